@@ -1,0 +1,7 @@
+#include "app_timings.h"
+
+AppTimings &appTimings()
+{
+    static AppTimings timings;
+    return timings;
+}

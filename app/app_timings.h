@@ -1,0 +1,17 @@
+#pragma once
+
+// Every duration the application waits for, in one place, with the values users get.
+// Tests shorten them through appTimings(); one test checks the defaults.
+struct AppTimings
+{
+    int splashMs = 1000;                 // the splash after the shell starts
+    int noUserEventHoldMs = 1000;        // hold of a "no user" event at start-up
+    int themeChangeMs = 200;             // animation of a theme change
+    int pageTransitionMs = 300;          // a pushed page with a custom transition leaves
+    int noticeBarMs = 4000;              // a notice bar without a time of its own
+    int uploadNoticeMs = 4000;           // the upload notice without its spinner
+    int uploadNoticeSpinnerMs = 86400000; // the upload notice while its spinner shows
+};
+
+// The process-wide timings; tests may change them before exercising code.
+AppTimings &appTimings();

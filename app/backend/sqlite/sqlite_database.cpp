@@ -1,0 +1,202 @@
+#include "sqlite_database.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *db, const QString &what)
+{
+    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    throw SqliteError((detail.isEmpty() ? what : what + QStringLiteral(": ") + detail).toStdString());
+}
+
+void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+            break;
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+            rc = sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(value.toULongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(db, QStringLiteral("Could not bind value %1").arg(index));
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QByteArray(data, sqlite3_column_bytes(stmt, column));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool onlyWhitespace(const char *text)
+{
+    for (; text && *text; ++text) {
+        if (!(*text == ' ' || *text == '\n' || *text == '\r' || *text == '\t'))
+            return false;
+    }
+    return true;
+}
+
+// A prepared statement that is finalised when it goes out of scope.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &sql, const QVariantList &params)
+        : m_db(db)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK)
+            fail(db, QStringLiteral("Could not prepare statement"));
+        if (!m_stmt)
+            throw SqliteError("The statement is empty");
+        if (!onlyWhitespace(tail))
+            throw SqliteError("Only one statement can be run at a time");
+        if (params.size() != sqlite3_bind_parameter_count(m_stmt))
+            throw SqliteError(QStringLiteral("The statement takes %1 values but %2 were given")
+                                  .arg(sqlite3_bind_parameter_count(m_stmt))
+                                  .arg(params.size())
+                                  .toStdString());
+        for (int i = 0; i < params.size(); ++i)
+            bindValue(db, m_stmt, i + 1, params.at(i));
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // True while a row is available.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail(m_db, QStringLiteral("Statement failed"));
+    }
+
+    SqlRow row() const
+    {
+        SqlRow row;
+        const int count = sqlite3_column_count(m_stmt);
+        for (int c = 0; c < count; ++c)
+            row.insert(QString::fromUtf8(sqlite3_column_name(m_stmt, c)), columnValue(m_stmt, c));
+        return row;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw SqliteError(QStringLiteral("Could not open database %1: %2").arg(path, detail).toStdString());
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db, path));
+}
+
+SqliteDatabase::SqliteDatabase(sqlite3 *db, QString path)
+    : m_db(db)
+    , m_path(std::move(path))
+{
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    close();
+}
+
+void SqliteDatabase::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+sqlite3 *SqliteDatabase::handleOrThrow() const
+{
+    if (!m_db)
+        throw SqliteError("The database is closed");
+    return m_db;
+}
+
+void SqliteDatabase::execute(const QString &sql, const QVariantList &params)
+{
+    Statement statement(handleOrThrow(), sql, params);
+    while (statement.step()) {
+    }
+}
+
+QList<SqlRow> SqliteDatabase::query(const QString &sql, const QVariantList &params)
+{
+    Statement statement(handleOrThrow(), sql, params);
+    QList<SqlRow> rows;
+    while (statement.step())
+        rows.append(statement.row());
+    return rows;
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(handleOrThrow());
+}
+
+int SqliteDatabase::changes() const
+{
+    return sqlite3_changes(handleOrThrow());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+
+// An error of the database layer; what() is the text that callers log or show.
+class SqliteError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// One result row: column name -> value. NULL reads as an invalid QVariant, INTEGER as
+// qint64, REAL as double, TEXT as QString and BLOB as QByteArray.
+using SqlRow = QVariantMap;
+
+// A thin owner of one SQLite connection. Every statement is prepared on its own and
+// takes its values as bound parameters; a text with more than one statement is
+// refused. After close() every operation fails with a clear error.
+class SqliteDatabase
+{
+public:
+    // Opens (without creating) the database file at path. Throws SqliteError.
+    static std::unique_ptr<SqliteDatabase> open(const QString &path);
+
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    QString path() const { return m_path; }
+    bool isOpen() const { return m_db != nullptr; }
+    void close();
+
+    // Runs one statement that returns no rows (or whose rows are not wanted).
+    void execute(const QString &sql, const QVariantList &params = {});
+    // Runs one statement and returns its rows in order.
+    QList<SqlRow> query(const QString &sql, const QVariantList &params = {});
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+private:
+    SqliteDatabase(sqlite3 *db, QString path);
+    sqlite3 *handleOrThrow() const;
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};

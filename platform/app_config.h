@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+// The configuration bundled beside the program: the cloud project's settings and the
+// base addresses of the services the application talks to.
+struct AppConfig
+{
+    QString projectId;
+    QString apiKey;          // the cloud project's public client key
+    QString functionsRegion; // region of the callable functions
+    QUrl identityBaseUrl;
+    QUrl documentsBaseUrl;
+    QUrl functionsBaseUrl;
+    QUrl modelRoutingBaseUrl;
+    QUrl updatesBaseUrl;
+    QUrl makerWebsiteUrl;
+
+    // The file name the host looks for beside its executable.
+    static QString fileName() { return QStringLiteral("orvane.json"); }
+};
+
+struct AppConfigResult
+{
+    std::optional<AppConfig> config;
+    QString error; // a sentence for the user when config is absent
+};
+
+// Reads and checks the configuration file. Never throws: a missing, unreadable or
+// invalid file yields an error message naming the file and what is wrong with it.
+AppConfigResult loadAppConfig(const QString &filePath);
+AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath);

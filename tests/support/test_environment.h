@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+
+// Gives each test its own empty data, configuration and documents folders (through
+// the standard paths' test mode and a temporary home), and registers an in-memory
+// preferences store and a recording URL opener.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString rootPath() const { return m_root.path(); }
+
+private:
+    QTemporaryDir m_root;
+};
