@@ -1,53 +1,95 @@
 #include "platform_services.h"
 
+#include "document_client.h"
+#include "identity_client.h"
 #include "preferences_store.h"
+#include "secret_store.h"
 #include "url_opener.h"
 
 #include <QtGlobal>
 
 namespace {
-std::unique_ptr<PreferencesStore> &preferencesSlot()
+template<typename T>
+std::unique_ptr<T> &slotFor()
 {
-    static std::unique_ptr<PreferencesStore> slot;
+    static std::unique_ptr<T> slot;
     return slot;
 }
 
-std::unique_ptr<UrlOpener> &urlOpenerSlot()
+template<typename T>
+T &registered(const char *what)
 {
-    static std::unique_ptr<UrlOpener> slot;
-    return slot;
+    if (!slotFor<T>())
+        qFatal("PlatformServices: %s", what); // a programming error, never a user's
+    return *slotFor<T>();
 }
 } // namespace
 
 PreferencesStore &PlatformServices::preferences()
 {
-    Q_ASSERT_X(preferencesSlot(), "PlatformServices", "no preferences store registered");
-    return *preferencesSlot();
+    return registered<PreferencesStore>("no preferences store registered");
 }
 
 void PlatformServices::setPreferences(std::unique_ptr<PreferencesStore> store)
 {
-    preferencesSlot() = std::move(store);
+    slotFor<PreferencesStore>() = std::move(store);
 }
 
 bool PlatformServices::hasPreferences()
 {
-    return preferencesSlot() != nullptr;
+    return slotFor<PreferencesStore>() != nullptr;
 }
 
 UrlOpener &PlatformServices::urlOpener()
 {
-    Q_ASSERT_X(urlOpenerSlot(), "PlatformServices", "no URL opener registered");
-    return *urlOpenerSlot();
+    return registered<UrlOpener>("no URL opener registered");
 }
 
 void PlatformServices::setUrlOpener(std::unique_ptr<UrlOpener> opener)
 {
-    urlOpenerSlot() = std::move(opener);
+    slotFor<UrlOpener>() = std::move(opener);
+}
+
+SecretStore &PlatformServices::secretStore()
+{
+    return registered<SecretStore>("no secret store registered");
+}
+
+void PlatformServices::setSecretStore(std::unique_ptr<SecretStore> store)
+{
+    slotFor<SecretStore>() = std::move(store);
+}
+
+IdentityClient &PlatformServices::identity()
+{
+    return registered<IdentityClient>("no identity client registered");
+}
+
+void PlatformServices::setIdentity(std::unique_ptr<IdentityClient> client)
+{
+    slotFor<IdentityClient>() = std::move(client);
+}
+
+bool PlatformServices::hasIdentity()
+{
+    return slotFor<IdentityClient>() != nullptr;
+}
+
+DocumentClient &PlatformServices::documents()
+{
+    return registered<DocumentClient>("no document client registered");
+}
+
+void PlatformServices::setDocuments(std::unique_ptr<DocumentClient> client)
+{
+    slotFor<DocumentClient>() = std::move(client);
 }
 
 void PlatformServices::reset()
 {
-    preferencesSlot().reset();
-    urlOpenerSlot().reset();
+    slotFor<PreferencesStore>().reset();
+    slotFor<UrlOpener>().reset();
+    slotFor<SecretStore>().reset();
+    slotFor<IdentityClient>().reset();
+    slotFor<DocumentClient>().reset();
 }

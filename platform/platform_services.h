@@ -2,7 +2,10 @@
 
 #include <memory>
 
+class DocumentClient;
+class IdentityClient;
 class PreferencesStore;
+class SecretStore;
 class UrlOpener;
 
 // The platform implementations that the application reaches. The host registers the
@@ -17,6 +20,16 @@ public:
 
     static UrlOpener &urlOpener();
     static void setUrlOpener(std::unique_ptr<UrlOpener> opener);
+
+    static SecretStore &secretStore();
+    static void setSecretStore(std::unique_ptr<SecretStore> store);
+
+    static IdentityClient &identity();
+    static void setIdentity(std::unique_ptr<IdentityClient> client);
+    static bool hasIdentity();
+
+    static DocumentClient &documents();
+    static void setDocuments(std::unique_ptr<DocumentClient> client);
 
     // Drops every registered implementation (tests use it between cases).
     static void reset();

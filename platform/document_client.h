@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include <QCoro/QCoroTask>
+
+// A geographic point as the document store keeps it.
+struct GeoPoint
+{
+    double latitude = 0;
+    double longitude = 0;
+    bool operator==(const GeoPoint &other) const = default;
+};
+Q_DECLARE_METATYPE(GeoPoint)
+
+// Document values are held in QVariant: QString, qint64 (exact), double, bool,
+// QDateTime (UTC timestamps), GeoPoint, QVariantMap, QVariantList and the null QVariant.
+using DocumentData = QVariantMap;
+
+struct DocumentSnapshot
+{
+    QString path; // "collection/id"
+    bool exists = false;
+    DocumentData data; // empty when the document does not exist
+};
+
+// A failure of a document call; code follows the document store's codes in lower case
+// with dashes ("not-found", "permission-denied", "unavailable", "deadline-exceeded", ...).
+class DocumentError : public std::runtime_error
+{
+public:
+    DocumentError(QString code, QString message)
+        : std::runtime_error(message.toStdString())
+        , m_code(std::move(code))
+        , m_message(std::move(message))
+    {
+    }
+    QString code() const { return m_code; }
+    QString message() const { return m_message; }
+
+private:
+    QString m_code;
+    QString m_message;
+};
+
+// A watched document: emits a snapshot at once and then whenever the document
+// changes; stops when destroyed.
+class DocumentWatch : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void snapshot(const DocumentSnapshot &snapshot);
+    void failed(const QString &code, const QString &message);
+};
+
+// The cloud document store. Every call carries the signed-in user's ID token.
+class DocumentClient
+{
+public:
+    virtual ~DocumentClient() = default;
+    virtual QCoro::Task<DocumentSnapshot> get(QString path) = 0;
+    // Writes the whole document (replacing what was there).
+    virtual QCoro::Task<void> set(QString path, DocumentData data) = 0;
+    // Changes the given fields of an existing document; a missing document fails
+    // with "not-found".
+    virtual QCoro::Task<void> update(QString path, DocumentData fields) = 0;
+    // Makes a new document with an id chosen by the store and gives its path.
+    virtual QCoro::Task<QString> create(QString collection, DocumentData data) = 0;
+    virtual std::unique_ptr<DocumentWatch> watch(QString path) = 0;
+};
