@@ -227,7 +227,7 @@ const Row kCorporateOnboarding[] = {
      u"أنشئه في OpenRouter من Settings ثم Management Keys. يحصل كل عضو في الفريق على "
      u"مفتاحه الخاص."},
     {u"pdtz9niw", u"OpenRouter Management key", u"مفتاح إدارة OpenRouter"},
-    {u"c1ycjcb5", u"sk-or-v1-…", u"sk-or-v1-…"},
+    {u"c1ycjcb5", u"rk-v1-…", u"rk-v1-…"},
     {u"0bhzbqni", u"Skip for now", u"التخطي حاليًا"},
     {u"vt3lsj4t", u"Save & Continue", u"حفظ ومتابعة"},
     {u"rpxwmj03", u"Your Corporate Account is Active", u"حساب شركتك نشط"},
