@@ -1,4 +1,5 @@
 #include "backend/sqlite/sqlite_manager.h"
+#include "database_test_support.h"
 #include "test_environment.h"
 
 #include <QDir>
@@ -10,15 +11,6 @@
 
 namespace {
 
-const char kSchemaOk[] = "ORVANE schema OK: ai_responses, chats, project_facts, projects, prompts, "
-                         "sqlite_sequence, user_memory | chats.project_id=true";
-
-void expectSchemaOk(int times = 1)
-{
-    for (int i = 0; i < times; ++i)
-        QTest::ignoreMessage(QtInfoMsg, kSchemaOk);
-}
-
 QString databasePath(const QString &name)
 {
     return QDir(SQLiteManager::databaseFolder()).filePath(name + QStringLiteral(".db"));
@@ -27,12 +19,6 @@ QString databasePath(const QString &name)
 QString sharedPath()
 {
     return databasePath(QStringLiteral("orvane_local"));
-}
-
-QVariant scalar(const QString &sql)
-{
-    const QList<SqlRow> rows = SQLiteManager::database().query(sql);
-    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
 }
 
 QStringList tableNames()
@@ -98,9 +84,9 @@ private slots:
         QCOMPARE(memory.first().value(QStringLiteral("id")).toLongLong(), 1);
         QCOMPARE(memory.first().value(QStringLiteral("enabled")).toLongLong(), 0);
         QCOMPARE(memory.first().value(QStringLiteral("about_me")).toString(), QString());
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+        QCOMPARE(queryScalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
                                        "AND name = 'idx_project_facts_project'")).toLongLong(), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('chats') WHERE name = 'project_id'"))
+        QCOMPARE(queryScalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('chats') WHERE name = 'project_id'"))
                      .toLongLong(), 1);
     }
 
@@ -116,11 +102,11 @@ private slots:
         SQLiteManager::closeDatabase();
         SQLiteManager::initialize();
 
-        QCOMPARE(scalar(QStringLiteral("SELECT enabled FROM user_memory WHERE id = 1")).toLongLong(), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT about_me FROM user_memory")).toString(), QStringLiteral("I'm me"));
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM user_memory")).toLongLong(), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT title FROM chats WHERE id = 7")).toString(), QStringLiteral("kept"));
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM projects")).toLongLong(), 1);
+        QCOMPARE(queryScalar(QStringLiteral("SELECT enabled FROM user_memory WHERE id = 1")).toLongLong(), 1);
+        QCOMPARE(queryScalar(QStringLiteral("SELECT about_me FROM user_memory")).toString(), QStringLiteral("I'm me"));
+        QCOMPARE(queryScalar(QStringLiteral("SELECT count(*) FROM user_memory")).toLongLong(), 1);
+        QCOMPARE(queryScalar(QStringLiteral("SELECT title FROM chats WHERE id = 7")).toString(), QStringLiteral("kept"));
+        QCOMPARE(queryScalar(QStringLiteral("SELECT count(*) FROM projects")).toLongLong(), 1);
     }
 
     void zeroLengthFileIsSeededAgain()
@@ -146,7 +132,7 @@ private slots:
         const QStringList tables = tableNames();
         for (const char *table : {"user_memory", "projects", "project_facts", "notes"})
             QVERIFY2(tables.contains(QLatin1String(table)), table);
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM user_memory")).toLongLong(), 1);
+        QCOMPARE(queryScalar(QStringLiteral("SELECT count(*) FROM user_memory")).toLongLong(), 1);
     }
 
     void emptyUserIdKeepsTheOpenHandle()
@@ -183,7 +169,7 @@ private slots:
         const QString userPath = databasePath(QStringLiteral("orvane_") + uid);
         QCOMPARE(SQLiteManager::database().path(), userPath);
         QVERIFY(ownerOnly(userPath));
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM chats")).toLongLong(), 0);
+        QCOMPARE(queryScalar(QStringLiteral("SELECT count(*) FROM chats")).toLongLong(), 0);
     }
 
     void unusableUserFileFallsBackToTheSharedFile_data()
