@@ -26,7 +26,8 @@ public:
     // uid changes nothing. Throws only when the fallback fails too.
     static void openUserDatabase(const QString &uid);
 
-    // The open handle, seeding the file first when it is missing or empty.
+    // The open handle, seeding the file first when it is missing or empty. A file that
+    // is no database fails here, not at its first statement.
     static std::unique_ptr<SqliteDatabase> initializeDatabaseFromDbFile(const QString &name);
     static void ensureOrvaneSchema();
 
@@ -47,7 +48,8 @@ public:
 
     // Statements on chats, prompts and ai_responses (sqlite_queries.cpp). Each runs on
     // the handle open at the call, takes raw texts (bound as parameters, never pasted
-    // into the SQL) and throws SqliteError when it fails.
+    // into the SQL) and throws SqliteError when it fails. The free routines that go
+    // with them (performSaveAiResponse, sqlSafe, parseSqliteDate) are in sqlite_queries.h.
 
     // The answers of a chat with their prompts, oldest first.
     QList<GetResponsesByChatRow> getResponsesByChat(qint64 chatId);
