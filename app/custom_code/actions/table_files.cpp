@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 bool isAsciiSpace(QChar c)
@@ -33,8 +35,10 @@ bool startsWithFence(const QString &line)
 
 QString csvField(const QString &cell)
 {
-    static const QRegularExpression needsQuotes(QStringLiteral("[,\"\\n\\r]"));
-    if (!cell.contains(needsQuotes))
+    const bool needsQuotes = std::any_of(cell.cbegin(), cell.cend(), [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    });
+    if (!needsQuotes)
         return cell;
     QString quoted = cell;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -119,13 +123,12 @@ QString cleanTableCell(QString cell)
 {
     static const QRegularExpression link(QStringLiteral("\\[([^\\]]*)\\]\\([^)]*\\)"));
     static const QRegularExpression emphasis(QStringLiteral("(?<!\\w)[*_]([^*_]+)[*_](?!\\w)"));
-    if (cell.contains(QLatin1Char('[')))
+    if (cell.contains(QStringLiteral("](")))
         cell.replace(link, QStringLiteral("\\1"));
-    if (cell.contains(QLatin1Char('*')) || cell.contains(QLatin1Char('_'))) {
-        cell.remove(QStringLiteral("**"));
-        cell.remove(QStringLiteral("__"));
+    cell.remove(QStringLiteral("**"));
+    cell.remove(QStringLiteral("__"));
+    if (cell.contains(QLatin1Char('*')) || cell.contains(QLatin1Char('_')))
         cell.replace(emphasis, QStringLiteral("\\1"));
-    }
     cell.remove(QLatin1Char('`'));
     return cell;
 }
