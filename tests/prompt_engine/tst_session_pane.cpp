@@ -186,12 +186,13 @@ private slots:
         const QStringList openaiExchanges{QStringLiteral("**q2**\n\nO2"), QStringLiteral("**q1**\n\nO1")};
         const QString openaiHistory = QStringLiteral("\n\n---\n\n**q2**\n\nO2\n\n---\n\n**q1**\n\nO1");
 
+        const QStringList zdr{QStringLiteral("anthropic/claude-3.5-sonnet")};
         QList<QJsonObject> panes{
             thinkingPane(QStringLiteral("anthropic/claude-3.5-sonnet"), QStringLiteral(" Hi "), {}, {}, {}, QString(),
-                         PrivacyStatus::Safe, when),
+                         privacyStatusOf(QStringLiteral("anthropic/claude-3.5-sonnet"), zdr), when),
             thinkingPane(QStringLiteral("google/gemini-2.0-flash-001"), QStringLiteral(" Hi "), geminiExchanges,
                          {QString()}, {QStringLiteral("text")}, QStringLiteral("\n\n---\n\n**q**\n\nG-answer"),
-                         PrivacyStatus::NotSafe, when),
+                         privacyStatusOf(QStringLiteral("google/gemini-2.0-flash-001"), zdr), when),
         };
         const auto openai = carriedOverPane(QStringLiteral("openai/gpt-4o"), openaiExchanges,
                                             {QStringLiteral("/m/img.png"), QString()},
@@ -220,6 +221,7 @@ private slots:
         QCOMPARE(gemini.name, QStringLiteral("google/gemini-2.0-flash-001"));
         QCOMPARE(gemini.turns, 2);
         QCOMPARE(gemini.exchanges, geminiExchanges);
+        QCOMPARE(gemini.privacyStatus, PrivacyStatus::NotSafe);
         QVERIFY(gemini.message.startsWith(QStringLiteral("\n\n---\n\n")));
 
         const SessionPane carried = SessionPane::fromJson(state.sessionPanes.at(2));

@@ -52,6 +52,11 @@ PrivacyStatus privacyStatusFromText(const QString &text)
     return text == QLatin1String("safe") ? PrivacyStatus::Safe : PrivacyStatus::NotSafe;
 }
 
+PrivacyStatus privacyStatusOf(const QString &modelId, const QStringList &zdrModelIds)
+{
+    return zdrModelIds.contains(modelId) ? PrivacyStatus::Safe : PrivacyStatus::NotSafe;
+}
+
 namespace {
 
 QStringList stringListOf(const QJsonValue &value)

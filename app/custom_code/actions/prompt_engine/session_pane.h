@@ -37,6 +37,8 @@ QString toText(PrivacyStatus status);
 PaneStatus paneStatusFromText(const QString &text);
 // "safe" reads as safe, anything else as not safe.
 PrivacyStatus privacyStatusFromText(const QString &text);
+// Safe exactly when the model id is in the zero-data-retention list.
+PrivacyStatus privacyStatusOf(const QString &modelId, const QStringList &zdrModelIds);
 
 // The keys of a pane map, as the answer strip and the chat reload read them.
 namespace SessionPaneKey {
