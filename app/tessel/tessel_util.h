@@ -194,6 +194,13 @@ bool safeSetState(const QPointer<View> &view)
     return safeSetState(view, [] {});
 }
 
+// From inside the view itself (nothing awaited since it was known to live).
+template<class View, class Change>
+bool safeSetState(View *view, Change &&change)
+{
+    return safeSetState(QPointer<View>(view), std::forward<Change>(change));
+}
+
 // ---------------------------------------------------------------------------------------
 // Small helpers
 

@@ -283,10 +283,14 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(view->refreshes, 1);
 
+        QVERIFY(safeSetState(view, [&] { ++changes; }));
+        QTRY_COMPARE(view->refreshes, 2);
+        QCOMPARE(changes, 3);
+
         QVERIFY(safeSetState(pointer)); // refresh pending when the view goes
         delete view;
         QVERIFY(!safeSetState(pointer, [&] { ++changes; }));
-        QCOMPARE(changes, 2);
+        QCOMPARE(changes, 3);
         QCoreApplication::processEvents(); // nothing runs on the deleted view
     }
 
