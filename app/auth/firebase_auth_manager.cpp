@@ -91,8 +91,10 @@ QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::signInOrCreateAcco
     std::optional<IdentityUser> user;
     try {
         IdentityClient &identity = PlatformServices::identity();
-        user = call == Call::SignIn ? co_await identity.signInWithEmailAndPassword(email, password)
-                                    : co_await identity.createUserWithEmailAndPassword(email, password);
+        if (call == Call::SignIn)
+            user = co_await identity.signInWithEmailAndPassword(email, password);
+        else
+            user = co_await identity.createUserWithEmailAndPassword(email, password);
     } catch (const IdentityError &error) {
         showErrorNotice(screen, noticeForError(error.code(), error.message()));
         co_return std::nullopt;

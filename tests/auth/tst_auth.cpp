@@ -1,0 +1,466 @@
+#include "app_state.h"
+#include "app_timings.h"
+#include "auth/auth_user_stream_widget.h"
+#include "auth/auth_util.h"
+#include "auth/firebase_auth_manager.h"
+#include "auth_fakes.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "database_test_support.h"
+#include "platform_services.h"
+#include "preferences_store.h"
+#include "test_environment.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+// A signed-out process with in-memory identity and document services.
+struct AuthFixture
+{
+    AuthFixture()
+    {
+        resetAuthForTesting();
+        TsAppState::instance().resetToDefaultsForTesting();
+        auto identityClient = std::make_unique<ScriptedIdentityClient>();
+        identity = identityClient.get();
+        PlatformServices::setIdentity(std::move(identityClient));
+        auto documentClient = std::make_unique<MemoryDocumentClient>();
+        documents = documentClient.get();
+        PlatformServices::setDocuments(std::move(documentClient));
+        appTimings() = AppTimings();
+        appTimings().noUserEventHoldMs = 60000; // long enough that only the hold can explain a wait
+    }
+    ~AuthFixture()
+    {
+        resetAuthForTesting();
+        if (SQLiteManager::hasDatabase())
+            SQLiteManager::closeDatabase();
+        appTimings() = AppTimings();
+    }
+
+    PreferencesStore &prefs() const { return PlatformServices::preferences(); }
+
+    // Signs the account in at the service and waits until the user stream has passed it.
+    void signIn(const IdentityUser &user)
+    {
+        identity->setSignedIn(user);
+        QTRY_COMPARE(currentUserUid(), user.uid);
+    }
+
+    TestEnvironment env;
+    ScriptedIdentityClient *identity = nullptr;
+    MemoryDocumentClient *documents = nullptr;
+    QObject owner; // owns the user-stream pipelines of a test
+};
+
+IdentityUser account(const char *uid, const char *email, bool verified = true)
+{
+    IdentityUser user;
+    user.uid = QString::fromLatin1(uid);
+    user.email = QString::fromLatin1(email);
+    user.emailVerified = verified;
+    return user;
+}
+
+// Every passed event of a new user-stream pipeline, as the uid it carries ("" for none).
+struct UserEvents
+{
+    explicit UserEvents(QObject *owner)
+    {
+        QObject::connect(orvaneFirebaseUserStream(owner), &OrvaneUserStream::userEvent, owner,
+                         [this](const BaseAuthUser &user) {
+                             uids.append(user.uid().value_or(QString()));
+                             heldBefore.append(currentUser().has_value());
+                         });
+    }
+    QStringList uids;
+    QList<bool> heldBefore; // whether currentUser() was set when the event was seen
+};
+
+DocumentData userDocument(const QString &uid, const QString &email)
+{
+    return {{QStringLiteral("uid"), uid}, {QStringLiteral("email"), email}};
+}
+
+// The RecordError that the task ends with ("" when it ends otherwise).
+QCoro::Task<QString> recordErrorOf(QCoro::Task<std::optional<BaseAuthUser>> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const RecordError &error) {
+        co_return QString::fromUtf8(error.what());
+    }
+    co_return QString();
+}
+
+// Waits until no sync of an e-mail change runs for the uid any more.
+void awaitSync(QCoro::Task<void> task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+class TestAuth : public QObject
+{
+    Q_OBJECT
+private slots:
+    // ---- User stream ----
+
+    void noUserWhileSignedOutIsHeldAndReplaced()
+    {
+        AuthFixture f;
+        UserEvents events(&f.owner);
+        const IdentityUser ann = account("ann", "ann@example.com");
+        emit f.identity->authStateChanged(std::nullopt);
+        QTest::qWait(20);
+        QVERIFY(events.uids.isEmpty());
+        QVERIFY(!currentUser());
+        f.identity->setSignedIn(ann);
+        QTRY_COMPARE(events.uids, QStringList{QStringLiteral("ann")});
+        // currentUser() was never the empty wrapper in between
+        QCOMPARE(events.heldBefore, QList<bool>{true});
+        QVERIFY(loggedIn());
+    }
+
+    void noUserAloneArrivesAfterTheHold()
+    {
+        AuthFixture f;
+        appTimings().noUserEventHoldMs = 50;
+        UserEvents events(&f.owner);
+        emit f.identity->authStateChanged(std::nullopt);
+        QCoreApplication::processEvents();
+        QVERIFY(events.uids.isEmpty());
+        QTRY_COMPARE(events.uids, QStringList{QString()});
+        QVERIFY(currentUser() && !loggedIn());
+        QCOMPARE(currentUserUid(), QString());
+        QVERIFY(!currentUserReference());
+    }
+
+    void signOutPassesAtOnceResetsTheSessionAndReopensTheSharedDatabase()
+    {
+        AuthFixture f;
+        UserEvents events(&f.owner);
+        f.signIn(account("ann", "ann@example.com"));
+        expectSchemaOk(2);
+        SQLiteManager::initialize();
+        SQLiteManager::openUserDatabase(QStringLiteral("ann"));
+        QVERIFY(SQLiteManager::database().path().endsWith(QStringLiteral("orvane_ann.db")));
+        TsAppState &state = TsAppState::instance();
+        state.sessionKey = QStringLiteral("vault");
+        state.currentChatId = 17;
+        state.userMemoryText = QStringLiteral("about me");
+        state.selectedPlatforms = {QStringLiteral("Claude")};
+
+        expectSchemaOk();
+        FirebaseAuthManager::instance().signOut();
+        QTRY_COMPARE(events.uids, (QStringList{QStringLiteral("ann"), QString()})); // the hold is 60 s
+        QVERIFY(!loggedIn());
+        QVERIFY(!currentUserReference());
+        QVERIFY(state.sessionKey.isEmpty() && state.userMemoryText.isEmpty());
+        QCOMPARE(state.currentChatId, 0);
+        QCOMPARE(state.selectedPlatforms, QStringList{QStringLiteral("Claude")});
+        QVERIFY(SQLiteManager::database().path().endsWith(QStringLiteral("orvane_local.db")));
+    }
+
+    void anotherUserResetsTheSessionOnce()
+    {
+        AuthFixture f;
+        UserEvents first(&f.owner);
+        UserEvents second(&f.owner); // a second pipeline must not reset again
+        f.signIn(account("ann", "ann@example.com"));
+        TsAppState &state = TsAppState::instance();
+        int notifications = 0;
+        QObject::connect(&state, &TsAppState::changed, &f.owner, [&notifications] { ++notifications; });
+        state.sessionKey = QStringLiteral("ann's key");
+        f.signIn(account("bob", "bob@example.com"));
+        QTRY_COMPARE(second.uids.size(), 2);
+        QVERIFY(state.sessionKey.isEmpty());
+        QCOMPARE(notifications, 1);
+        state.sessionKey = QStringLiteral("bob's key");
+        f.identity->setSignedIn(account("bob", "bob@example.com")); // same user again
+        QTRY_COMPARE(second.uids.size(), 3);
+        QCOMPARE(state.sessionKey, QStringLiteral("bob's key"));
+    }
+
+    // ---- Getters ----
+
+    void gettersPreferTheCachedDocument()
+    {
+        AuthFixture f;
+        QVERIFY(!currentUser());
+        QCOMPARE(currentUserEmail(), QString());
+        UserEvents events(&f.owner);
+        IdentityUser ann = account("ann", "ann@example.com");
+        ann.displayName = QStringLiteral("Ann");
+        f.signIn(ann);
+        QCOMPARE(currentUserEmail(), QStringLiteral("ann@example.com")); // no document cached yet
+        QCOMPARE(currentUserDisplayName(), QStringLiteral("Ann"));
+        QCOMPARE(currentUserReference()->path, QStringLiteral("users/ann"));
+
+        // A cached document without e-mail or name hides the account's.
+        setCurrentUserRecord(UsersRecord::getDocumentFromData({{QStringLiteral("uid"), QStringLiteral("ann")}},
+                                                              UsersRecord::referenceFor(QStringLiteral("ann"))));
+        QCOMPARE(currentUserEmail(), QString());
+        QCOMPARE(currentUserDisplayName(), QString());
+    }
+
+    // ---- Sign-in, account creation, password reset ----
+
+    void signInTrimsTheEmailButNotThePasswordAndCachesTheDocument()
+    {
+        AuthFixture f;
+        f.identity->addAccount(QStringLiteral("ann@example.com"), QStringLiteral(" pw "), QStringLiteral("ann"));
+        f.documents->documents.insert(QStringLiteral("users/ann"),
+                                      {{QStringLiteral("uid"), QStringLiteral("ann")},
+                                       {QStringLiteral("company_id"), QStringLiteral("acme")}});
+        const std::optional<BaseAuthUser> user = QCoro::waitFor(FirebaseAuthManager::instance().signInWithEmail(
+            nullptr, QStringLiteral(" \tann@example.com \n"), QStringLiteral(" pw ")));
+        QVERIFY(user && user->loggedIn());
+        QCOMPARE(f.identity->signInEmails, QStringList{QStringLiteral("ann@example.com")});
+        QCOMPARE(f.identity->passwordsSent, QStringList{QStringLiteral(" pw ")});
+        QVERIFY(currentUserRecord());
+        QCOMPARE(currentUserRecord()->companyId(), QStringLiteral("acme"));
+        QCOMPARE(f.documents->documents.value(QStringLiteral("users/ann")).size(), 2); // nothing written
+    }
+
+    void firstSignInWritesTheDocumentWithTheGivenValuesOnly()
+    {
+        AuthFixture f;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const std::optional<BaseAuthUser> user = QCoro::waitFor(FirebaseAuthManager::instance().createAccountWithEmail(
+            nullptr, QStringLiteral("new@example.com "), QStringLiteral("secret")));
+        QVERIFY(user);
+        const QString path = QStringLiteral("users/") + *user->uid();
+        const DocumentData written = f.documents->documents.value(path);
+        QStringList keys = written.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{QStringLiteral("created_time"), QStringLiteral("email"), QStringLiteral("uid")}));
+        QCOMPARE(written.value(QStringLiteral("email")).toString(), QStringLiteral("new@example.com"));
+        QVERIFY(written.value(QStringLiteral("created_time")).toDateTime() >= before);
+        QVERIFY(currentUserRecord());
+        QCOMPARE(currentUserRecord()->reference().path, path);
+        QCOMPARE(currentUserRecord()->email(), QStringLiteral("new@example.com"));
+    }
+
+    void refusalsGiveNoUserAndOtherFailuresReachTheCaller()
+    {
+        AuthFixture f;
+        f.identity->addAccount(QStringLiteral("ann@example.com"), QStringLiteral("pw"), QStringLiteral("ann"));
+        QVERIFY(!QCoro::waitFor(FirebaseAuthManager::instance().signInWithEmail(nullptr, QStringLiteral("ann@example.com"),
+                                                                               QStringLiteral("wrong"))));
+        QVERIFY(!QCoro::waitFor(FirebaseAuthManager::instance().createAccountWithEmail(
+            nullptr, QStringLiteral("ann@example.com"), QStringLiteral("pw"))));
+        QVERIFY(!currentUserRecord());
+
+        // A document the record cannot read is no refusal of the identity service.
+        f.documents->documents.insert(QStringLiteral("users/ann"), {{QStringLiteral("balance"), QStringLiteral("lots")}});
+        QCOMPARE(QCoro::waitFor(recordErrorOf(FirebaseAuthManager::instance().signInWithEmail(
+                     nullptr, QStringLiteral("ann@example.com"), QStringLiteral("pw")))),
+                 QStringLiteral("The value of \"balance\" is not a number"));
+    }
+
+    void errorNotices_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("notice");
+        const QString inUse = QStringLiteral("Error: The email is already in use by a different account");
+        const QString credential =
+            QStringLiteral("Error: The supplied auth credential is incorrect, malformed or has expired");
+        QTest::newRow("in use") << "email-already-in-use" << "EMAIL_EXISTS" << inUse;
+        QTest::newRow("service code") << "INVALID_LOGIN_CREDENTIALS" << "x" << credential;
+        QTest::newRow("client code") << "invalid-login-credentials" << "x" << credential;
+        QTest::newRow("credential") << "invalid-credential" << "x" << credential;
+        QTest::newRow("case counts") << "Invalid-Credential" << "Bad thing" << "Error: Bad thing";
+        QTest::newRow("other") << "too-many-requests" << "Try again later" << "Error: Try again later";
+        QTest::newRow("no message") << "too-many-requests" << "" << "Error: too-many-requests";
+    }
+
+    void errorNotices()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, notice);
+        QCOMPARE(FirebaseAuthManager::noticeForError(code, message), notice);
+    }
+
+    void passwordResetGoesToTheAddressAsTyped()
+    {
+        AuthFixture f;
+        QCoro::waitFor(FirebaseAuthManager::instance().resetPassword(QStringLiteral(" Ann@example.com "), nullptr));
+        f.identity->failNextCall(QStringLiteral("EMAIL_NOT_FOUND"), QStringLiteral("There is no such user"));
+        QCoro::waitFor(FirebaseAuthManager::instance().resetPassword(QStringLiteral("nobody@example.com"), nullptr));
+        QCOMPARE(f.identity->resetEmails,
+                 (QStringList{QStringLiteral(" Ann@example.com "), QStringLiteral("nobody@example.com")}));
+    }
+
+    // ---- Verify-e-mail actions ----
+
+    void checkEmailVerifiedRefreshesTheTokenOfAVerifiedUser()
+    {
+        AuthFixture f;
+        QVERIFY(!QCoro::waitFor(checkEmailVerified()));
+        const IdentityUser ann =
+            f.identity->addAccount(QStringLiteral("ann@example.com"), QStringLiteral("pw"), QStringLiteral("ann"));
+        f.identity->setSignedIn(ann);
+        QVERIFY(!QCoro::waitFor(checkEmailVerified()));
+        QCOMPARE(f.identity->forcedRefreshes, 0);
+        f.identity->setEmailVerified(QStringLiteral("ann"), true); // confirmed elsewhere
+        QVERIFY(QCoro::waitFor(checkEmailVerified()));
+        QCOMPARE(f.identity->forcedRefreshes, 1);
+        f.identity->failNextCall(QStringLiteral("network-request-failed"), QStringLiteral("offline"));
+        QVERIFY(!QCoro::waitFor(checkEmailVerified()));
+    }
+
+    void sendVerificationEmailOnlyToUnverifiedUsers()
+    {
+        AuthFixture f;
+        QVERIFY(!QCoro::waitFor(sendVerificationEmail()));
+        f.identity->setSignedIn(account("ann", "ann@example.com", false));
+        QVERIFY(QCoro::waitFor(sendVerificationEmail()));
+        QCOMPARE(f.identity->verificationEmailsSent, 1);
+        f.identity->failNextCall(QStringLiteral("too-many-requests"), QStringLiteral("slow down"));
+        QVERIFY(!QCoro::waitFor(sendVerificationEmail()));
+        f.identity->setSignedIn(account("ann", "ann@example.com", true));
+        QVERIFY(QCoro::waitFor(sendVerificationEmail()));
+        QCOMPARE(f.identity->verificationEmailsSent, 1);
+    }
+
+    // ---- User-document stream ----
+
+    void userDocumentStreamFollowsTheSignedInUser()
+    {
+        AuthFixture f;
+        const QString path = QStringLiteral("users/ann");
+        f.documents->documents.insert(path, userDocument(QStringLiteral("ann"), QStringLiteral("ann@example.com")));
+        int builds = 0;
+        AuthUserStream view([&builds] {
+            ++builds;
+            return new QWidget;
+        });
+        QCOMPARE(builds, 1);
+        QTRY_COMPARE(builds, 2); // the first value: nobody is signed in
+        QVERIFY(!currentUserRecord());
+
+        f.identity->setSignedIn(account("ann", "ann@example.com"));
+        QTRY_VERIFY(currentUserRecord());
+        QCOMPARE(currentUserRecord()->email(), QStringLiteral("ann@example.com"));
+
+        // A change made on the server reaches the cache and rebuilds the view.
+        const int buildsBefore = builds;
+        f.documents->put(path, userDocument(QStringLiteral("ann"), QStringLiteral("new@example.com")));
+        QCOMPARE(currentUserRecord()->email(), QStringLiteral("new@example.com"));
+        QCOMPARE(builds, buildsBefore + 1);
+
+        // Data of the wrong kind is dropped; the cached document stays.
+        f.documents->put(path, {{QStringLiteral("email"), 42}});
+        QCOMPARE(currentUserRecord()->email(), QStringLiteral("new@example.com"));
+        QCOMPARE(builds, buildsBefore + 1);
+
+        f.identity->signOut();
+        QVERIFY(!currentUserRecord());
+        QCOMPARE(builds, buildsBefore + 2);
+    }
+
+    // ---- Pending e-mail change ----
+
+    void pendingEmailChange_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<bool>("documentExists");
+        QTest::addColumn<QString>("written"); // "" when nothing may be written
+        QTest::addColumn<bool>("keyRemoved");
+
+        const QString requested = QStringLiteral(R"({"email":"New@Example.com","at":1})");
+        QTest::newRow("letter case differs") << requested << true << true << "new@example.com" << true;
+        QTest::newRow("unverified account") << requested << false << true << "" << false;
+        QTest::newRow("another address") << R"({"email":"other@example.com"})" << true << true << "" << false;
+        QTest::newRow("empty address") << R"({"email":""})" << true << true << "" << false;
+        QTest::newRow("not an object") << R"(["new@example.com"])" << true << true << "" << false;
+        QTest::newRow("no document") << requested << true << false << "" << true;
+    }
+
+    void pendingEmailChange()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, verified);
+        QFETCH(bool, documentExists);
+        QFETCH(QString, written);
+        QFETCH(bool, keyRemoved);
+
+        AuthFixture f;
+        const IdentityUser ann = account("ann", "new@example.com", verified);
+        f.identity->setSignedIn(ann);
+        const QString path = QStringLiteral("users/ann");
+        if (documentExists)
+            f.documents->documents.insert(path, userDocument(QStringLiteral("ann"), QStringLiteral("old@example.com")));
+        const QString key = pendingEmailChangeKey(QStringLiteral("ann"));
+        QCOMPARE(key, QStringLiteral("ts_pending_email_change_ann"));
+        f.prefs().setString(key, stored);
+        if (QTest::currentDataTag() == QByteArrayLiteral("not an object"))
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^Could not sync the requested email change: ")));
+
+        awaitSync(syncPendingEmailChange(ann));
+
+        QCOMPARE(f.documents->documents.value(path).value(QStringLiteral("email")).toString(),
+                 documentExists ? (written.isEmpty() ? QStringLiteral("old@example.com") : written) : QString());
+        QCOMPARE(!f.prefs().contains(key), keyRemoved);
+        QCOMPARE(f.documents->updates.size(), written.isEmpty() && documentExists ? 0 : 1);
+    }
+
+    void aFailedEmailUpdateKeepsTheRequest()
+    {
+        AuthFixture f;
+        const IdentityUser ann = account("ann", "ann@example.com");
+        f.identity->setSignedIn(ann);
+        const QString key = pendingEmailChangeKey(QStringLiteral("ann"));
+        f.prefs().setString(key, QStringLiteral(R"({"email":"ann@example.com"})"));
+        f.documents->failNextUpdate(QStringLiteral("permission-denied"));
+        QTest::ignoreMessage(QtInfoMsg, "Could not sync the requested email change: update refused: permission-denied");
+        awaitSync(syncPendingEmailChange(ann));
+        QVERIFY(f.prefs().contains(key));
+        awaitSync(syncPendingEmailChange(std::nullopt)); // no user: nothing happens
+        QCOMPARE(f.documents->updates.size(), 1);
+    }
+
+    void oneSyncPerUserAndOneMoreWhenTheRequestChanged()
+    {
+        AuthFixture f;
+        const IdentityUser ann = account("ann", "ann@example.com");
+        f.identity->setSignedIn(ann);
+        f.documents->documents.insert(QStringLiteral("users/ann"),
+                                      userDocument(QStringLiteral("ann"), QStringLiteral("old@example.com")));
+        const QString key = pendingEmailChangeKey(QStringLiteral("ann"));
+        f.prefs().setString(key, QStringLiteral(R"({"email":"ann@example.com"})"));
+
+        QCoro::Task<void> first = syncPendingEmailChange(ann); // suspends in the update
+        awaitSync(syncPendingEmailChange(ann));                 // ends at once: a run is in flight
+        QCOMPARE(f.documents->updates.size(), 1);
+        const QString newer = QStringLiteral(R"({"email":"ANN@example.com"})");
+        f.prefs().setString(key, newer); // stored anew during the run
+        awaitSync(std::move(first));
+        QCOMPARE(f.prefs().getString(key), newer); // not the text the run read: kept
+        QTRY_VERIFY(!f.prefs().contains(key));     // the run that followed honoured it
+        QCOMPARE(f.documents->updates.size(), 2);
+    }
+
+    void eachPassedUserEventStartsTheSync()
+    {
+        AuthFixture f;
+        UserEvents events(&f.owner);
+        f.documents->documents.insert(QStringLiteral("users/ann"),
+                                      userDocument(QStringLiteral("ann"), QStringLiteral("old@example.com")));
+        f.prefs().setString(pendingEmailChangeKey(QStringLiteral("ann")), QStringLiteral(R"({"email":"a@b.example"})"));
+        f.signIn(account("ann", "a@b.example"));
+        QTRY_VERIFY(!f.prefs().contains(pendingEmailChangeKey(QStringLiteral("ann"))));
+        QCOMPARE(f.documents->documents.value(QStringLiteral("users/ann")).value(QStringLiteral("email")).toString(),
+                 QStringLiteral("a@b.example"));
+    }
+};
+
+QTEST_MAIN(TestAuth)
+#include "tst_auth.moc"
