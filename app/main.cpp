@@ -23,7 +23,6 @@ void bindToolkit()
     TsTextStyle body = TesselTheme::epilogue(400);
     body.font.setPixelSize(14);
     QApplication::setFont(body.font);
-    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 } // namespace

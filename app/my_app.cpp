@@ -170,12 +170,6 @@ MyApp &MyApp::of(const QWidget *context)
     return *g_shell;
 }
 
-bool MyApp::isDarkMode() const
-{
-    const bool systemDark = TesselTheme::systemIsDark();
-    return _themeMode == ThemeMode::Dark || (_themeMode == ThemeMode::System && systemDark);
-}
-
 void MyApp::setLocale(const QString &language)
 {
     _locale = createLocale(language);
@@ -216,7 +210,8 @@ void MyApp::applyLanguage()
 
 void MyApp::applyTheme()
 {
-    QApplication::setPalette(toolkitPalette(isDarkMode()));
+    m_dark = _themeMode == ThemeMode::Dark || (_themeMode == ThemeMode::System && TesselTheme::systemIsDark());
+    QApplication::setPalette(toolkitPalette(m_dark));
 }
 
 // Lays a picture of the window as it looks now over it and fades that out, so the change

@@ -34,7 +34,7 @@ public:
     const TsLocale &resolvedLocale() const { return m_resolvedLocale; }
     ThemeMode themeMode() const { return _themeMode; }
     // Whether the theme mode yields dark (following the system's appearance for system).
-    bool isDarkMode() const;
+    bool isDarkMode() const { return m_dark; }
 
     // Switches every text and the reading direction at once, then stores the language.
     void setLocale(const QString &language);
@@ -61,6 +61,7 @@ private:
     std::optional<TsLocale> _locale;
     ThemeMode _themeMode = ThemeMode::System;
     TsLocale m_resolvedLocale;
+    bool m_dark = false;
     std::unique_ptr<QMainWindow> m_window;
 };
 

@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("orvane"));
+    QApplication::setQuitOnLastWindowClosed(true);
 
     const QString configPath = QDir(QApplication::applicationDirPath()).filePath(AppConfig::fileName());
     const AppConfigResult config = loadAppConfig(configPath);
