@@ -99,7 +99,7 @@ private slots:
         QVERIFY(toolkitCancelText() != englishCancel); // the toolkit's own Arabic texts
         QCOMPARE(shell->page(), page);                  // the page shown stays
         auto *arabicButton = page->findChild<QPushButton *>(QStringLiteral("languageArabic"));
-        QCOMPARE(arabicButton->text(), QStringLiteral("العربية"));
+        QCOMPARE(arabicButton->text(), QStringLiteral("عربي"));
 
         setAppLanguage(page, QStringLiteral("en"));
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
