@@ -136,7 +136,9 @@ private slots:
             << QStringList{"a.b", "Dr. (J)", "x\\y", "[c]", "$m^"} << "axb a.b Dr. (J) Dr (J) x\\y [c] $m^"
             << "axb [NAME_1] [NAME_2] Dr (J) [NAME_3] [NAME_4] [NAME_5]";
         QTest::newRow("type name inside a placeholder") << QStringList{"email"} << "[EMAIL_1] Email" << "[EMAIL_1] [NAME_1]";
-        QTest::newRow("own occurrences never overlap") << QStringList{"a a"} << "a a a" << "[NAME_1] a";
+        QTest::newRow("overlapping occurrences of one word") << QStringList{"a a"} << "a a a" << "[NAME_1] a";
+        QTest::newRow("later occurrence after an overruled one")
+            << QStringList{"aa aa"} << "x@y.aa aa aa" << "[EMAIL_1] [NAME_1]";
         QTest::newRow("case variants of one word") << QStringList{"ann", "ANN"} << "Ann" << "[NAME_1]";
     }
 

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -36,11 +37,17 @@ bool isAsciiAlnum(QChar c)
 QString _digits(QStringView text)
 {
     QString digits;
+    digits.reserve(text.size());
     for (QChar c : text) {
         if (isAsciiDigit(c))
             digits.append(c);
     }
     return digits;
+}
+
+qsizetype digitCount(QStringView text)
+{
+    return std::count_if(text.begin(), text.end(), isAsciiDigit);
 }
 
 QString withoutBlanks(QStringView text)
@@ -54,19 +61,24 @@ QString withoutBlanks(QStringView text)
     return out;
 }
 
-// ISO 13616: the first four characters moved to the end, letters read as 10 to 35,
-// the whole read as a number must leave 1 when divided by 97.
+// ISO 13616: blanks dropped, the first four characters moved to the end, letters read
+// as 10 to 35; the whole read as a number must leave 1 when divided by 97.
 bool _ibanOk(QStringView text)
 {
-    const QString compact = withoutBlanks(text);
-    if (compact.size() < 15 || compact.size() > 34)
-        return false;
-    const QString rotated = compact.mid(4) + compact.left(4);
-    int remainder = 0;
-    for (QChar c : rotated) {
+    QVarLengthArray<char16_t, 40> compact;
+    for (QChar c : text) {
+        if (c.isSpace())
+            continue;
+        if (compact.size() == 34)
+            return false;
         char16_t u = c.unicode();
-        if (u >= 'a' && u <= 'z')
-            u -= 32;
+        compact.append(u >= 'a' && u <= 'z' ? char16_t(u - 32) : u);
+    }
+    if (compact.size() < 15)
+        return false;
+    int remainder = 0;
+    for (qsizetype i = 0; i < compact.size(); ++i) {
+        const char16_t u = compact[(i + 4) % compact.size()];
         if (u >= '0' && u <= '9')
             remainder = (remainder * 10 + (u - '0')) % 97;
         else if (u >= 'A' && u <= 'Z')
@@ -79,19 +91,22 @@ bool _ibanOk(QStringView text)
 
 bool _intlPhoneOk(QStringView text)
 {
-    const qsizetype count = _digits(text).size();
+    const qsizetype count = digitCount(text);
     return count >= 8 && count <= 15;
 }
 
+// Luhn: from the right, every second digit doubled (less 9 above 9); the sum ends in 0.
 bool _cardOk(QStringView text)
 {
-    const QString digits = _digits(text);
-    if (digits.size() < 13 || digits.size() > 19)
+    const qsizetype count = digitCount(text);
+    if (count < 13 || count > 19)
         return false;
     int sum = 0;
     bool doubled = false;
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        int d = digits.at(i).unicode() - '0';
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (!isAsciiDigit(text[i]))
+            continue;
+        int d = text[i].unicode() - '0';
         if (doubled) {
             d *= 2;
             if (d > 9)
@@ -146,9 +161,14 @@ const QRegularExpression &_reRestore()
 // The regular-expression engine finds nothing at all in a text that holds a lone
 // surrogate, which would let every value of such a text through unmasked. Matching runs
 // on a copy with each lone surrogate replaced by U+FFFD: same length, same offsets.
+// The result is valid UTF-16, so the engine need not check it again at every match.
 QString matchableText(const QString &text)
 {
-    if (QStringView(text).isValidUtf16())
+    // Most texts hold no surrogate at all: one quick pass settles that.
+    bool anySurrogate = false;
+    for (QChar c : text)
+        anySurrogate |= (c.unicode() & 0xF800) == 0xD800;
+    if (!anySurrogate || QStringView(text).isValidUtf16())
         return text;
     QString copy = text;
     for (qsizetype i = 0; i < copy.size(); ++i) {
@@ -298,12 +318,40 @@ void Masker::addExisting(const QString &placeholder, const QString &value)
     m_counters.insert(type, std::max(m_counters.value(type, 0), number));
 }
 
+// Finds what a scan of the e-mail pattern over the whole text finds, without trying
+// every start in every word: each match holds exactly one "@", and the leftmost start
+// that can reach that "@" is the beginning of the run of local-part characters before
+// it (cut at the end of the previous match); the match, if any, starts there.
+void Masker::collectEmailHits(const QString &text, const QRegularExpression &pattern, std::vector<Hit> &hits)
+{
+    const auto isLocalPart = [](QChar c) {
+        return isAsciiAlnum(c) || c == u'.' || c == u'_' || c == u'%' || c == u'+' || c == u'-';
+    };
+    qsizetype previousEnd = 0;
+    for (qsizetype at = text.indexOf(u'@'); at >= 0; at = text.indexOf(u'@', at + 1)) {
+        qsizetype start = at;
+        while (start > previousEnd && isLocalPart(text.at(start - 1)))
+            --start;
+        if (start == at)
+            continue;
+        const QRegularExpressionMatch match = pattern.match(
+            text, start, QRegularExpression::NormalMatch,
+            QRegularExpression::AnchorAtOffsetMatchOption | QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (match.hasMatch()) {
+            hits.push_back(Hit{start, match.capturedEnd(), 0, 0});
+            previousEnd = match.capturedEnd();
+        }
+    }
+}
+
 void Masker::collectHits(const QString &text, std::vector<Hit> &hits) const
 {
     const std::vector<Detector> &list = detectors();
-    for (int d = 0; d < int(list.size()); ++d) {
+    collectEmailHits(text, list[0].pattern, hits);
+    for (int d = 1; d < int(list.size()); ++d) {
         const Detector &detector = list[size_t(d)];
-        QRegularExpressionMatchIterator it = detector.pattern.globalMatch(text);
+        QRegularExpressionMatchIterator it = detector.pattern.globalMatch(
+            text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
             const qsizetype start = match.capturedStart();
@@ -420,7 +468,8 @@ QString Masker::restore(const QString &text) const
         return text;
     QString out;
     qsizetype copied = 0;
-    QRegularExpressionMatchIterator it = _reRestore().globalMatch(matchableText(text));
+    QRegularExpressionMatchIterator it = _reRestore().globalMatch(
+        matchableText(text), 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         const auto found = m_byPlaceholder.constFind(QLatin1Char('[') + match.captured(1) + QLatin1Char(']'));

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,7 @@ private:
     };
 
     void collectHits(const QString &text, std::vector<Hit> &hits) const;
+    static void collectEmailHits(const QString &text, const QRegularExpression &pattern, std::vector<Hit> &hits);
     QString placeholderFor(const QString &type, const QString &text);
 
     qint64 m_chatId;

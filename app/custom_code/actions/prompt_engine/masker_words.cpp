@@ -44,6 +44,37 @@ bool isWordCharacter(char32_t c)
 
 } // namespace
 
+inline int MaskWordMatcher::symbolOf(char32_t folded) const
+{
+    if (folded < 128)
+        return m_asciiSymbols[folded];
+    return m_otherSymbols.value(folded, 0);
+}
+
+inline int MaskWordMatcher::childOf(int node, int symbol) const
+{
+    const Node &n = m_nodes[size_t(node)];
+    const auto begin = m_childSymbols.begin() + n.firstChild;
+    const auto end = begin + n.childCount;
+    const auto found = std::lower_bound(begin, end, symbol);
+    if (found == end || *found != symbol)
+        return -1;
+    return m_childNodes[size_t(found - m_childSymbols.begin())];
+}
+
+inline int MaskWordMatcher::step(int node, int symbol) const
+{
+    if (symbol == 0)
+        return 0;
+    while (node != 0) {
+        const int child = childOf(node, symbol);
+        if (child >= 0)
+            return child;
+        node = m_nodes[size_t(node)].fail;
+    }
+    return m_rootNext[size_t(symbol)];
+}
+
 MaskWordMatcher::MaskWordMatcher(const QStringList &words)
 {
     // A plain trie first; children are packed into sorted arrays once it is complete.
@@ -120,37 +151,6 @@ MaskWordMatcher::MaskWordMatcher(const QStringList &words)
     }
 }
 
-int MaskWordMatcher::symbolOf(char32_t folded) const
-{
-    if (folded < 128)
-        return m_asciiSymbols[folded];
-    return m_otherSymbols.value(folded, 0);
-}
-
-int MaskWordMatcher::childOf(int node, int symbol) const
-{
-    const Node &n = m_nodes[size_t(node)];
-    const auto begin = m_childSymbols.begin() + n.firstChild;
-    const auto end = begin + n.childCount;
-    const auto found = std::lower_bound(begin, end, symbol);
-    if (found == end || *found != symbol)
-        return -1;
-    return m_childNodes[size_t(found - m_childSymbols.begin())];
-}
-
-int MaskWordMatcher::step(int node, int symbol) const
-{
-    if (symbol == 0)
-        return 0;
-    while (node != 0) {
-        const int child = childOf(node, symbol);
-        if (child >= 0)
-            return child;
-        node = m_nodes[size_t(node)].fail;
-    }
-    return m_rootNext[size_t(symbol)];
-}
-
 void MaskWordMatcher::findAll(QStringView text, std::vector<Occurrence> &out) const
 {
     if (isEmpty() || text.isEmpty())
@@ -161,8 +161,6 @@ void MaskWordMatcher::findAll(QStringView text, std::vector<Occurrence> &out) co
         ringSize <<= 1;
     std::vector<qsizetype> starts(ringSize, 0);
     const size_t ringMask = ringSize - 1;
-    // Where each word's last accepted occurrence ended: a word's own occurrences never overlap.
-    std::vector<qsizetype> lastEnd(m_wordLengths.size(), 0);
 
     int node = 0;
     size_t index = 0;
@@ -178,14 +176,11 @@ void MaskWordMatcher::findAll(QStringView text, std::vector<Occurrence> &out) co
             for (int k = 0; k < found.outputCount; ++k) {
                 const int word = m_outputs[size_t(found.firstOutput + k)];
                 const qsizetype start = starts[(index + 1 - size_t(m_wordLengths[size_t(word)])) & ringMask];
-                if (start < lastEnd[size_t(word)])
-                    continue;
                 if (start > 0 && isWordCharacter(codePointBefore(text, start)))
                     continue;
                 int nextWidth = 1;
                 if (i < text.size() && isWordCharacter(codePointAt(text, i, nextWidth)))
                     continue;
-                lastEnd[size_t(word)] = i;
                 out.push_back(Occurrence{start, i, word});
             }
         }

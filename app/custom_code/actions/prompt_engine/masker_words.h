@@ -9,9 +9,10 @@
 //
 // Each word matches case-insensitively (Unicode simple case folding, one character
 // against one character) and only as a whole word: no letter, digit or underscore of
-// any script may touch it on either side. The result is what running one
-// case-insensitive pattern per word would give: for every word, its occurrences left
-// to right without overlap among that word's own occurrences.
+// any script may touch it on either side. Every such occurrence is reported, also
+// where two occurrences of one word overlap ("aa aa" twice in "aa aa aa"): the caller
+// chooses among overlapping hits, so a word whose first occurrence loses to a value of
+// higher priority is still masked where it occurs again.
 //
 // Built once per word list (an Aho-Corasick automaton over folded code points).
 class MaskWordMatcher
