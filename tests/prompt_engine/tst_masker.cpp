@@ -28,19 +28,32 @@ class TestMasker : public QObject
 
     std::unique_ptr<TestEnvironment> m_env;
 
+    // A fresh database file per test that needs one, holding the chats 1 and 2.
+    void openDatabase()
+    {
+        SQLiteManager::instance().reopen(QStringLiteral("orvane_") + QString::fromLatin1(QTest::currentTestFunction()));
+        SQLiteManager::database().execute(QStringLiteral("INSERT INTO chats (id, title) VALUES (1, 'one'), (2, 'two');"));
+    }
+
 private slots:
-    void init()
+    void initTestCase()
     {
         m_env = std::make_unique<TestEnvironment>();
+    }
+
+    void init()
+    {
         TsAppState::instance().resetToDefaultsForTesting();
         TsAppState::instance().setMaskingEnabled(true);
-        SQLiteManager::initialize();
-        SQLiteManager::database().execute(QStringLiteral("INSERT INTO chats (id, title) VALUES (1, 'one'), (2, 'two');"));
     }
 
     void cleanup()
     {
         SQLiteManager::closeDatabase();
+    }
+
+    void cleanupTestCase()
+    {
         m_env.reset();
     }
 
@@ -274,6 +287,7 @@ private slots:
 
     void placeholdersStayStableAcrossRuns()
     {
+        openDatabase();
         SQLiteManager::database().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS mask_words (id INTEGER PRIMARY KEY AUTOINCREMENT, word TEXT NOT NULL UNIQUE COLLATE NOCASE);"));
         SQLiteManager::database().execute(QStringLiteral("INSERT INTO mask_words (word) VALUES ('Ann'), (' Ann Lee ');"));
 
@@ -307,6 +321,7 @@ private slots:
 
     void eachLoadingStepFailsOnItsOwn()
     {
+        openDatabase();
         // Without "chats" the prune fails; the words and the chat's mappings still load.
         SQLiteManager::database().execute(QStringLiteral("CREATE TABLE mask_words (id INTEGER PRIMARY KEY AUTOINCREMENT, word TEXT NOT NULL UNIQUE COLLATE NOCASE);"));
         SQLiteManager::database().execute(QStringLiteral("INSERT INTO mask_words (word) VALUES ('Ann');"));
@@ -334,6 +349,7 @@ private slots:
 
     void failedSaveIsRetried()
     {
+        openDatabase();
         auto masker = loadMasker(1);
         QCOMPARE(masker->mask("a@b.io c@d.io"), QStringLiteral("[EMAIL_1] [EMAIL_2]"));
         SQLiteManager::database().execute(QStringLiteral("DROP TABLE mask_map;"));
@@ -349,6 +365,7 @@ private slots:
 
     void saveNeverWritesIntoAnotherUsersDatabase()
     {
+        openDatabase();
         auto masker = loadMasker(1);
         masker->mask("a@b.io");
         SQLiteManager::instance().reopen(QStringLiteral("orvane_other"));

@@ -197,7 +197,7 @@ QStringList preparedWords(const QStringList &words)
     return prepared;
 }
 
-// The "text" of a content part in text form; null when it is absent.
+// The "text" of a content part in text form.
 QString textForm(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -218,6 +218,80 @@ QString textForm(const QJsonValue &value)
     default:
         return QString();
     }
+}
+
+// One detected span: UTF-16 offsets (end exclusive), the detector (its index is its
+// priority, lower wins; the mask words come last) and, among mask-word hits of one
+// start, the word's rank.
+struct Hit
+{
+    qsizetype start;
+    qsizetype end;
+    int detector;
+    int order;
+};
+
+// Finds what a scan of the e-mail pattern over the whole text finds, without trying
+// every start in every word: each match holds exactly one "@", and the leftmost start
+// that can reach that "@" is the beginning of the run of local-part characters before
+// it (cut at the end of the previous match); the match, if any, starts there.
+void collectEmailHits(const QString &text, const QRegularExpression &pattern, std::vector<Hit> &hits)
+{
+    const auto isLocalPart = [](QChar c) {
+        return isAsciiAlnum(c) || c == u'.' || c == u'_' || c == u'%' || c == u'+' || c == u'-';
+    };
+    qsizetype previousEnd = 0;
+    for (qsizetype at = text.indexOf(u'@'); at >= 0; at = text.indexOf(u'@', at + 1)) {
+        qsizetype start = at;
+        while (start > previousEnd && isLocalPart(text.at(start - 1)))
+            --start;
+        if (start == at)
+            continue;
+        const QRegularExpressionMatch match = pattern.match(
+            text, start, QRegularExpression::NormalMatch,
+            QRegularExpression::AnchorAtOffsetMatchOption | QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (match.hasMatch()) {
+            hits.push_back(Hit{start, match.capturedEnd(), 0, 0});
+            previousEnd = match.capturedEnd();
+        }
+    }
+}
+
+void collectHits(const QString &text, const MaskWordMatcher &words, std::vector<Hit> &hits)
+{
+    const std::vector<Detector> &list = detectors();
+    collectEmailHits(text, list[0].pattern, hits);
+    for (int d = 1; d < int(list.size()); ++d) {
+        const Detector &detector = list[size_t(d)];
+        QRegularExpressionMatchIterator it = detector.pattern.globalMatch(
+            text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            const qsizetype start = match.capturedStart();
+            const qsizetype end = match.capturedEnd();
+            if (!detector.validator || detector.validator(QStringView(text).mid(start, end - start))) {
+                hits.push_back(Hit{start, end, d, 0});
+                continue;
+            }
+            if (!detector.shrinks)
+                continue;
+            // The longest shorter candidate that ends where an ASCII letter or digit is
+            // followed by something else and that passes the check.
+            for (qsizetype i = end - 1; i > start; --i) {
+                if (!isAsciiAlnum(text.at(i - 1)) || isAsciiAlnum(text.at(i)))
+                    continue;
+                if (detector.validator(QStringView(text).mid(start, i - start))) {
+                    hits.push_back(Hit{start, i, d, 0});
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<MaskWordMatcher::Occurrence> occurrences;
+    words.findAll(text, occurrences);
+    for (const MaskWordMatcher::Occurrence &o : occurrences)
+        hits.push_back(Hit{o.start, o.end, kNameDetector, o.word});
 }
 
 // Runs one loading step; a failure is logged and leaves the others to run.
@@ -318,75 +392,12 @@ void Masker::addExisting(const QString &placeholder, const QString &value)
     m_counters.insert(type, std::max(m_counters.value(type, 0), number));
 }
 
-// Finds what a scan of the e-mail pattern over the whole text finds, without trying
-// every start in every word: each match holds exactly one "@", and the leftmost start
-// that can reach that "@" is the beginning of the run of local-part characters before
-// it (cut at the end of the previous match); the match, if any, starts there.
-void Masker::collectEmailHits(const QString &text, const QRegularExpression &pattern, std::vector<Hit> &hits)
-{
-    const auto isLocalPart = [](QChar c) {
-        return isAsciiAlnum(c) || c == u'.' || c == u'_' || c == u'%' || c == u'+' || c == u'-';
-    };
-    qsizetype previousEnd = 0;
-    for (qsizetype at = text.indexOf(u'@'); at >= 0; at = text.indexOf(u'@', at + 1)) {
-        qsizetype start = at;
-        while (start > previousEnd && isLocalPart(text.at(start - 1)))
-            --start;
-        if (start == at)
-            continue;
-        const QRegularExpressionMatch match = pattern.match(
-            text, start, QRegularExpression::NormalMatch,
-            QRegularExpression::AnchorAtOffsetMatchOption | QRegularExpression::DontCheckSubjectStringMatchOption);
-        if (match.hasMatch()) {
-            hits.push_back(Hit{start, match.capturedEnd(), 0, 0});
-            previousEnd = match.capturedEnd();
-        }
-    }
-}
-
-void Masker::collectHits(const QString &text, std::vector<Hit> &hits) const
-{
-    const std::vector<Detector> &list = detectors();
-    collectEmailHits(text, list[0].pattern, hits);
-    for (int d = 1; d < int(list.size()); ++d) {
-        const Detector &detector = list[size_t(d)];
-        QRegularExpressionMatchIterator it = detector.pattern.globalMatch(
-            text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            const qsizetype start = match.capturedStart();
-            const qsizetype end = match.capturedEnd();
-            if (!detector.validator || detector.validator(QStringView(text).mid(start, end - start))) {
-                hits.push_back(Hit{start, end, d, 0});
-                continue;
-            }
-            if (!detector.shrinks)
-                continue;
-            // The longest shorter candidate that ends where an ASCII letter or digit is
-            // followed by something else and that passes the check.
-            for (qsizetype i = end - 1; i > start; --i) {
-                if (!isAsciiAlnum(text.at(i - 1)) || isAsciiAlnum(text.at(i)))
-                    continue;
-                if (detector.validator(QStringView(text).mid(start, i - start))) {
-                    hits.push_back(Hit{start, i, d, 0});
-                    break;
-                }
-            }
-        }
-    }
-
-    std::vector<MaskWordMatcher::Occurrence> occurrences;
-    m_wordMatcher.findAll(text, occurrences);
-    for (const MaskWordMatcher::Occurrence &o : occurrences)
-        hits.push_back(Hit{o.start, o.end, kNameDetector, o.word});
-}
-
 QString Masker::mask(const QString &text)
 {
     if (text.isEmpty())
         return text;
     std::vector<Hit> hits;
-    collectHits(matchableText(text), hits);
+    collectHits(matchableText(text), m_wordMatcher, hits);
     if (hits.empty())
         return text;
 

@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonValue>
-#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -58,20 +57,9 @@ public:
     // Placeholders that mask() wrote since the masker was made, new or reused, in order.
     const QStringList &used() const { return m_used; }
 
+private:
     // The value key under which one value gets one placeholder within a chat.
     static QString _keyFor(const QString &type, const QString &text);
-
-private:
-    struct Hit
-    {
-        qsizetype start;
-        qsizetype end;
-        int detector;
-        int order;
-    };
-
-    void collectHits(const QString &text, std::vector<Hit> &hits) const;
-    static void collectEmailHits(const QString &text, const QRegularExpression &pattern, std::vector<Hit> &hits);
     QString placeholderFor(const QString &type, const QString &text);
 
     qint64 m_chatId;
