@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -162,13 +163,30 @@ const QRegularExpression &_reRestore()
 // surrogate, which would let every value of such a text through unmasked. Matching runs
 // on a copy with each lone surrogate replaced by U+FFFD: same length, same offsets.
 // The result is valid UTF-16, so the engine need not check it again at every match.
+// Whether any UTF-16 unit is a surrogate, four units at a time.
+bool holdsSurrogate(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, units + i, sizeof word);
+        // A lane is zero exactly where a unit is a surrogate.
+        const quint64 lanes = (word & 0xF800F800F800F800ULL) ^ 0xD800D800D800D800ULL;
+        if ((lanes - 0x0001000100010001ULL) & ~lanes & 0x8000800080008000ULL)
+            return true;
+    }
+    for (; i < size; ++i) {
+        if ((units[i] & 0xF800) == 0xD800)
+            return true;
+    }
+    return false;
+}
+
 QString matchableText(const QString &text)
 {
-    // Most texts hold no surrogate at all: one quick pass settles that.
-    bool anySurrogate = false;
-    for (QChar c : text)
-        anySurrogate |= (c.unicode() & 0xF800) == 0xD800;
-    if (!anySurrogate || QStringView(text).isValidUtf16())
+    if (!holdsSurrogate(text) || QStringView(text).isValidUtf16())
         return text;
     QString copy = text;
     for (qsizetype i = 0; i < copy.size(); ++i) {
