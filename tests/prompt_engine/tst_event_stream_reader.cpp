@@ -101,6 +101,14 @@ private slots:
         appTimings() = AppTimings{};
     }
 
+    void timingDefaults()
+    {
+        const AppTimings defaults;
+        QCOMPARE(defaults.textModelTimeoutMs, 120000);
+        QCOMPARE(defaults.mediaModelTimeoutMs, 180000);
+        QCOMPARE(defaults.streamCapMs, 600000);
+    }
+
     // ---- the parser on its own ----
 
     void everySplitGivesTheSameResult()
