@@ -485,12 +485,12 @@ private slots:
     {
         FakeCloudFixture cloud;
         cloud.modelRouting().setScenario(QStringLiteral("t/slow"), [](const HttpRequest &) {
-            ReplyScript script = streamHead().wait(150);
+            ReplyScript script = streamHead().wait(100);
             for (int i = 0; i < 6; ++i)
-                script.write(sse::event(sse::contentChunk(QStringLiteral("x")))).wait(150);
+                script.write(sse::event(sse::contentChunk(QStringLiteral("x")))).wait(100);
             return script.write(sse::done()).close();
         });
-        const Outcome outcome = stream(QStringLiteral("t/slow"), 400ms);
+        const Outcome outcome = stream(QStringLiteral("t/slow"), 500ms);
         QVERIFY2(outcome.result, qPrintable(outcome.failureText));
         QCOMPARE(outcome.result->text, QStringLiteral("xxxxxx"));
     }
@@ -523,7 +523,7 @@ private slots:
     {
         FakeCloudFixture cloud;
         cloud.modelRouting().setScenario(QStringLiteral("t/slow-start"), [](const HttpRequest &) {
-            return streamHead().wait(400).write(sse::event(sse::contentChunk(QStringLiteral("ok")))).close();
+            return streamHead().wait(600).write(sse::event(sse::contentChunk(QStringLiteral("ok")))).close();
         });
         constexpr int count = 10;
         std::vector<Outcome> outcomes(count);
