@@ -1,4 +1,5 @@
 #include "app_config.h"
+#include "custom_code/actions/prompt_engine/model_routing_settings.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "url_opener.h"
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    modelRoutingSettings() = {config.config->modelRoutingBaseUrl, config.config->makerWebsiteUrl.toString()};
     PlatformServices::setPreferences(
         std::make_unique<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFilePath()));
     PlatformServices::setUrlOpener(std::make_unique<DesktopUrlOpener>());
