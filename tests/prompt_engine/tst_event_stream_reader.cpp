@@ -239,6 +239,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("stream");
         QTest::newRow("in a data line") << QByteArray("data: {\"choices\":[{\"delta\":{\"content\":\"\xff\"}}]}\n");
+        QTest::newRow("overlong inside a JSON text") << QByteArray("data: {\"a\":\"\xc0\xaf\"}\n");
+        QTest::newRow("surrogate inside a JSON text") << QByteArray("data: {\"a\":\"\xed\xa0\x80\"}\n");
+        QTest::newRow("cut character inside a JSON text") << QByteArray("data: {\"a\":\"\xe2\x82\"}\n");
+        QTest::newRow("beyond U+10FFFF inside a JSON text") << QByteArray("data: {\"a\":\"\xf4\x90\x80\x80\"}\n");
+        QTest::newRow("in a key") << QByteArray("data: {\"\xff\":1}\n");
         QTest::newRow("outside a JSON text") << QByteArray("data: {\"a\":1}\xff\n");
         QTest::newRow("in a comment") << QByteArray(": \xc3\x28\n");
         QTest::newRow("overlong encoding") << QByteArray("data: \"\xc0\xaf\"\n");

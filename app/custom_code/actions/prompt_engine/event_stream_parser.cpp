@@ -114,7 +114,18 @@ int EventStreamParser::finish(bool overCap)
 
 void EventStreamParser::line(QByteArrayView line, bool overCap)
 {
-    if (!QUtf8StringView(line).isValidUtf8()) {
+    // A line that decodes as a JSON object needs no check of its own: the JSON reader
+    // refuses malformed UTF-8 inside texts, and outside them only ASCII is valid.
+    // Every other line is checked here, before it may be skipped.
+    QJsonDocument document;
+    const QByteArrayView data = line.startsWith("data:") ? line.sliced(5).trimmed() : QByteArrayView();
+    if (!data.isEmpty() && data.front() == '{') {
+        QJsonParseError parseError{};
+        document = QJsonDocument::fromJson(QByteArray::fromRawData(data.data(), data.size()), &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            document = {};
+    }
+    if (!document.isObject() && !QUtf8StringView(line).isValidUtf8()) {
         m_malformed = true;
         m_stopped = true;
         return;
@@ -124,21 +135,12 @@ void EventStreamParser::line(QByteArrayView line, bool overCap)
         m_stopped = true;
         return;
     }
-    if (!line.startsWith("data:"))
-        return; // empty lines, comments (":...") and other fields
-    const QByteArrayView data = line.sliced(5).trimmed();
-    if (data == "[DONE]") {
+    if (document.isObject())
+        payload(document.object());
+    else if (data == "[DONE]")
         m_stopped = true;
-        return;
-    }
-    if (data.isEmpty())
-        return;
-    QJsonParseError parseError{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(data.data(), data.size()), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return;
-    payload(document.object());
+    // Anything else is skipped: empty lines, comments (":..."), other fields, data
+    // that is empty, not JSON or not an object.
 }
 
 void EventStreamParser::fail(const QJsonValue &error)
