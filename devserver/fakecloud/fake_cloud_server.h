@@ -85,7 +85,9 @@ public:
 };
 
 // One loopback HTTP/1.1 server for every fake service. Requests go to the service whose
-// prefix is the longest match of the path; anything else gets 404.
+// prefix is the longest match of the path; anything else gets 404. Request bodies are
+// read by Content-Length (what the application's clients send); connections stay open
+// between requests unless a script closes them.
 class FakeCloudServer : public QObject
 {
     Q_OBJECT
