@@ -5,27 +5,11 @@
 #include "document_client.h"
 #include "identity_client.h"
 #include "platform_services.h"
+#include "tessel/notice_bar.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
-
-#if __has_include("tessel/notice_bar.h")
-#include "tessel/notice_bar.h"
-namespace {
-void hideCurrentNotice(QWidget *context)
-{
-    if (NoticeBarHost *host = NoticeBarHost::forContext(context))
-        host->hideNotice();
-}
-} // namespace
-#else
-// Until the notice bar joins this library, notices go nowhere.
-__attribute__((weak)) void showNoticeSnackBar(QWidget *, const QString &, std::optional<int> = {}) {}
-namespace {
-void hideCurrentNotice(QWidget *) {}
-} // namespace
-#endif
 
 namespace {
 
@@ -44,11 +28,13 @@ std::optional<QString> firstGiven(std::initializer_list<QString> texts)
     return std::nullopt;
 }
 
+// Replaces the notice shown on the screen.
 void showErrorNotice(const QPointer<QWidget> &context, const QString &text)
 {
     if (!context)
         return;
-    hideCurrentNotice(context);
+    if (NoticeBarHost *host = NoticeBarHost::forContext(context))
+        host->hideNotice();
     showNoticeSnackBar(context, text);
 }
 

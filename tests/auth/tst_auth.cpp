@@ -8,6 +8,9 @@
 #include "database_test_support.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "tessel/internationalization.h"
+#include "tessel/notice_bar.h"
+#include "tessel/tessel_theme.h"
 #include "test_environment.h"
 
 #include <QJsonDocument>
@@ -42,6 +45,25 @@ struct AuthFixture
 
     PreferencesStore &prefs() const { return PlatformServices::preferences(); }
 
+    // A calling screen with room for notices.
+    QWidget *screen()
+    {
+        if (!m_screen) {
+            TesselTheme::initialize();
+            TsLocalizations::initialize();
+            m_screen = std::make_unique<QWidget>();
+            m_screen->resize(400, 300);
+            m_screen->show();
+        }
+        return m_screen.get();
+    }
+    // The notice shown on the screen, "" when none shows.
+    QString notice()
+    {
+        NoticeBarHost *bar = NoticeBarHost::forContext(screen());
+        return bar->isShowing() ? bar->text() : QString();
+    }
+
     // Signs the account in at the service and waits until the user stream has passed it.
     void signIn(const IdentityUser &user)
     {
@@ -53,6 +75,7 @@ struct AuthFixture
     ScriptedIdentityClient *identity = nullptr;
     MemoryDocumentClient *documents = nullptr;
     QObject owner; // owns the user-stream pipelines of a test
+    std::unique_ptr<QWidget> m_screen;
 };
 
 IdentityUser account(const char *uid, const char *email, bool verified = true)
@@ -249,10 +272,12 @@ private slots:
     {
         AuthFixture f;
         f.identity->addAccount(QStringLiteral("ann@example.com"), QStringLiteral("pw"), QStringLiteral("ann"));
-        QVERIFY(!QCoro::waitFor(FirebaseAuthManager::instance().signInWithEmail(nullptr, QStringLiteral("ann@example.com"),
-                                                                               QStringLiteral("wrong"))));
+        QVERIFY(!QCoro::waitFor(FirebaseAuthManager::instance().signInWithEmail(
+            f.screen(), QStringLiteral("ann@example.com"), QStringLiteral("wrong"))));
+        QCOMPARE(f.notice(), QStringLiteral("Error: The supplied auth credential is incorrect, malformed or has expired"));
         QVERIFY(!QCoro::waitFor(FirebaseAuthManager::instance().createAccountWithEmail(
-            nullptr, QStringLiteral("ann@example.com"), QStringLiteral("pw"))));
+            f.screen(), QStringLiteral("ann@example.com"), QStringLiteral("pw"))));
+        QCOMPARE(f.notice(), QStringLiteral("Error: The email is already in use by a different account"));
         QVERIFY(!currentUserRecord());
 
         // A document the record cannot read is no refusal of the identity service.
@@ -290,9 +315,11 @@ private slots:
     void passwordResetGoesToTheAddressAsTyped()
     {
         AuthFixture f;
-        QCoro::waitFor(FirebaseAuthManager::instance().resetPassword(QStringLiteral(" Ann@example.com "), nullptr));
+        QCoro::waitFor(FirebaseAuthManager::instance().resetPassword(QStringLiteral(" Ann@example.com "), f.screen()));
+        QCOMPARE(f.notice(), QStringLiteral("Password reset email sent"));
         f.identity->failNextCall(QStringLiteral("EMAIL_NOT_FOUND"), QStringLiteral("There is no such user"));
-        QCoro::waitFor(FirebaseAuthManager::instance().resetPassword(QStringLiteral("nobody@example.com"), nullptr));
+        QCoro::waitFor(FirebaseAuthManager::instance().resetPassword(QStringLiteral("nobody@example.com"), f.screen()));
+        QCOMPARE(f.notice(), QStringLiteral("Error: There is no such user"));
         QCOMPARE(f.identity->resetEmails,
                  (QStringList{QStringLiteral(" Ann@example.com "), QStringLiteral("nobody@example.com")}));
     }
