@@ -163,14 +163,24 @@ OrvaneUserStream *orvaneFirebaseUserStream(QObject *parent)
 
 // ---- User-document stream ----
 
-AuthenticatedUserStream::AuthenticatedUserStream(QObject *parent)
-    : QObject(parent)
+void IdentitySourcedStream::followRegisteredIdentity()
 {
-    connect(&PlatformServices::identity(), &IdentityClient::authStateChanged, this,
-            [this](const std::optional<IdentityUser> &user) {
-                m_sawSourceEvent = true;
-                follow(user);
-            });
+    if (!PlatformServices::hasIdentity() || m_source == &PlatformServices::identity())
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = &PlatformServices::identity();
+    connectSource(*m_source);
+}
+
+void AuthenticatedUserStream::connectSource(IdentityClient &source)
+{
+    m_watch.reset();
+    m_sawSourceEvent = false;
+    connect(&source, &IdentityClient::authStateChanged, this, [this](const std::optional<IdentityUser> &user) {
+        m_sawSourceEvent = true;
+        follow(user);
+    });
     // The state at the first use, unless a change has come in the meantime.
     QTimer::singleShot(0, this, [this] {
         if (!m_sawSourceEvent)
@@ -202,15 +212,16 @@ AuthenticatedUserStream &authenticatedUserStream()
 {
     if (!values().userRecordStream)
         values().userRecordStream = new AuthenticatedUserStream();
+    values().userRecordStream->followRegisteredIdentity();
     return *values().userRecordStream;
 }
 
 // ---- ID-token stream ----
 
-JwtTokenStream::JwtTokenStream(QObject *parent)
-    : QObject(parent)
+void JwtTokenStream::connectSource(IdentityClient &source)
 {
-    connect(&PlatformServices::identity(), &IdentityClient::idTokenChanged, this, &JwtTokenStream::onTokenChanged);
+    ++m_serial; // a token still on its way from the former source is dropped
+    connect(&source, &IdentityClient::idTokenChanged, this, &JwtTokenStream::onTokenChanged);
 }
 
 void JwtTokenStream::onTokenChanged(const std::optional<IdentityUser> &user)
@@ -239,6 +250,7 @@ JwtTokenStream &jwtTokenStream()
 {
     if (!values().tokenStream)
         values().tokenStream = new JwtTokenStream();
+    values().tokenStream->followRegisteredIdentity();
     return *values().tokenStream;
 }
 

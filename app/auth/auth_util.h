@@ -62,19 +62,38 @@ private:
 // A new, independent pipeline on each call (owned by parent).
 OrvaneUserStream *orvaneFirebaseUserStream(QObject *parent = nullptr);
 
+// The base of the two shared streams: they follow the identity client registered at
+// their use and move to a newly registered one at the next use.
+class IdentitySourcedStream : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void followRegisteredIdentity();
+
+protected:
+    virtual void connectSource(IdentityClient &source) = 0;
+
+private:
+    QPointer<IdentityClient> m_source;
+};
+
 // The signed-in user's document: one value per snapshot of users/<uid> of the newest
 // signed-in user, none while nobody is signed in. Snapshots that cannot be read (a
 // missing document, values of the wrong kind, a failed poll) are dropped and the cached
 // document stays. Each value is cached in currentUserRecord() before it is emitted.
-class AuthenticatedUserStream : public QObject
+class AuthenticatedUserStream : public IdentitySourcedStream
 {
     Q_OBJECT
 public:
-    explicit AuthenticatedUserStream(QObject *parent = nullptr);
+    using IdentitySourcedStream::IdentitySourcedStream;
     ~AuthenticatedUserStream() override;
 
 signals:
     void userRecord(const std::optional<UsersRecord> &record);
+
+protected:
+    void connectSource(IdentityClient &source) override;
 
 private:
     void follow(const std::optional<IdentityUser> &user);
@@ -90,14 +109,17 @@ AuthenticatedUserStream &authenticatedUserStream();
 // One event per change of the signed-in user's ID token: hasToken tells whether the
 // token could be fetched (false when nobody is signed in). The token itself is not
 // handed out here; callers that need one ask the identity client.
-class JwtTokenStream : public QObject
+class JwtTokenStream : public IdentitySourcedStream
 {
     Q_OBJECT
 public:
-    explicit JwtTokenStream(QObject *parent = nullptr);
+    using IdentitySourcedStream::IdentitySourcedStream;
 
 signals:
     void idTokenEvent(bool hasToken);
+
+protected:
+    void connectSource(IdentityClient &source) override;
 
 private:
     void onTokenChanged(const std::optional<IdentityUser> &user);

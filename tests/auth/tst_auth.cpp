@@ -392,6 +392,31 @@ private slots:
         QCOMPARE(builds, buildsBefore + 2);
     }
 
+    void sharedStreamsMoveToANewlyRegisteredIdentityClient()
+    {
+        AuthFixture f;
+        QList<bool> tokens;
+        QObject::connect(&jwtTokenStream(), &JwtTokenStream::idTokenEvent, &f.owner,
+                         [&tokens](bool hasToken) { tokens.append(hasToken); });
+        authenticatedUserStream();
+        f.identity->setSignedIn(account("ann", "ann@example.com"));
+        QTRY_COMPARE(tokens, QList<bool>{true});
+        f.identity->signOut();
+        QCOMPARE(tokens, (QList<bool>{true, false}));
+
+        auto replacement = std::make_unique<ScriptedIdentityClient>();
+        ScriptedIdentityClient *identity = replacement.get();
+        PlatformServices::setIdentity(std::move(replacement));
+        f.documents->documents.insert(QStringLiteral("users/bob"),
+                                      userDocument(QStringLiteral("bob"), QStringLiteral("bob@example.com")));
+        authenticatedUserStream();
+        jwtTokenStream();
+        identity->setSignedIn(account("bob", "bob@example.com"));
+        QTRY_VERIFY(currentUserRecord());
+        QCOMPARE(currentUserRecord()->uid(), QStringLiteral("bob"));
+        QTRY_COMPARE(tokens.size(), 3);
+    }
+
     // ---- Pending e-mail change ----
 
     void pendingEmailChange_data()
