@@ -20,13 +20,6 @@
 
 namespace {
 
-BaseAuthUser signedIn(const QString &uid)
-{
-    IdentityUser user;
-    user.uid = uid;
-    return BaseAuthUser(user);
-}
-
 bool showsSpinner(const TsRouter &router)
 {
     return router.currentPage()->objectName() == QStringLiteral("tsLoadingPage");
@@ -82,7 +75,7 @@ private slots:
         clock.start();
         QCOMPARE(orvaneMain(), std::nullopt);
         TsRouter &router = *MyApp::instance()->router();
-        emit AuthUserStreams::instance().userEvent(signedIn(QStringLiteral("alice")));
+        emit AuthUserStreams::instance().userEvent(signedInUser(QStringLiteral("alice")));
         QCoreApplication::processEvents();
         QVERIFY(showsSpinner(router));
         QTRY_VERIFY(qobject_cast<AuthGate *>(router.currentPage()));
@@ -124,7 +117,7 @@ private slots:
         QCOMPARE(orvaneMain(), std::nullopt);
         MyApp &shell = *MyApp::instance();
         TsRouter &router = *shell.router();
-        emit AuthUserStreams::instance().userEvent(signedIn(QStringLiteral("alice")));
+        emit AuthUserStreams::instance().userEvent(signedInUser(QStringLiteral("alice")));
         QTRY_VERIFY(qobject_cast<AuthGate *>(router.currentPage()));
         router.pushNamed(QStringLiteral("UserProfile"));
         QWidget *profile = router.currentPage();

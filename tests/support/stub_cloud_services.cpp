@@ -86,3 +86,11 @@ void clearStubCloudServices()
 {
     clearBundledAppConfig();
 }
+
+BaseAuthUser signedInUser(const QString &uid)
+{
+    IdentityUser user;
+    user.uid = uid;
+    user.email = uid + QStringLiteral("@example.com");
+    return BaseAuthUser(user);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/base_auth_user.h"
 #include "identity_client.h"
 
 #include <optional>
@@ -29,3 +30,6 @@ StubIdentityClient &registerStubCloudServices();
 // Drops the configuration handed over (the registered clients go with
 // PlatformServices::reset()).
 void clearStubCloudServices();
+
+// A signed-in user with this uid, as the user stream gives it.
+BaseAuthUser signedInUser(const QString &uid);

@@ -18,14 +18,6 @@
 
 namespace {
 
-BaseAuthUser signedIn(const QString &uid)
-{
-    IdentityUser user;
-    user.uid = uid;
-    user.email = uid + QStringLiteral("@example.com");
-    return BaseAuthUser(user);
-}
-
 BaseAuthUser signedOut()
 {
     return BaseAuthUser();
@@ -98,7 +90,7 @@ private slots:
     {
         startSignedOut();
         QVERIFY(qobject_cast<Auth3Create *>(m_router->currentPage()));
-        notifier().update(signedIn(QStringLiteral("alice")));
+        notifier().update(signedInUser(QStringLiteral("alice")));
         settle();
         QVERIFY(qobject_cast<AuthGate *>(m_router->currentPage()));
 
@@ -114,12 +106,12 @@ private slots:
     void sameUserTwiceRebuildsNothing()
     {
         startSignedOut();
-        notifier().update(signedIn(QStringLiteral("alice")));
+        notifier().update(signedInUser(QStringLiteral("alice")));
         settle();
         QPointer<QWidget> gate = m_router->currentPage();
         QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
         QSignalSpy refreshed(m_router.get(), &TsRouter::refreshed);
-        notifier().update(signedIn(QStringLiteral("alice")));
+        notifier().update(signedInUser(QStringLiteral("alice")));
         settle();
         QCOMPARE(notified.count(), 0);
         QCOMPARE(refreshed.count(), 0);
@@ -143,7 +135,7 @@ private slots:
         QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
         for (qsizetype i = 0; i < events.size(); ++i) {
             notified.clear();
-            notifier().update(events[i] == "-" ? signedOut() : signedIn(events[i]));
+            notifier().update(events[i] == "-" ? signedOut() : signedInUser(events[i]));
             QCOMPARE(notified.count(), notifies[i] ? 1 : 0);
             QCOMPARE(notifier().loggedIn(), events[i] != "-");
         }
@@ -156,10 +148,10 @@ private slots:
         {
             const PreparedAuthEvent prepared = m_router->prepareAuthEvent();
             QVERIFY(!notifier().notifyNextAuthChange());
-            notifier().update(signedIn(QStringLiteral("alice")));
+            notifier().update(signedInUser(QStringLiteral("alice")));
             QCOMPARE(notified.count(), 0);
             QVERIFY(notifier().notifyNextAuthChange());
-            notifier().update(signedIn(QStringLiteral("bob")));
+            notifier().update(signedInUser(QStringLiteral("bob")));
             QCOMPARE(notified.count(), 1);
         }
         notifier().update(signedOut());
@@ -178,8 +170,8 @@ private slots:
             // the sign-in fails: the identity service still has nobody
         }
         QVERIFY(notifier().notifyNextAuthChange());
-        identity.user = signedIn(QStringLiteral("alice")).user();
-        notifier().update(signedIn(QStringLiteral("alice")));
+        identity.user = signedInUser(QStringLiteral("alice")).user();
+        notifier().update(signedInUser(QStringLiteral("alice")));
         QCOMPARE(notified.count(), 1);
         settle();
         QVERIFY(qobject_cast<AuthGate *>(m_router->currentPage()));
@@ -191,8 +183,8 @@ private slots:
     void eventOnItsWayIsStillTheOneIgnored()
     {
         StubIdentityClient &identity = registerStubCloudServices();
-        identity.user = signedIn(QStringLiteral("alice")).user();
-        notifier().update(signedIn(QStringLiteral("alice")));
+        identity.user = signedInUser(QStringLiteral("alice")).user();
+        notifier().update(signedInUser(QStringLiteral("alice")));
         QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
         {
             const PreparedAuthEvent prepared = m_router->prepareAuthEvent();
@@ -201,7 +193,7 @@ private slots:
         QVERIFY(!notifier().notifyNextAuthChange());
         notifier().update(signedOut());
         QCOMPARE(notified.count(), 0);
-        notifier().update(signedIn(QStringLiteral("bob")));
+        notifier().update(signedInUser(QStringLiteral("bob")));
         QCOMPARE(notified.count(), 1);
         clearStubCloudServices();
     }
@@ -356,7 +348,7 @@ private slots:
         m_router->go(QStringLiteral("/no/such/place?x=1"));
         QCOMPARE(m_router->currentRouteName(), QString());
         QVERIFY(qobject_cast<Auth3Create *>(m_router->currentPage()));
-        notifier().update(signedIn(QStringLiteral("alice")));
+        notifier().update(signedInUser(QStringLiteral("alice")));
         settle();
         QVERIFY(qobject_cast<AuthGate *>(m_router->currentPage()));
         QCOMPARE(m_router->location(), QStringLiteral("/no/such/place?x=1"));
