@@ -71,6 +71,7 @@ private slots:
     void signedInStartShowsAuthGateAfterSplash()
     {
         registerStubCloudServices();
+        appTimings().splashMs = 300; // long enough to see the spinner after the event
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(orvaneMain(), std::nullopt);
