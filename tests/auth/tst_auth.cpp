@@ -1,6 +1,7 @@
 #include "app_state.h"
 #include "app_timings.h"
 #include "auth/auth_user_stream_widget.h"
+#include "auth/auth_user_streams.h"
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
 #include "auth_fakes.h"
@@ -206,6 +207,30 @@ private slots:
         f.identity->setSignedIn(account("bob", "bob@example.com")); // same user again
         QTRY_COMPARE(second.uids.size(), 3);
         QCOMPARE(state.sessionKey, QStringLiteral("bob's key"));
+    }
+
+    void theShellsStreamsRestoreTheSessionAndTickOnEveryChange()
+    {
+        AuthFixture f;
+        appTimings().noUserEventHoldMs = 50;
+        AuthUserStreams &streams = AuthUserStreams::instance();
+        QStringList users;
+        int records = 0;
+        int tokens = 0;
+        QObject::connect(&streams, &AuthUserStreams::userEvent, &f.owner,
+                         [&users](const BaseAuthUser &user) { users.append(user.uid().value_or(QString())); });
+        QObject::connect(&streams, &AuthUserStreams::userRecordEvent, &f.owner, [&records] { ++records; });
+        QObject::connect(&streams, &AuthUserStreams::idTokenEvent, &f.owner, [&tokens] { ++tokens; });
+        startAuthUserStreams();
+        startAuthUserStreams(); // once per identity client
+        QTRY_COMPARE(users, QStringList{QString()}); // no remembered session, after the hold
+        f.documents->documents.insert(QStringLiteral("users/ann"),
+                                      userDocument(QStringLiteral("ann"), QStringLiteral("ann@example.com")));
+        f.identity->setSignedIn(account("ann", "ann@example.com"));
+        QTRY_COMPARE(users, (QStringList{QString(), QStringLiteral("ann")}));
+        QTRY_VERIFY(currentUserRecord());
+        QTRY_COMPARE(tokens, 1);
+        QVERIFY(records >= 2); // none at start, then ann's document
     }
 
     // ---- Getters ----
