@@ -67,7 +67,11 @@ std::unique_ptr<SqliteDatabase> SQLiteManager::initializeDatabaseFromDbFile(cons
     const QFileInfo info(path);
     if (!info.exists() || (info.isFile() && info.size() == 0))
         copySeedTo(path);
-    return SqliteDatabase::open(path);
+    auto db = SqliteDatabase::open(path);
+    // SQLite reads the file only at the first statement; reading the schema here makes
+    // a file that is no database fail the open instead of every later statement.
+    db->query(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+    return db;
 }
 
 void SQLiteManager::openAndUpkeep(const QString &name)

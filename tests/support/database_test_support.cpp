@@ -1,0 +1,20 @@
+#include "database_test_support.h"
+
+#include "backend/sqlite/sqlite_manager.h"
+
+#include <QTest>
+
+const char kSchemaOkLine[] = "ORVANE schema OK: ai_responses, chats, project_facts, projects, prompts, "
+                             "sqlite_sequence, user_memory | chats.project_id=true";
+
+void expectSchemaOk(int times)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::ignoreMessage(QtInfoMsg, kSchemaOkLine);
+}
+
+QVariant queryScalar(const QString &sql, const QVariantList &params)
+{
+    const QList<SqlRow> rows = SQLiteManager::database().query(sql, params);
+    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+}

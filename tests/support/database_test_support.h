@@ -1,0 +1,17 @@
+#pragma once
+
+#include "backend/sqlite/sqlite_database.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// The console line of a successful schema upkeep on a file made from the seed.
+extern const char kSchemaOkLine[];
+
+// Tells Qt Test to expect that line `times` more times.
+void expectSchemaOk(int times = 1);
+
+// The first column of the first row of a query on the open database; invalid when
+// there is no row or the value is NULL.
+QVariant queryScalar(const QString &sql, const QVariantList &params = {});
