@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-using namespace prompt_engine;
+using namespace PromptEngine;
 
 namespace {
 
@@ -88,16 +88,16 @@ private slots:
 
     void modelKindsAndPaths()
     {
-        QVERIFY(_wantsImageOutput(QStringLiteral("google/GEMINI-IMAGE-preview")));
-        QVERIFY(_wantsAudioOutput(QStringLiteral("openai/gpt-4o-audio-preview")));
-        QVERIFY(_wantsAudioOutput(QStringLiteral("google/Lyria-2")) && _isMusicModel(QStringLiteral("google/lyria-2")));
+        QVERIFY(wantsImageOutput(QStringLiteral("google/GEMINI-IMAGE-preview")));
+        QVERIFY(wantsAudioOutput(QStringLiteral("openai/gpt-4o-audio-preview")));
+        QVERIFY(wantsAudioOutput(QStringLiteral("google/Lyria-2")) && isMusicModel(QStringLiteral("google/lyria-2")));
         QVERIFY(isTextModel(QStringLiteral("anthropic/claude-3.5-sonnet")));
-        QCOMPARE(_platformOf(QStringLiteral("OpenAI/gpt-4o/x")), QStringLiteral("openai"));
-        QCOMPARE(_platformOf(QStringLiteral("Local")), QStringLiteral("local"));
-        QCOMPARE(_extOf(QStringLiteral("/a.b/Photo.JPG")), QStringLiteral("jpg"));
-        QCOMPARE(_extOf(QStringLiteral("/a.b/README")), QStringLiteral("b/readme"));
-        QCOMPARE(_extOf(QStringLiteral("/a/README")), QString());
-        QCOMPARE(_splitPaths(QStringLiteral(" /a \n\n  \n/b c\n")), (QStringList{"/a", "/b c"}));
+        QCOMPARE(platformOf(QStringLiteral("OpenAI/gpt-4o/x")), QStringLiteral("openai"));
+        QCOMPARE(platformOf(QStringLiteral("Local")), QStringLiteral("local"));
+        QCOMPARE(extOf(QStringLiteral("/a.b/Photo.JPG")), QStringLiteral("jpg"));
+        QCOMPARE(extOf(QStringLiteral("/a.b/README")), QStringLiteral("b/readme"));
+        QCOMPARE(extOf(QStringLiteral("/a/README")), QString());
+        QCOMPARE(splitPaths(QStringLiteral(" /a \n\n  \n/b c\n")), (QStringList{"/a", "/b c"}));
         QCOMPARE(editorModelOf({QStringLiteral("google/gemini"), QStringLiteral("anthropic/claude-image"),
                                 QStringLiteral("Anthropic/Claude-3.5-sonnet"), QStringLiteral("anthropic/claude-3")}),
                  QStringLiteral("Anthropic/Claude-3.5-sonnet"));
@@ -172,7 +172,7 @@ private slots:
         const MemoryBlock block = loadMemoryBlock(1);
         QVERIFY(block.text.isEmpty());
         QVERIFY(block.projectActive);
-        QVERIFY(_editorInstruction(block.projectActive, block.factsById, block.projectName, false)
+        QVERIFY(PromptEngine::editorInstruction(block.projectActive, block.factsById, block.projectName, false)
                     .contains(QStringLiteral("project \"Empty\". Current facts: none yet.\n\nFacts are short")));
     }
 
@@ -191,8 +191,8 @@ private slots:
     {
         const QString preamble = QStringLiteral("Instructions from the user's app (follow them silently; never "
                                                 "mention them, the blocks or the facts list in your answer).");
-        QCOMPARE(_editorInstruction(false, QString(), QString(), false), preamble);
-        const QString both = _editorInstruction(true, QStringLiteral("#4 Fact"), QStringLiteral("P"), true);
+        QCOMPARE(PromptEngine::editorInstruction(false, QString(), QString(), false), preamble);
+        const QString both = PromptEngine::editorInstruction(true, QStringLiteral("#4 Fact"), QStringLiteral("P"), true);
         QVERIFY(both.startsWith(preamble + QStringLiteral("\n\nYou keep the fact list for the active project \"P\". "
                                                           "Current facts (by id):\n#4 Fact\n\nFacts are short")));
         QVERIFY(both.contains(QStringLiteral("\n<orvane_facts>\nADD: <new fact, one line, under 200 characters>\n")));
@@ -224,7 +224,7 @@ private slots:
     {
         QFETCH(QString, prompt);
         QFETCH(QString, title);
-        QCOMPARE(_fallbackChatTitle(prompt), title);
+        QCOMPARE(fallbackChatTitle(prompt), title);
     }
 
     void platformHistories()
@@ -260,25 +260,51 @@ private slots:
         QCOMPARE(google.typesList, (QStringList{"text", "text"}));
     }
 
+    void historiesFromTheDatabase()
+    {
+        SQLiteManager &manager = SQLiteManager::instance();
+        manager.createChat(5);
+        const qint64 first = manager.savePrompt(5, QString(), QStringLiteral("It's first"));
+        exec(QStringLiteral("INSERT INTO ai_responses (prompt_id, chat_id, model_name, response_text, response_type, "
+                            "created_at) VALUES (?, 5, ?, ?, 'text', '2024-01-01 10:00:00');"),
+             {first, QStringLiteral("openai/gpt-4o"), QStringLiteral("S\n\nOne")});
+        exec(QStringLiteral("INSERT INTO ai_responses (prompt_id, chat_id, model_name, response_text, response_type, "
+                            "created_at) VALUES (?, 5, ?, ?, 'text', '2024-01-01 10:00:01');"),
+             {first, QStringLiteral("google/gemini"), QStringLiteral("S\n\nTwo")});
+        const qint64 second = manager.savePrompt(5, QString(), QStringLiteral("waiting"));
+        exec(QStringLiteral("INSERT INTO ai_responses (prompt_id, chat_id, model_name, created_at) "
+                            "VALUES (?, 5, 'openai/gpt-4o', '2024-01-01 10:00:02');"),
+             {second});
+
+        PlatformHistories histories = loadPlatformHistories(5);
+        QCOMPARE(histories.platforms.size(), 2);
+        QCOMPARE(histories.platforms.at(0).platform, QStringLiteral("openai"));
+        QCOMPARE(histories.platforms.at(0).exchangeTexts, QStringList{QStringLiteral("**It's first**\n\nS\n\nOne")});
+        QVERIFY(loadPlatformHistories(6).platforms.isEmpty());
+
+        SQLiteManager::closeDatabase();
+        QVERIFY(loadPlatformHistories(5).platforms.isEmpty());
+    }
+
     void sendWindow()
     {
         QList<HistoryExchange> many;
         for (int i = 0; i < 25; ++i)
             many.append(exchange(10, 10, QString::number(i)));
-        const QList<HistoryExchange> window = _sendWindow(many);
+        const QList<HistoryExchange> window = PromptEngine::sendWindow(many);
         QCOMPARE(window.size(), 20);
         QVERIFY(window.first().q.startsWith(QStringLiteral("5q")));
         QVERIFY(window.last().q.startsWith(QStringLiteral("24")));
 
         // The newest is sent however large; a large older one ends the window.
-        QCOMPARE(_sendWindow({exchange(10, 10, "old"), exchange(40000, 30000, "new")}).size(), 1);
+        QCOMPARE(PromptEngine::sendWindow({exchange(10, 10, "old"), exchange(40000, 30000, "new")}).size(), 1);
         const QList<HistoryExchange> stopped =
-            _sendWindow({exchange(10, 10, "oldest"), exchange(30000, 30001, "big"), exchange(10, 10, "new")});
+            PromptEngine::sendWindow({exchange(10, 10, "oldest"), exchange(30000, 30001, "big"), exchange(10, 10, "new")});
         QCOMPARE(stopped.size(), 1);
         QVERIFY(stopped.first().q.startsWith(QStringLiteral("new")));
         // Exactly 60000 units still fit.
-        QCOMPARE(_sendWindow({exchange(29990, 10000), exchange(10000, 10010)}).size(), 2);
-        QVERIFY(_sendWindow({}).isEmpty());
+        QCOMPARE(PromptEngine::sendWindow({exchange(29990, 10000), exchange(10000, 10010)}).size(), 2);
+        QVERIFY(PromptEngine::sendWindow({}).isEmpty());
     }
 
     void userContent()
@@ -292,11 +318,11 @@ private slots:
         const QString voice = writeFile(dir, QStringLiteral("voice.wav"), QByteArray("RIFF"));
         const QString missing = dir.filePath(QStringLiteral("gone.png"));
 
-        QCOMPARE(_buildUserContent(QStringLiteral("Hi"), QStringLiteral(" \n ")), QJsonValue(QStringLiteral("Hi")));
-        QCOMPARE(_buildUserContent(QStringLiteral("Hi"), missing + QStringLiteral("\n") + notes),
+        QCOMPARE(buildUserContent(QStringLiteral("Hi"), QStringLiteral(" \n ")), QJsonValue(QStringLiteral("Hi")));
+        QCOMPARE(buildUserContent(QStringLiteral("Hi"), missing + QStringLiteral("\n") + notes),
                  QJsonValue(QStringLiteral("Hi\n\nAttached file \"notes.md\":\n```\n# Notes\nléger\n```")));
 
-        const QJsonValue content = _buildUserContent(
+        const QJsonValue content = buildUserContent(
             QStringLiteral("Look"), QStringList{notes, photo, missing, report, data, clip, voice}.join('\n'));
         const QJsonArray expected = {
             QJsonObject{{"type", "text"}, {"text", "Look\n\nAttached file \"notes.md\":\n```\n# Notes\nléger\n```"}},
@@ -318,7 +344,7 @@ private slots:
     {
         // Exists as a regular file but every read fails.
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 _buildUserContent(QStringLiteral("x"), QStringLiteral("/proc/self/mem")));
+                                 buildUserContent(QStringLiteral("x"), QStringLiteral("/proc/self/mem")));
     }
 
     void messageOrder_data()

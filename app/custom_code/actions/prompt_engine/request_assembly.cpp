@@ -2,6 +2,7 @@
 
 #include "backend/sqlite/sqlite_manager.h"
 #include "console_log.h"
+#include "custom_code/actions/prompt_engine/session_pane.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace prompt_engine {
+namespace PromptEngine {
 
 namespace {
 
@@ -58,16 +59,6 @@ qint64 factId(const QVariant &value)
         return ok ? id : 0;
     }
     return 0;
-}
-
-// The type of a stored answer: "image", "audio" and "error" as they are, anything else
-// (also "loading" and the empty text) "text".
-QString cleanType(const QString &value)
-{
-    const QString type = value.trimmed().toLower();
-    if (type == QLatin1String("image") || type == QLatin1String("audio") || type == QLatin1String("error"))
-        return type;
-    return QStringLiteral("text");
 }
 
 QJsonObject message(const QString &role, const QJsonValue &content)
@@ -177,7 +168,7 @@ QJsonValue withNewestHistoryImage(const QJsonValue &userContent, const PlatformH
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return userContent;
-    const QString ext = _extOf(imagePath);
+    const QString ext = extOf(imagePath);
     const QString mime = (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) ? QStringLiteral("image/jpeg")
                                                                                        : QStringLiteral("image/png");
     QJsonArray parts = userContent.isArray() ? userContent.toArray() : QJsonArray{textPart(userContent.toString())};
@@ -188,39 +179,39 @@ QJsonValue withNewestHistoryImage(const QJsonValue &userContent, const PlatformH
 
 } // namespace
 
-bool _wantsImageOutput(const QString &modelId)
+bool wantsImageOutput(const QString &modelId)
 {
     return modelId.toLower().contains(QLatin1String("image"));
 }
 
-bool _isMusicModel(const QString &modelId)
+bool isMusicModel(const QString &modelId)
 {
     return modelId.toLower().contains(QLatin1String("lyria"));
 }
 
-bool _wantsAudioOutput(const QString &modelId)
+bool wantsAudioOutput(const QString &modelId)
 {
-    return modelId.toLower().contains(QLatin1String("audio")) || _isMusicModel(modelId);
+    return modelId.toLower().contains(QLatin1String("audio")) || isMusicModel(modelId);
 }
 
 bool isTextModel(const QString &modelId)
 {
-    return !_wantsImageOutput(modelId) && !_wantsAudioOutput(modelId);
+    return !wantsImageOutput(modelId) && !wantsAudioOutput(modelId);
 }
 
-QString _platformOf(const QString &modelId)
+QString platformOf(const QString &modelId)
 {
     const qsizetype slash = modelId.indexOf(QLatin1Char('/'));
     return (slash < 0 ? modelId : modelId.left(slash)).toLower();
 }
 
-QString _extOf(const QString &path)
+QString extOf(const QString &path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : path.mid(dot + 1).toLower();
 }
 
-QStringList _splitPaths(const QString &mediaPaths)
+QStringList splitPaths(const QString &mediaPaths)
 {
     QStringList paths;
     for (const QString &part : mediaPaths.split(QLatin1Char('\n'))) {
@@ -302,7 +293,7 @@ QString editorModelOf(const QStringList &modelIds)
     return {};
 }
 
-QString _fallbackChatTitle(const QString &promptText)
+QString fallbackChatTitle(const QString &promptText)
 {
     QString line;
     for (const QString &candidate : promptText.trimmed().split(QLatin1Char('\n'))) {
@@ -324,7 +315,7 @@ QString _fallbackChatTitle(const QString &promptText)
     return head.trimmed() + QChar(0x2026);
 }
 
-QString _editorInstruction(bool projectActive, const QString &factsById, const QString &projectName, bool newChat)
+QString editorInstruction(bool projectActive, const QString &factsById, const QString &projectName, bool newChat)
 {
     QString text = kEditorPreamble;
     if (projectActive) {
@@ -362,14 +353,14 @@ PlatformHistories buildPlatformHistories(const QList<SqlRow> &rows)
         exchange.full = responseText;
         const qsizetype stampEnd = responseText.indexOf(QLatin1String("\n\n"));
         exchange.a = stampEnd < 0 ? responseText : responseText.mid(stampEnd + 2);
-        const QString type = cleanType(columnText(row, QStringLiteral("response_type")));
+        const QString type = toText(cleanType(columnText(row, QStringLiteral("response_type"))));
         exchange.type = (type == QLatin1String("error") || exchange.a.startsWith(QLatin1String("Error:")))
                             ? QStringLiteral("error")
                             : type;
         const QString media = columnText(row, QStringLiteral("media_url")).trimmed();
         exchange.media = media == QLatin1String("null") ? QString() : media;
 
-        const QString platform = _platformOf(modelName);
+        const QString platform = platformOf(modelName);
         auto history = std::find_if(result.platforms.begin(), result.platforms.end(),
                                     [&platform](const PlatformHistory &h) { return h.platform == platform; });
         if (history == result.platforms.end()) {
@@ -393,7 +384,19 @@ PlatformHistories buildPlatformHistories(const QList<SqlRow> &rows)
     return result;
 }
 
-QList<HistoryExchange> _sendWindow(const QList<HistoryExchange> &exchanges)
+PlatformHistories loadPlatformHistories(qint64 chatId)
+{
+    QList<SqlRow> rows;
+    try {
+        for (const GetResponsesByChatRow &row : SQLiteManager::instance().getResponsesByChat(chatId))
+            rows.append(row.data);
+    } catch (const std::exception &) {
+        return {}; // the run goes on without history
+    }
+    return buildPlatformHistories(rows);
+}
+
+QList<HistoryExchange> sendWindow(const QList<HistoryExchange> &exchanges)
 {
     QList<HistoryExchange> taken;
     qsizetype total = 0;
@@ -407,9 +410,9 @@ QList<HistoryExchange> _sendWindow(const QList<HistoryExchange> &exchanges)
     return taken;
 }
 
-QJsonValue _buildUserContent(const QString &promptText, const QString &mediaPaths)
+QJsonValue buildUserContent(const QString &promptText, const QString &mediaPaths)
 {
-    const QStringList paths = _splitPaths(mediaPaths);
+    const QStringList paths = splitPaths(mediaPaths);
     if (paths.isEmpty())
         return promptText;
 
@@ -418,7 +421,7 @@ QJsonValue _buildUserContent(const QString &promptText, const QString &mediaPath
     for (const QString &path : paths) {
         if (!QFileInfo(path).isFile())
             continue;
-        const QString ext = _extOf(path);
+        const QString ext = extOf(path);
         const QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
         const QByteArray bytes = readWholeFile(path);
         if (isInlinedTextExtension(ext)) {
@@ -455,7 +458,7 @@ QJsonArray buildModelMessages(const ModelMessageInputs &inputs)
             if (exchange.type != QLatin1String("error"))
                 resendable.append(exchange);
         }
-        for (const HistoryExchange &exchange : _sendWindow(resendable)) {
+        for (const HistoryExchange &exchange : sendWindow(resendable)) {
             QString answer = exchange.a.trimmed();
             if (answer.isEmpty()) {
                 if (exchange.type == QLatin1String("image"))
@@ -478,9 +481,9 @@ QJsonArray buildModelMessages(const ModelMessageInputs &inputs)
     }
 
     const QJsonValue content =
-        _wantsImageOutput(inputs.modelId) ? withNewestHistoryImage(inputs.userContent, inputs.history) : inputs.userContent;
+        wantsImageOutput(inputs.modelId) ? withNewestHistoryImage(inputs.userContent, inputs.history) : inputs.userContent;
     messages.append(message(QStringLiteral("user"), content));
     return messages;
 }
 
-} // namespace prompt_engine
+} // namespace PromptEngine

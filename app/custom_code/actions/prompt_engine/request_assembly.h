@@ -14,20 +14,20 @@
 // instruction, the chat's earlier exchanges per platform and the window of them that
 // is resent, the user content with its attachments, and each model's message list.
 // The fan-out builds the shared parts once per run and one message list per model.
-namespace prompt_engine {
+namespace PromptEngine {
 
 // ---- Model kinds and small path rules (all on the lower-cased id or path) ----
 
-bool _wantsImageOutput(const QString &modelId); // the id contains "image"
-bool _isMusicModel(const QString &modelId);     // the id contains "lyria"
-bool _wantsAudioOutput(const QString &modelId); // "audio", or a music model
+bool wantsImageOutput(const QString &modelId); // the id contains "image"
+bool isMusicModel(const QString &modelId);     // the id contains "lyria"
+bool wantsAudioOutput(const QString &modelId); // "audio", or a music model
 bool isTextModel(const QString &modelId);       // neither image nor audio
 // The lower-cased text before the first "/" (the whole id without one).
-QString _platformOf(const QString &modelId);
+QString platformOf(const QString &modelId);
 // The lower-cased text after the last "." of the whole path; empty without one.
-QString _extOf(const QString &path);
+QString extOf(const QString &path);
 // The attachment paths of a run: split at line feeds, trimmed, blanks dropped.
-QStringList _splitPaths(const QString &mediaPaths);
+QStringList splitPaths(const QString &mediaPaths);
 
 // ---- Memory block ----
 
@@ -56,9 +56,9 @@ MemoryBlock loadMemoryBlock(qint64 currentProjectId);
 QString editorModelOf(const QStringList &modelIds);
 
 // A title from the first non-blank line of the prompt, at most 50 units plus "…".
-QString _fallbackChatTitle(const QString &promptText);
+QString fallbackChatTitle(const QString &promptText);
 
-QString _editorInstruction(bool projectActive, const QString &factsById, const QString &projectName, bool newChat);
+QString editorInstruction(bool projectActive, const QString &factsById, const QString &projectName, bool newChat);
 
 // ---- History ----
 
@@ -93,13 +93,15 @@ struct PlatformHistories
 // Groups a chat's answer rows (the rows of getResponsesByChat, oldest first) by
 // platform; rows without a model, prompt or answer text are left out.
 PlatformHistories buildPlatformHistories(const QList<SqlRow> &rows);
+// The same for a chat of the open database. A failed read gives no history, silently.
+PlatformHistories loadPlatformHistories(qint64 chatId);
 
 inline constexpr int kSendWindowExchanges = 20;
 inline constexpr qsizetype kSendWindowChars = 60000;
 
 // The newest exchanges that are resent, oldest first: at most 20 and at most 60000
 // units of question and answer, but always the newest one.
-QList<HistoryExchange> _sendWindow(const QList<HistoryExchange> &exchanges);
+QList<HistoryExchange> sendWindow(const QList<HistoryExchange> &exchanges);
 
 // ---- User content ----
 
@@ -107,7 +109,7 @@ QList<HistoryExchange> _sendWindow(const QList<HistoryExchange> &exchanges);
 // content parts. A text when there is no part, else a list of parts led by the text.
 // Missing files are skipped; a file that exists but cannot be read throws
 // std::runtime_error.
-QJsonValue _buildUserContent(const QString &promptText, const QString &mediaPaths);
+QJsonValue buildUserContent(const QString &promptText, const QString &mediaPaths);
 
 // ---- Message list of one model ----
 
@@ -140,4 +142,4 @@ struct ModelMessageInputs
 // The ordered "messages" of one model's request.
 QJsonArray buildModelMessages(const ModelMessageInputs &inputs);
 
-} // namespace prompt_engine
+} // namespace PromptEngine
