@@ -1,4 +1,5 @@
 #include "backend/sqlite/sqlite_manager.h"
+#include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
 #include "test_environment.h"
 
@@ -407,6 +408,20 @@ private slots:
         inputs.masking.mask = [](const QString &text) { return text; };
         inputs.masking.holdsPlaceholders = [] { return true; };
         QCOMPARE(shape(buildModelMessages(inputs)), (QStringList{"system:NOTICE", "user:NOW"}));
+    }
+
+    void runMaskerMasksHistoryAndAddsNotice()
+    {
+        const PlatformHistories histories = buildPlatformHistories({answerRow("openai/gpt-4o", "Ask Omar", "S\n\nOmar said hi")});
+        ModelMessageInputs inputs;
+        inputs.modelId = QStringLiteral("openai/gpt-4o");
+        inputs.history = histories.find(QStringLiteral("openai"));
+        inputs.userContent = QStringLiteral("NOW");
+        inputs.masking = messageMaskingOf(std::make_shared<Masker>(1, QStringList{QStringLiteral("Omar")}));
+        QCOMPARE(shape(buildModelMessages(inputs)),
+                 (QStringList{"system:NOTICE", "user:Ask [NAME_1]", "assistant:[NAME_1] said hi", "user:NOW"}));
+        inputs.masking = messageMaskingOf(nullptr);
+        QCOMPARE(shape(buildModelMessages(inputs)), (QStringList{"user:Ask Omar", "assistant:Omar said hi", "user:NOW"}));
     }
 
     void imageModelGetsNewestHistoryImage()

@@ -2,6 +2,7 @@
 
 #include "backend/sqlite/sqlite_manager.h"
 #include "console_log.h"
+#include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
 
 #include <QFile>
@@ -437,6 +438,14 @@ QJsonValue buildUserContent(const QString &promptText, const QString &mediaPaths
         return text;
     parts.prepend(textPart(text));
     return parts;
+}
+
+MessageMasking messageMaskingOf(const std::shared_ptr<Masker> &masker)
+{
+    if (!masker)
+        return {};
+    return MessageMasking{[masker](const QString &text) { return masker->mask(text); },
+                          [masker] { return !masker->byPlaceholder().isEmpty(); }};
 }
 
 QJsonArray buildModelMessages(const ModelMessageInputs &inputs)

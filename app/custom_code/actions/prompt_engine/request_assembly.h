@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class Masker;
 
 // What the requests of one prompt run carry: the memory block, the editor
 // instruction, the chat's earlier exchanges per platform and the window of them that
@@ -121,6 +124,9 @@ struct MessageMasking
     // Whether the masker holds any placeholder (asked after the history is masked).
     std::function<bool()> holdsPlaceholders;
 };
+
+// The masking of a run's masker; a null masker masks nothing.
+MessageMasking messageMaskingOf(const std::shared_ptr<Masker> &masker);
 
 inline const QString kPlaceholderNotice = QStringLiteral(
     "Some values in this conversation were replaced with placeholders in square brackets, for example "
