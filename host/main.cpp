@@ -1,4 +1,5 @@
 #include "app_config.h"
+#include "custom_code/actions/prompt_engine/model_routing_settings.h"
 #include "first_paint_reporter.h"
 #include "main.h"
 #include "my_app.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    modelRoutingSettings() = {config.config->modelRoutingBaseUrl, config.config->makerWebsiteUrl.toString()};
     PlatformServices::setPreferences(
         std::make_unique<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFilePath()));
     PlatformServices::setUrlOpener(std::make_unique<DesktopUrlOpener>());

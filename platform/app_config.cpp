@@ -24,9 +24,7 @@ std::optional<QString> readServiceUrl(const QJsonObject &services, const QString
     const QUrl url(value.toString().trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return QStringLiteral("\"services.%1\" is not a valid address").arg(key);
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("https")
-        && !(scheme == QLatin1String("http") && isLoopbackHost(url.host())))
+    if (!isPermittedServiceUrl(url))
         return QStringLiteral("\"services.%1\" must use https (plain http is allowed only on this machine)")
             .arg(key);
     out = url;
@@ -34,6 +32,12 @@ std::optional<QString> readServiceUrl(const QJsonObject &services, const QString
 }
 
 } // namespace
+
+bool isPermittedServiceUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+}
 
 AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath)
 {
