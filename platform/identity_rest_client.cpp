@@ -437,7 +437,7 @@ QCoro::Task<QString> IdentityRestClient::idToken(bool forceRefresh)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (!forceRefresh && !m_session->idToken.isEmpty() && m_session->idTokenExpiry.isValid()
         && now.secsTo(m_session->idTokenExpiry) > kRefreshMargin.count())
-        co_return m_session->idToken;
+        co_return QString(m_session->idToken); // a copy: co_return of a member would move from it
 
     const quint64 serial = m_serial;
     const QString uid = m_session->user.uid;
