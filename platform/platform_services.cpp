@@ -87,9 +87,10 @@ void PlatformServices::setDocuments(std::unique_ptr<DocumentClient> client)
 
 void PlatformServices::reset()
 {
-    slotFor<PreferencesStore>().reset();
-    slotFor<UrlOpener>().reset();
-    slotFor<SecretStore>().reset();
-    slotFor<IdentityClient>().reset();
+    // Clients first: they may hold the stores below.
     slotFor<DocumentClient>().reset();
+    slotFor<IdentityClient>().reset();
+    slotFor<SecretStore>().reset();
+    slotFor<UrlOpener>().reset();
+    slotFor<PreferencesStore>().reset();
 }
