@@ -332,7 +332,7 @@ QCoro::Task<void> IdentityRestClient::persist()
                 co_return;
             if (!stored) {
                 self->m_storedBlob.reset();
-                if (!blob.isEmpty())
+                if (!blob.isEmpty() && !std::exchange(self->m_warnedUnsaved, true))
                     qWarning("Identity: the secret store is not available; the sign-in will not be kept after the "
                              "app closes.");
                 co_return;
@@ -385,13 +385,15 @@ QCoro::Task<void> IdentityRestClient::restoreSession()
         QString failure;
         try {
             const QJsonObject reply = co_await postRefresh(target, session.refreshToken);
-            if (text(reply, "user_id") != session.user.uid || text(reply, "id_token").isEmpty())
-                throw badReply();
-            session.idToken = text(reply, "id_token");
-            session.idTokenExpiry = expiryFrom(reply.value(QStringLiteral("expires_in")));
-            if (!text(reply, "refresh_token").isEmpty())
-                session.refreshToken = text(reply, "refresh_token");
-            refreshed = true;
+            if (text(reply, "user_id") != session.user.uid || text(reply, "id_token").isEmpty()) {
+                failure = QStringLiteral("invalid-user-token");
+            } else {
+                session.idToken = text(reply, "id_token");
+                session.idTokenExpiry = expiryFrom(reply.value(QStringLiteral("expires_in")));
+                if (!text(reply, "refresh_token").isEmpty())
+                    session.refreshToken = text(reply, "refresh_token");
+                refreshed = true;
+            }
         } catch (const IdentityError &error) {
             failure = error.code();
         }
@@ -404,9 +406,10 @@ QCoro::Task<void> IdentityRestClient::restoreSession()
                 // keep the remembered profile; a reload reads the account later
             }
         }
-        // Off line the remembered user comes back without an ID token; the first call
-        // that needs one refreshes it. A refused refresh token ends the session.
-        restored = refreshed || failure == kNetworkFailed;
+        // Off line (or while the service is failing) the remembered user comes back
+        // without an ID token; the first call that needs one refreshes it. Only a
+        // refresh token that the service refuses ends the session.
+        restored = refreshed || !endsSession(failure);
     }
     if (!self || self->m_serial != serial)
         co_return; // a sign-in or sign-out happened meanwhile and has told everyone

@@ -88,4 +88,5 @@ private:
     std::optional<Session> m_session;
     quint64 m_serial = 0;      // advances on every sign-in and sign-out
     std::optional<QByteArray> m_storedBlob; // what the secret store holds, when known
+    bool m_warnedUnsaved = false;
 };

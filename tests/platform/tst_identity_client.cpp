@@ -402,6 +402,7 @@ private slots:
         QTest::newRow("nothing saved") << "none" << false << false;
         QTest::newRow("refresh token revoked") << "revoked" << false << false;
         QTest::newRow("off line keeps the user") << "offline" << true << true;
+        QTest::newRow("failing service keeps the user") << "failing" << true << true;
         QTest::newRow("unreadable entry") << "garbage" << false << false;
     }
     void restoreSession()
@@ -419,9 +420,17 @@ private slots:
             m_secrets->set(key, QStringLiteral("{not json"));
         if (situation == QLatin1String("revoked"))
             m_identity->revokeRefreshTokens();
-        const QUrl base(m_server->origin() + QStringLiteral("/identity"));
+        QUrl base(m_server->origin() + QStringLiteral("/identity"));
         if (situation == QLatin1String("offline"))
             m_server.reset();
+        if (situation == QLatin1String("failing")) {
+            auto scripted = std::make_shared<ScriptedService>();
+            scripted->reply = [](const fakecloud::HttpRequest &) {
+                return fakecloud::ReplyScript::full(503, "text/plain", "down for maintenance");
+            };
+            m_server->mount("/failing", scripted);
+            base = QUrl(m_server->origin() + QStringLiteral("/failing"));
+        }
 
         auto next = makeClient(base);
         QSignalSpy authSpy(next.get(), &IdentityClient::authStateChanged);
@@ -444,6 +453,7 @@ private slots:
         m_secrets->setFailing(true);
         signIn();
         QVERIFY(m_client->currentUser());
+        QVERIFY(settle(m_client->idToken(true)).value); // tries to store again, says nothing more
         QCOMPARE(m_logLines.filter(QStringLiteral("secret store")).size(), 1);
 
         auto next = makeClient();
