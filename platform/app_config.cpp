@@ -1,12 +1,19 @@
 #include "app_config.h"
 
-#include "network_policy.h"
-
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 // Only https is allowed, except towards this machine.
 std::optional<QString> readServiceUrl(const QJsonObject &services, const QString &key, QUrl &out)
@@ -17,7 +24,7 @@ std::optional<QString> readServiceUrl(const QJsonObject &services, const QString
     const QUrl url(value.toString().trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return QStringLiteral("\"services.%1\" is not a valid address").arg(key);
-    if (!isAllowedServiceUrl(url))
+    if (!isPermittedServiceUrl(url))
         return QStringLiteral("\"services.%1\" must use https (plain http is allowed only on this machine)")
             .arg(key);
     out = url;
@@ -25,6 +32,12 @@ std::optional<QString> readServiceUrl(const QJsonObject &services, const QString
 }
 
 } // namespace
+
+bool isPermittedServiceUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+}
 
 AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath)
 {

@@ -143,7 +143,7 @@ QCoro::Task<QJsonObject> post(IdentityRestClient::Endpoint endpoint, QString nam
                               QByteArray body, Purpose purpose)
 {
     const QUrl url = endpointUrl(endpoint, name);
-    if (!isAllowedServiceUrl(url))
+    if (!isPermittedServiceUrl(url))
         throw IdentityError(QStringLiteral("invalid-service-url"),
                             QStringLiteral("The sign-in service must be reached over https."));
     QNetworkRequest request(url);

@@ -1,6 +1,7 @@
 #include "network_policy.h"
 
-#include <QHostAddress>
+#include "app_config.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -8,27 +9,11 @@
 
 #include <memory>
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-bool isAllowedServiceUrl(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
-}
-
 QCoro::Task<HttpExchange> sendHttpRequest(QByteArray method, QNetworkRequest request, QByteArray body,
                                           std::chrono::milliseconds timeout)
 {
     HttpExchange result;
-    if (!isAllowedServiceUrl(request.url())) {
+    if (!isPermittedServiceUrl(request.url())) {
         result.errorString = QStringLiteral("only https addresses (or plain http on this machine) are allowed");
         co_return result;
     }

@@ -9,12 +9,6 @@
 
 #include <QCoro/QCoroTask>
 
-// True for "localhost" and for loopback addresses (127.0.0.0/8, ::1).
-bool isLoopbackHost(const QString &host);
-
-// Keys and tokens travel only over https, except to this machine.
-bool isAllowedServiceUrl(const QUrl &url);
-
 // The outcome of one HTTP exchange. A reply with any status (also 3xx, 4xx, 5xx) is
 // Finished; no redirect is ever followed.
 struct HttpExchange
@@ -31,6 +25,6 @@ struct HttpExchange
 // Sends one request on a network manager of its own (so that parallel calls to one
 // host are not queued behind each other), without following redirects, without
 // cookies or cache, and aborts it when the whole exchange takes longer than `timeout`.
-// Refuses (NetworkError) an address that isAllowedServiceUrl() rejects.
+// Refuses (NetworkError) an address that isPermittedServiceUrl() rejects.
 QCoro::Task<HttpExchange> sendHttpRequest(QByteArray method, QNetworkRequest request, QByteArray body,
                                           std::chrono::milliseconds timeout);

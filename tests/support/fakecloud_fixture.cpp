@@ -1,0 +1,20 @@
+#include "fakecloud_fixture.h"
+
+#include "custom_code/actions/prompt_engine/model_routing_settings.h"
+
+FakeCloudFixture::FakeCloudFixture() : m_modelRouting(std::make_shared<fakecloud::ModelRoutingService>())
+{
+    m_server.mount(fakecloud::ModelRoutingService::defaultPrefix(), m_modelRouting);
+    m_listening = m_server.listen();
+    modelRoutingSettings() = {modelRoutingBaseUrl(), QStringLiteral("http://127.0.0.1/orvane")};
+}
+
+FakeCloudFixture::~FakeCloudFixture()
+{
+    modelRoutingSettings() = {};
+}
+
+QUrl FakeCloudFixture::modelRoutingBaseUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::ModelRoutingService::defaultPrefix()));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "fakecloud/fake_cloud_server.h"
+#include "fakecloud/model_routing_service.h"
+
+#include <QUrl>
+
+#include <memory>
+
+// A fake cloud on a free loopback port with the model-routing service mounted, and the
+// application's model-routing settings pointed at it for the fixture's lifetime.
+class FakeCloudFixture
+{
+public:
+    FakeCloudFixture();
+    ~FakeCloudFixture();
+
+    bool isListening() const { return m_listening; }
+    fakecloud::FakeCloudServer &server() { return m_server; }
+    fakecloud::ModelRoutingService &modelRouting() { return *m_modelRouting; }
+    QUrl modelRoutingBaseUrl() const;
+
+private:
+    fakecloud::FakeCloudServer m_server;
+    std::shared_ptr<fakecloud::ModelRoutingService> m_modelRouting;
+    bool m_listening = false;
+};
