@@ -1,4 +1,5 @@
 #include "app_config.h"
+#include "backend/firebase/firebase_config.h"
 #include "custom_code/actions/prompt_engine/model_routing_settings.h"
 #include "first_paint_reporter.h"
 #include "identity_rest_client.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    setBundledAppConfig(*config.config);
     modelRoutingSettings() = {config.config->modelRoutingBaseUrl, config.config->makerWebsiteUrl.toString()};
     PlatformServices::setPreferences(
         std::make_unique<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFilePath()));
