@@ -1,4 +1,6 @@
 #include "fakecloud/fake_cloud_server.h"
+#include "fakecloud/model_list_service.h"
+#include "fakecloud/identity_service.h"
 #include "fakecloud/model_routing_service.h"
 
 #include <QCommandLineParser>
@@ -17,6 +19,20 @@ int main(int argc, char *argv[])
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8765)."),
                                         QStringLiteral("N"), QStringLiteral("8765"));
     parser.addOption(portOption);
+    using fakecloud::IdentityService;
+    const QCommandLineOption demoEmailOption(QStringLiteral("demo-email"),
+                                             QStringLiteral("E-mail of the demo account (default %1).")
+                                                 .arg(IdentityService::demoEmail()),
+                                             QStringLiteral("EMAIL"), IdentityService::demoEmail());
+    const QCommandLineOption demoPasswordOption(QStringLiteral("demo-password"),
+                                                QStringLiteral("Password of the demo account (default %1).")
+                                                    .arg(IdentityService::demoPassword()),
+                                                QStringLiteral("PASSWORD"), IdentityService::demoPassword());
+    const QCommandLineOption noDemoOption(QStringLiteral("no-demo-account"), QStringLiteral("Start with no accounts."));
+    const QCommandLineOption apiKeyOption(QStringLiteral("api-key"),
+                                          QStringLiteral("Client key the identity calls must carry (default: any)."),
+                                          QStringLiteral("KEY"));
+    parser.addOptions({demoEmailOption, demoPasswordOption, noDemoOption, apiKeyOption});
     parser.process(application);
 
     bool valid = false;
@@ -28,6 +44,20 @@ int main(int argc, char *argv[])
 
     fakecloud::FakeCloudServer server;
     server.mount(fakecloud::ModelRoutingService::defaultPrefix(), std::make_shared<fakecloud::ModelRoutingService>());
+    server.mount(fakecloud::ModelListService::defaultPrefix(), std::make_shared<fakecloud::ModelListService>());
+    auto identity = std::make_shared<IdentityService>(parser.value(apiKeyOption));
+    if (!parser.isSet(noDemoOption)) {
+        const QString email = parser.value(demoEmailOption).trimmed();
+        const QString password = parser.value(demoPasswordOption);
+        if (email.isEmpty() || password.size() < 6) {
+            std::fprintf(stderr, "orvane-devserver: the demo account needs an e-mail and a password of 6 or more "
+                                 "characters\n");
+            return 2;
+        }
+        identity->seedDemoAccount(email, password);
+        std::printf("demo account: %s\n", qPrintable(email));
+    }
+    server.mount(IdentityService::defaultPrefix(), identity);
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "orvane-devserver: cannot listen on port %u: %s\n", port, qPrintable(server.errorString()));
         return 1;
