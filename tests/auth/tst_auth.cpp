@@ -7,6 +7,9 @@
 #include "auth_fakes.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "database_test_support.h"
+#include "fake_secret_store.h"
+#include "fakecloud_fixture.h"
+#include "identity_rest_client.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "tessel/internationalization.h"
@@ -17,11 +20,37 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
+// A calling screen with room for notices.
+struct NoticeScreen
+{
+    QWidget *screen()
+    {
+        if (!m_screen) {
+            TesselTheme::initialize();
+            TsLocalizations::initialize();
+            m_screen = std::make_unique<QWidget>();
+            m_screen->resize(400, 300);
+            m_screen->show();
+        }
+        return m_screen.get();
+    }
+    // The notice shown on the screen, "" when none shows.
+    QString notice()
+    {
+        NoticeBarHost *bar = NoticeBarHost::forContext(screen());
+        return bar->isShowing() ? bar->text() : QString();
+    }
+
+private:
+    std::unique_ptr<QWidget> m_screen;
+};
+
 // A signed-out process with in-memory identity and document services.
-struct AuthFixture
+struct AuthFixture : NoticeScreen
 {
     AuthFixture()
     {
@@ -46,25 +75,6 @@ struct AuthFixture
 
     PreferencesStore &prefs() const { return PlatformServices::preferences(); }
 
-    // A calling screen with room for notices.
-    QWidget *screen()
-    {
-        if (!m_screen) {
-            TesselTheme::initialize();
-            TsLocalizations::initialize();
-            m_screen = std::make_unique<QWidget>();
-            m_screen->resize(400, 300);
-            m_screen->show();
-        }
-        return m_screen.get();
-    }
-    // The notice shown on the screen, "" when none shows.
-    QString notice()
-    {
-        NoticeBarHost *bar = NoticeBarHost::forContext(screen());
-        return bar->isShowing() ? bar->text() : QString();
-    }
-
     // Signs the account in at the service and waits until the user stream has passed it.
     void signIn(const IdentityUser &user)
     {
@@ -76,7 +86,69 @@ struct AuthFixture
     ScriptedIdentityClient *identity = nullptr;
     MemoryDocumentClient *documents = nullptr;
     QObject owner; // owns the user-stream pipelines of a test
-    std::unique_ptr<QWidget> m_screen;
+};
+
+QStringList *g_logLines = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_logLines)
+        g_logLines->append(message);
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// The identity service over loopback HTTP with the real client; documents in memory.
+struct LoopbackAuth : NoticeScreen
+{
+    LoopbackAuth()
+    {
+        resetAuthForTesting();
+        TsAppState::instance().resetToDefaultsForTesting();
+        appTimings() = AppTimings();
+        AppConfig config;
+        config.projectId = QStringLiteral("orvane-test");
+        config.apiKey = QStringLiteral("loopback-client-key");
+        config.identityBaseUrl = cloud.identityBaseUrl();
+        PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(config, &secrets));
+        auto documentClient = std::make_unique<MemoryDocumentClient>();
+        documents = documentClient.get();
+        PlatformServices::setDocuments(std::move(documentClient));
+        g_logLines = &logLines;
+    }
+    ~LoopbackAuth()
+    {
+        g_logLines = nullptr;
+        resetAuthForTesting();
+        PlatformServices::setIdentity(nullptr); // before the secret store it uses
+    }
+
+    // The first log line that holds a password, a token or the client key ("" when none).
+    QString lineWithASecret()
+    {
+        QStringList secrets{QStringLiteral("loopback-client-key")};
+        for (const fakecloud::HttpRequest &request : cloud.server().requests()) {
+            const QJsonObject body = request.jsonBody();
+            for (const char *field : {"password", "idToken"})
+                secrets.append(body.value(QLatin1String(field)).toString());
+            secrets.append(QUrlQuery(QString::fromLatin1(request.body)).queryItemValue(QStringLiteral("refresh_token")));
+        }
+        secrets.removeAll(QString());
+        for (const QString &line : logLines) {
+            for (const QString &secret : std::as_const(secrets)) {
+                if (line.contains(secret))
+                    return line;
+            }
+        }
+        return QString();
+    }
+
+    TestEnvironment env;
+    FakeCloudFixture cloud;
+    FakeSecretStore secrets;
+    MemoryDocumentClient *documents = nullptr;
+    QStringList logLines;
 };
 
 IdentityUser account(const char *uid, const char *email, bool verified = true)
@@ -131,6 +203,58 @@ class TestAuth : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(captureMessage); }
+    void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
+
+    // ---- Over loopback HTTP ----
+
+    void signInOverLoopback()
+    {
+        LoopbackAuth f;
+        QVERIFY(f.cloud.isListening());
+        f.cloud.identity().addAccount(QStringLiteral("ann@orvane.test"), QStringLiteral(" pass word "));
+        FirebaseAuthManager &auth = FirebaseAuthManager::instance();
+
+        QVERIFY(!QCoro::waitFor(auth.signInWithEmail(f.screen(), QStringLiteral("ann@orvane.test"),
+                                                    QStringLiteral("pass word"))));
+        QCOMPARE(f.notice(),
+                 QStringLiteral("Error: The supplied auth credential is incorrect, malformed or has expired"));
+        QVERIFY(!QCoro::waitFor(auth.createAccountWithEmail(f.screen(), QStringLiteral("ann@orvane.test"),
+                                                           QStringLiteral("another one"))));
+        QCOMPARE(f.notice(), QStringLiteral("Error: The email is already in use by a different account"));
+
+        const std::optional<BaseAuthUser> user = QCoro::waitFor(auth.signInWithEmail(
+            f.screen(), QStringLiteral("  ann@orvane.test\t"), QStringLiteral(" pass word ")));
+        QVERIFY(user && user->loggedIn());
+        QCOMPARE(user->email(), QStringLiteral("ann@orvane.test"));
+        QVERIFY(currentUserRecord()); // the first sign-in wrote and cached the document
+        QCOMPARE(currentUserRecord()->uid(), *user->uid());
+        QCOMPARE(f.lineWithASecret(), QString());
+    }
+
+    void checkEmailVerifiedForcesATokenRefreshOverLoopback()
+    {
+        LoopbackAuth f;
+        const std::optional<BaseAuthUser> user = QCoro::waitFor(FirebaseAuthManager::instance().createAccountWithEmail(
+            nullptr, QStringLiteral("new@orvane.test"), QStringLiteral("secret one")));
+        QVERIFY(user);
+        QVERIFY(QCoro::waitFor(sendVerificationEmail()));
+        QCOMPARE(f.cloud.identity().sentMessages().size(), 1);
+        QVERIFY(!QCoro::waitFor(checkEmailVerified()));
+        QCOMPARE(f.cloud.identity().calls(QStringLiteral("token")), 0);
+
+        QVERIFY(f.cloud.identity().verifyEmail(QStringLiteral("new@orvane.test")));
+        QVERIFY(QCoro::waitFor(checkEmailVerified()));
+        QCOMPARE(f.cloud.identity().calls(QStringLiteral("token")), 1); // a fresh, unexpired token was replaced
+        QVERIFY(QCoro::waitFor(sendVerificationEmail()));
+        QCOMPARE(f.cloud.identity().sentMessages().size(), 1); // verified: nothing more sent
+
+        // Errors only log; they never show what was sent.
+        f.cloud.identity().revokeRefreshTokens();
+        QVERIFY(!QCoro::waitFor(checkEmailVerified()));
+        QCOMPARE(f.lineWithASecret(), QString());
+    }
+
     // ---- User stream ----
 
     void noUserWhileSignedOutIsHeldAndReplaced()
