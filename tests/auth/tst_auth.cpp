@@ -10,6 +10,7 @@
 #include "fake_secret_store.h"
 #include "fakecloud_fixture.h"
 #include "identity_rest_client.h"
+#include "log_capture.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "tessel/internationalization.h"
@@ -88,17 +89,6 @@ struct AuthFixture : NoticeScreen
     QObject owner; // owns the user-stream pipelines of a test
 };
 
-QStringList *g_logLines = nullptr;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (g_logLines)
-        g_logLines->append(message);
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
 // The identity service over loopback HTTP with the real client; documents in memory.
 struct LoopbackAuth : NoticeScreen
 {
@@ -115,11 +105,9 @@ struct LoopbackAuth : NoticeScreen
         auto documentClient = std::make_unique<MemoryDocumentClient>();
         documents = documentClient.get();
         PlatformServices::setDocuments(std::move(documentClient));
-        g_logLines = &logLines;
     }
     ~LoopbackAuth()
     {
-        g_logLines = nullptr;
         resetAuthForTesting();
         PlatformServices::setIdentity(nullptr); // before the secret store it uses
     }
@@ -135,7 +123,7 @@ struct LoopbackAuth : NoticeScreen
             secrets.append(QUrlQuery(QString::fromLatin1(request.body)).queryItemValue(QStringLiteral("refresh_token")));
         }
         secrets.removeAll(QString());
-        for (const QString &line : logLines) {
+        for (const QString &line : log.lines()) {
             for (const QString &secret : std::as_const(secrets)) {
                 if (line.contains(secret))
                     return line;
@@ -148,7 +136,7 @@ struct LoopbackAuth : NoticeScreen
     FakeCloudFixture cloud;
     FakeSecretStore secrets;
     MemoryDocumentClient *documents = nullptr;
-    QStringList logLines;
+    LogCapture log;
 };
 
 IdentityUser account(const char *uid, const char *email, bool verified = true)
@@ -203,9 +191,6 @@ class TestAuth : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { g_previousHandler = qInstallMessageHandler(captureMessage); }
-    void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
-
     // ---- Over loopback HTTP ----
 
     void signInOverLoopback()
