@@ -1,3 +1,4 @@
+#include "fakecloud/demo_models.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/model_routing_service.h"
 
@@ -27,12 +28,19 @@ int main(int argc, char *argv[])
     }
 
     fakecloud::FakeCloudServer server;
-    server.mount(fakecloud::ModelRoutingService::defaultPrefix(), std::make_shared<fakecloud::ModelRoutingService>());
+    auto demoModels = std::make_shared<fakecloud::DemoModels>();
+    auto modelRouting = std::make_shared<fakecloud::ModelRoutingService>();
+    modelRouting->setDemoModels(demoModels);
+    server.mount(fakecloud::ModelRoutingService::defaultPrefix(), modelRouting);
+    // DEMO ACCOUNTS: mount the identity service here with its demo account, and the
+    // callable functions with the demo ZDR list (demoModels->zdrModelIds()), once those
+    // services are part of the dev server.
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "orvane-devserver: cannot listen on port %u: %s\n", port, qPrintable(server.errorString()));
         return 1;
     }
-    std::printf("orvane-devserver listening on %s\n", qPrintable(server.origin()));
+    std::printf("orvane-devserver listening on %s (%lld demo models)\n", qPrintable(server.origin()),
+                static_cast<long long>(demoModels->models().size()));
     std::fflush(stdout);
     return application.exec();
 }

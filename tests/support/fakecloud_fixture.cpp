@@ -18,3 +18,11 @@ QUrl FakeCloudFixture::modelRoutingBaseUrl() const
 {
     return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::ModelRoutingService::defaultPrefix()));
 }
+
+_StreamResult parseEventStream(const QByteArray &stream)
+{
+    EventStreamParser parser;
+    parser.feed(stream);
+    parser.finish();
+    return parser.takeResult();
+}
