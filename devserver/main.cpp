@@ -1,5 +1,6 @@
 #include "fakecloud/demo_models.h"
 #include "fakecloud/fake_cloud_server.h"
+#include "fakecloud/model_list_service.h"
 #include "fakecloud/model_routing_service.h"
 
 #include <QCommandLineParser>
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     auto modelRouting = std::make_shared<fakecloud::ModelRoutingService>();
     modelRouting->setDemoModels(demoModels);
     server.mount(fakecloud::ModelRoutingService::defaultPrefix(), modelRouting);
+    server.mount(fakecloud::ModelListService::defaultPrefix(), std::make_shared<fakecloud::ModelListService>());
     // DEMO ACCOUNTS: mount the identity service here with its demo account, and the
     // callable functions with the demo ZDR list (demoModels->zdrModelIds()), once those
     // services are part of the dev server.

@@ -157,7 +157,7 @@ quint32 seedOf(const QJsonObject &body)
 DemoModels::DemoModels()
     : m_models{
           {QStringLiteral("anthropic/claude-3.5-sonnet"), QStringLiteral("Claude 3.5 Sonnet"), 200000, 3e-6, 15e-6},
-          {QStringLiteral("anthropic/claude-3.5-haiku"), QStringLiteral("Claude 3.5 Haiku"), 200000, 0.8e-6, 4e-6},
+          {QStringLiteral("anthropic/claude-3-haiku"), QStringLiteral("Claude 3 Haiku"), 200000, 0.25e-6, 1.25e-6},
           {QStringLiteral("google/gemini-2.0-flash-001"), QStringLiteral("Gemini 2.0 Flash"), 1048576, 0.1e-6, 0.4e-6},
           {imageModelId(), QStringLiteral("Gemini 2.5 Flash Image"), 32768, 0.3e-6, 2.5e-6},
           {QStringLiteral("openai/gpt-4o"), QStringLiteral("GPT-4o"), 128000, 2.5e-6, 10e-6},
@@ -189,7 +189,7 @@ DemoModels::DemoModels()
       },
       m_zdrModelIds{
           QStringLiteral("anthropic/claude-3.5-sonnet"),
-          QStringLiteral("anthropic/claude-3.5-haiku"),
+          QStringLiteral("anthropic/claude-3-haiku"),
           QStringLiteral("google/gemini-2.0-flash-001"),
           QStringLiteral("openai/gpt-4o"),
           QStringLiteral("openai/gpt-4o-mini"),
@@ -246,16 +246,6 @@ QJsonArray DemoModels::catalogue() const
         created += 86400 * 9;
     }
     return entries;
-}
-
-ReplyScript DemoModels::catalogueReply(const HttpRequest &request) const
-{
-    if (request.method != "GET") {
-        return ReplyScript::json(405, {{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"),
-                                                                               QStringLiteral("Method not allowed")},
-                                                                              {QStringLiteral("code"), 405}}}});
-    }
-    return ReplyScript::json(200, {{QStringLiteral("data"), catalogue()}});
 }
 
 QString DemoModels::providerFor(const QString &modelId)

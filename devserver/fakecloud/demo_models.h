@@ -14,9 +14,8 @@ namespace fakecloud {
 // The demo models of the dev server: a catalogue with models of every vendor the app
 // offers (the app's default picks among them), one image model and one audio model,
 // and believable answers for each, so the app can be tried with no network and no
-// accounts. Mounted through ModelRoutingService::setDemoModels:
-//   GET  /api/v1/models            {"data": catalogue()}, no credentials needed
-//   POST /api/v1/chat/completions  for a catalogue id:
+// accounts. ModelListService lists catalogue(); ModelRoutingService::setDemoModels makes
+// POST /api/v1/chat/completions answer for a catalogue id:
 //     text models   an event stream of small deltas at the set pace: the prompt echoed,
 //                   a small markdown table, in Arabic when the prompt is mostly Arabic;
 //                   the provider on every event, usage (with cost) on the last one
@@ -38,7 +37,7 @@ public:
 
     DemoModels();
 
-    static QString imageModelId() { return QStringLiteral("google/gemini-2.5-flash-image"); }
+    static QString imageModelId() { return QStringLiteral("google/gemini-2.5-flash-image-preview"); }
     static QString audioModelId() { return QStringLiteral("openai/gpt-4o-audio-preview"); }
 
     const QList<Model> &models() const { return m_models; }
@@ -56,7 +55,6 @@ public:
     void setPaceMs(int ms) { m_paceMs = qMax(0, ms); }
     int paceMs() const { return m_paceMs; }
 
-    ReplyScript catalogueReply(const HttpRequest &request) const;
     // The reply to a chat-completions request for a model that serves() accepts.
     ReplyScript completion(const QJsonObject &body) const;
 

@@ -140,8 +140,6 @@ void ModelRoutingService::clearScenarios()
 
 ReplyScript ModelRoutingService::handle(const HttpRequest &request, const QByteArray &subPath)
 {
-    if (m_demo && subPath == "/api/v1/models")
-        return m_demo->catalogueReply(request);
     if (subPath != "/api/v1/chat/completions")
         return ReplyScript::json(404, errorBody(QStringLiteral("Not found"), 404));
     if (request.method != "POST")

@@ -44,8 +44,8 @@ class DemoModels;
 //   stall-mid                        headers and one event, nothing for stallMs(), then a close
 //   reset-mid-chunk                  one event, half of the next chunk, then a TCP reset
 //   fail-<n>-then-ok                 n replies 429 with a JSON error, then the demo stream
-// Every scenario ends by itself. With demo models set, GET "/api/v1/models" lists them
-// and their ids get the demo answers (demo_models.h); registered scenarios come first.
+// Every scenario ends by itself. With demo models set, their ids get the demo answers
+// (demo_models.h); registered scenarios come first.
 class ModelRoutingService : public FakeService
 {
 public:

@@ -1,6 +1,7 @@
 #include "app_state.h"
 #include "custom_code/actions/prompt_engine/returned_media.h"
 #include "fakecloud/demo_models.h"
+#include "fakecloud/model_list_service.h"
 #include "fakecloud_fixture.h"
 
 #include <QImage>
@@ -34,6 +35,7 @@ struct DemoCloud
     {
         demo->setPaceMs(0);
         cloud.modelRouting().setDemoModels(demo);
+        cloud.server().mount(fakecloud::ModelListService::defaultPrefix(), std::make_shared<fakecloud::ModelListService>());
     }
 
     Reply send(const QByteArray &method, const QString &path, const QJsonObject &body = {})
@@ -338,8 +340,6 @@ private slots:
             return ReplyScript::json(503, {{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), QStringLiteral("down")}}}});
         });
         QCOMPARE(dev.chat(QStringLiteral("openai/gpt-4o"), QStringLiteral("Hi"), true).status, 503);
-        // The model list takes only a GET.
-        QCOMPARE(dev.send("POST", QStringLiteral("/api/v1/models")).status, 405);
     }
 };
 
