@@ -1,6 +1,7 @@
 #include "fakecloud/demo_models.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/model_list_service.h"
+#include "fakecloud/identity_service.h"
 #include "fakecloud/model_routing_service.h"
 
 #include <QCommandLineParser>
@@ -19,6 +20,20 @@ int main(int argc, char *argv[])
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8765)."),
                                         QStringLiteral("N"), QStringLiteral("8765"));
     parser.addOption(portOption);
+    using fakecloud::IdentityService;
+    const QCommandLineOption demoEmailOption(QStringLiteral("demo-email"),
+                                             QStringLiteral("E-mail of the demo account (default %1).")
+                                                 .arg(IdentityService::demoEmail()),
+                                             QStringLiteral("EMAIL"), IdentityService::demoEmail());
+    const QCommandLineOption demoPasswordOption(QStringLiteral("demo-password"),
+                                                QStringLiteral("Password of the demo account (default %1).")
+                                                    .arg(IdentityService::demoPassword()),
+                                                QStringLiteral("PASSWORD"), IdentityService::demoPassword());
+    const QCommandLineOption noDemoOption(QStringLiteral("no-demo-account"), QStringLiteral("Start with no accounts."));
+    const QCommandLineOption apiKeyOption(QStringLiteral("api-key"),
+                                          QStringLiteral("Client key the identity calls must carry (default: any)."),
+                                          QStringLiteral("KEY"));
+    parser.addOptions({demoEmailOption, demoPasswordOption, noDemoOption, apiKeyOption});
     parser.process(application);
 
     bool valid = false;
@@ -34,9 +49,21 @@ int main(int argc, char *argv[])
     modelRouting->setDemoModels(demoModels);
     server.mount(fakecloud::ModelRoutingService::defaultPrefix(), modelRouting);
     server.mount(fakecloud::ModelListService::defaultPrefix(), std::make_shared<fakecloud::ModelListService>());
-    // DEMO ACCOUNTS: mount the identity service here with its demo account, and the
-    // callable functions with the demo ZDR list (demoModels->zdrModelIds()), once those
-    // services are part of the dev server.
+    auto identity = std::make_shared<IdentityService>(parser.value(apiKeyOption));
+    if (!parser.isSet(noDemoOption)) {
+        const QString email = parser.value(demoEmailOption).trimmed();
+        const QString password = parser.value(demoPasswordOption);
+        if (email.isEmpty() || password.size() < 6) {
+            std::fprintf(stderr, "orvane-devserver: the demo account needs an e-mail and a password of 6 or more "
+                                 "characters\n");
+            return 2;
+        }
+        identity->seedDemoAccount(email, password);
+        std::printf("demo account: %s\n", qPrintable(email));
+    }
+    server.mount(IdentityService::defaultPrefix(), identity);
+    // ZDR LIST: mount the callable functions here with the demo ZDR list
+    // (demoModels->zdrModelIds()) once that service is part of the dev server.
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "orvane-devserver: cannot listen on port %u: %s\n", port, qPrintable(server.errorString()));
         return 1;

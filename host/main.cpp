@@ -1,6 +1,9 @@
 #include "app_config.h"
+#include "backend/firebase/firebase_config.h"
 #include "custom_code/actions/prompt_engine/model_routing_settings.h"
 #include "first_paint_reporter.h"
+#include "identity_rest_client.h"
+#include "keychain_secret_store.h"
 #include "main.h"
 #include "my_app.h"
 #include "platform_services.h"
@@ -43,10 +46,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    setBundledAppConfig(*config.config);
     modelRoutingSettings() = {config.config->modelRoutingBaseUrl, config.config->makerWebsiteUrl.toString()};
     PlatformServices::setPreferences(
         std::make_unique<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFilePath()));
     PlatformServices::setUrlOpener(std::make_unique<DesktopUrlOpener>());
+    PlatformServices::setSecretStore(std::make_unique<KeychainSecretStore>(QStringLiteral("Orvane")));
+    PlatformServices::setIdentity(
+        std::make_unique<IdentityRestClient>(*config.config, &PlatformServices::secretStore()));
 
     if (const std::optional<QString> error = orvaneMain()) {
         failStartup(*error);

@@ -2,14 +2,16 @@
 
 #include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "fakecloud/fake_cloud_server.h"
+#include "fakecloud/identity_service.h"
 #include "fakecloud/model_routing_service.h"
 
 #include <QUrl>
 
 #include <memory>
 
-// A fake cloud on a free loopback port with the model-routing service mounted, and the
-// application's model-routing settings pointed at it for the fixture's lifetime.
+// A fake cloud on a free loopback port with the model-routing and identity services
+// mounted (the identity service takes any client key and sends its e-mails nowhere),
+// and the application's model-routing settings pointed at it for the fixture's lifetime.
 class FakeCloudFixture
 {
 public:
@@ -20,10 +22,13 @@ public:
     fakecloud::FakeCloudServer &server() { return m_server; }
     fakecloud::ModelRoutingService &modelRouting() { return *m_modelRouting; }
     QUrl modelRoutingBaseUrl() const;
+    fakecloud::IdentityService &identity() { return *m_identity; }
+    QUrl identityBaseUrl() const;
 
 private:
     fakecloud::FakeCloudServer m_server;
     std::shared_ptr<fakecloud::ModelRoutingService> m_modelRouting;
+    std::shared_ptr<fakecloud::IdentityService> m_identity;
     bool m_listening = false;
 };
 
