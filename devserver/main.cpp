@@ -1,3 +1,4 @@
+#include "fakecloud/demo_models.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/model_list_service.h"
 #include "fakecloud/identity_service.h"
@@ -43,7 +44,10 @@ int main(int argc, char *argv[])
     }
 
     fakecloud::FakeCloudServer server;
-    server.mount(fakecloud::ModelRoutingService::defaultPrefix(), std::make_shared<fakecloud::ModelRoutingService>());
+    auto demoModels = std::make_shared<fakecloud::DemoModels>();
+    auto modelRouting = std::make_shared<fakecloud::ModelRoutingService>();
+    modelRouting->setDemoModels(demoModels);
+    server.mount(fakecloud::ModelRoutingService::defaultPrefix(), modelRouting);
     server.mount(fakecloud::ModelListService::defaultPrefix(), std::make_shared<fakecloud::ModelListService>());
     auto identity = std::make_shared<IdentityService>(parser.value(apiKeyOption));
     if (!parser.isSet(noDemoOption)) {
@@ -58,11 +62,14 @@ int main(int argc, char *argv[])
         std::printf("demo account: %s\n", qPrintable(email));
     }
     server.mount(IdentityService::defaultPrefix(), identity);
+    // ZDR LIST: mount the callable functions here with the demo ZDR list
+    // (demoModels->zdrModelIds()) once that service is part of the dev server.
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "orvane-devserver: cannot listen on port %u: %s\n", port, qPrintable(server.errorString()));
         return 1;
     }
-    std::printf("orvane-devserver listening on %s\n", qPrintable(server.origin()));
+    std::printf("orvane-devserver listening on %s (%lld demo models)\n", qPrintable(server.origin()),
+                static_cast<long long>(demoModels->models().size()));
     std::fflush(stdout);
     return application.exec();
 }

@@ -27,3 +27,11 @@ QUrl FakeCloudFixture::identityBaseUrl() const
 {
     return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::IdentityService::defaultPrefix()));
 }
+
+_StreamResult parseEventStream(const QByteArray &stream)
+{
+    EventStreamParser parser;
+    parser.feed(stream);
+    parser.finish();
+    return parser.takeResult();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/identity_service.h"
 #include "fakecloud/model_routing_service.h"
@@ -30,3 +31,6 @@ private:
     std::shared_ptr<fakecloud::IdentityService> m_identity;
     bool m_listening = false;
 };
+
+// What the app's event-stream parser makes of a whole stream.
+_StreamResult parseEventStream(const QByteArray &stream);
