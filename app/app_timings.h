@@ -11,6 +11,7 @@ struct AppTimings
     int noticeBarMs = 4000;              // a notice bar without a time of its own
     int uploadNoticeMs = 4000;           // the upload notice without its spinner
     int uploadNoticeSpinnerMs = 86400000; // the upload notice while its spinner shows
+    int callableTimeoutMs = 60000;       // one call of a callable function
 };
 
 // The process-wide timings; tests may change them before exercising code.
