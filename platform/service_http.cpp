@@ -59,11 +59,13 @@ QCoro::Task<ServiceHttpReply> sendServiceRequest(ServiceHttpRequest request)
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     timer.stop();
 
-    // Errors in the ranges 201-299 and 401-499 only restate the HTTP status of a reply
-    // that came whole; anything else means the reply was cut or never came.
+    // Content errors (201-299), server errors (401-499) and "invalid operation" (a 400)
+    // only restate the HTTP status of a reply that came whole; anything else means the
+    // reply was cut or never came.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int error = reply->error();
-    const bool whole = error == QNetworkReply::NoError || (error > 200 && error < 300) || (error > 400 && error < 500);
+    const bool whole = error == QNetworkReply::NoError || (error > 200 && error < 300) || (error > 400 && error < 500)
+        || error == QNetworkReply::ProtocolInvalidOperationError;
     if (timedOut) {
         result.outcome = ServiceHttpReply::Outcome::TimedOut;
     } else if (status.isValid() && whole) {

@@ -62,8 +62,14 @@ ReplyScript FunctionsService::serve(const HttpRequest &request, const QByteArray
     const QString uid = *caller;
 
     const auto canned = m_replies.constFind(name);
-    if (canned != m_replies.constEnd())
-        return applyFault(canned->fault, ReplyScript::full(canned->status, canned->contentType, canned->body));
+    if (canned != m_replies.constEnd()) {
+        ReplyScript script;
+        script.head(canned->status, QList<QPair<QByteArray, QByteArray>>{{"Content-Type", canned->contentType},
+                                                                         {"Content-Length", QByteArray::number(canned->body.size())}}
+                                        + canned->extraHeaders);
+        script.write(canned->body);
+        return applyFault(canned->fault, script);
+    }
     return builtIn(name, uid);
 }
 

@@ -30,6 +30,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> extraHeaders; // e.g. a Location
         ReplyFault fault;
     };
 
