@@ -2,9 +2,7 @@
 #include "app_timings.h"
 #include "await_outcome.h"
 #include "backend/cloud_functions/cloud_function_call.h"
-#include "fakecloud/documents_service.h"
-#include "fakecloud/fake_cloud_server.h"
-#include "fakecloud/functions_service.h"
+#include "cloud_services_fixture.h"
 #include "identity_client.h"
 #include "orvane_windows/windows_firebase_functions.h"
 #include "platform_services.h"
@@ -21,9 +19,7 @@ namespace typed = fakecloud::typed;
 
 namespace {
 
-const QString kProject = QStringLiteral("orvane-dev");
-
-// A signed-in account whose ID token is "id-token-<uid>".
+// A signed-in account whose ID token is CloudServicesFixture::testToken(uid).
 class SignedInIdentity : public IdentityClient
 {
 public:
@@ -40,7 +36,7 @@ public:
     QCoro::Task<QString> idToken(bool forceRefresh) override
     {
         refreshes += forceRefresh ? 1 : 0;
-        co_return QStringLiteral("id-token-") + m_uid;
+        co_return CloudServicesFixture::testToken(m_uid);
     }
     QCoro::Task<void> restoreSession() override { co_return; }
     QCoro::Task<IdentityUser> signInWithEmailAndPassword(QString, QString) override { co_return IdentityUser{}; }
@@ -55,11 +51,6 @@ public:
 private:
     QString m_uid;
 };
-
-QString uidForTestToken(const QByteArray &token)
-{
-    return token.startsWith("id-token-") ? QString::fromUtf8(token.mid(9)) : QString();
-}
 
 QJsonValue parse(const QByteArray &json)
 {
@@ -86,11 +77,11 @@ class TestCallableTransport : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<fakecloud::FakeCloudServer> m_server;
-    std::shared_ptr<fakecloud::DocumentsService> m_documents;
-    std::shared_ptr<FunctionsService> m_functions;
+    CloudServicesFixture m_cloud;
+    fakecloud::DocumentsService *m_documents = nullptr;
+    FunctionsService *m_functions = nullptr;
 
-    QString functionsUrl() const { return m_server->origin() + "/functions/us-central1-" + kProject; }
+    QString functionsUrl() const { return m_cloud.functionsUrl(); }
 
     CallOutcome call(const QString &name, const QJsonValue &payload = QJsonValue::Null)
     {
@@ -109,19 +100,16 @@ private slots:
     void init()
     {
         appTimings() = AppTimings();
-        m_server = std::make_unique<fakecloud::FakeCloudServer>();
-        m_documents = std::make_shared<fakecloud::DocumentsService>(kProject, uidForTestToken);
-        m_functions = std::make_shared<FunctionsService>(kProject, m_documents, uidForTestToken);
-        m_server->mount(fakecloud::DocumentsService::defaultPrefix(), m_documents);
-        m_server->mount(FunctionsService::defaultPrefix(), m_functions);
-        QVERIFY(m_server->listen());
+        QVERIFY(m_cloud.start());
+        m_documents = m_cloud.documents.get();
+        m_functions = m_cloud.functions.get();
     }
 
     void cleanup()
     {
         PlatformServices::reset();
         setCloudFunctions(nullptr);
-        m_server.reset();
+        m_cloud.stop();
         appTimings() = AppTimings();
     }
 
@@ -250,7 +238,7 @@ private slots:
         QCOMPARE(describe(call(QStringLiteral("fn"), payload)), QStringLiteral("[true]"));
         QCOMPARE(describe(call(QStringLiteral("fn"))), QStringLiteral("[true]"));
 
-        const auto requests = m_server->requestsTo("/functions/us-central1-orvane-dev/fn");
+        const auto requests = m_cloud.server->requestsTo("/functions/us-central1-orvane-dev/fn");
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[0].method, QByteArray("POST"));
         QCOMPARE(requests[0].header("Content-Type"), QByteArray("application/json"));
@@ -274,14 +262,15 @@ private slots:
         if (registerIdentity)
             PlatformServices::setIdentity(std::make_unique<SignedInIdentity>(QString()));
         QVERIFY(call(QStringLiteral("getZdrModels")).value);
-        QCOMPARE(m_server->requests().size(), 1);
-        QVERIFY(m_server->requests().first().header("Authorization").isEmpty());
+        QCOMPARE(m_cloud.server->requests().size(), 1);
+        QVERIFY(m_cloud.server->requests().first().header("Authorization").isEmpty());
     }
 
     void tokenNeverFollowsARedirect()
     {
         fakecloud::FakeCloudServer elsewhere;
-        auto elsewhereFunctions = std::make_shared<FunctionsService>(kProject, nullptr, uidForTestToken);
+        auto elsewhereFunctions = std::make_shared<FunctionsService>(CloudServicesFixture::projectId(), nullptr,
+                                                                     &CloudServicesFixture::uidForTestToken);
         elsewhere.mount(FunctionsService::defaultPrefix(), elsewhereFunctions);
         QVERIFY(elsewhere.listen());
         PlatformServices::setIdentity(std::make_unique<SignedInIdentity>(QStringLiteral("u1")));

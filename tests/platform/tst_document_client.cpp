@@ -1,8 +1,7 @@
 #include "await_outcome.h"
 #include "document_rest_client.h"
 #include "document_values.h"
-#include "fakecloud/documents_service.h"
-#include "fakecloud/fake_cloud_server.h"
+#include "cloud_services_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,13 +13,6 @@ using fakecloud::ReplyFault;
 namespace typed = fakecloud::typed;
 
 namespace {
-
-const QString kProject = QStringLiteral("orvane-dev");
-
-QString uidForTestToken(const QByteArray &token)
-{
-    return token.startsWith("id-token-") ? QString::fromUtf8(token.mid(9)) : QString();
-}
 
 DocumentData everyKind()
 {
@@ -49,16 +41,16 @@ class TestDocumentClient : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<fakecloud::FakeCloudServer> m_server;
-    std::shared_ptr<fakecloud::DocumentsService> m_documents;
+    CloudServicesFixture m_cloud;
+    fakecloud::DocumentsService *m_documents = nullptr;
 
     std::unique_ptr<DocumentRestClient> clientFor(const QString &uid)
     {
         auto client = std::make_unique<DocumentRestClient>(
-            QUrl(m_server->origin() + "/documents"), kProject, [uid]() -> QCoro::Task<QString> {
+            QUrl(m_cloud.documentsUrl()), CloudServicesFixture::projectId(), [uid]() -> QCoro::Task<QString> {
                 if (uid.isEmpty())
                     throw std::runtime_error("nobody is signed in");
-                co_return QStringLiteral("id-token-") + uid;
+                co_return CloudServicesFixture::testToken(uid);
             });
         client->setPollIntervalMs(40);
         client->setCallTimeoutMs(3000);
@@ -74,17 +66,11 @@ private:
 private slots:
     void init()
     {
-        m_server = std::make_unique<fakecloud::FakeCloudServer>();
-        m_documents = std::make_shared<fakecloud::DocumentsService>(kProject, uidForTestToken);
-        m_server->mount(fakecloud::DocumentsService::defaultPrefix(), m_documents);
-        QVERIFY(m_server->listen());
+        QVERIFY(m_cloud.start());
+        m_documents = m_cloud.documents.get();
     }
 
-    void cleanup()
-    {
-        m_server.reset();
-        m_documents.reset();
-    }
+    void cleanup() { m_cloud.stop(); }
 
     void valueCodec_data()
     {
@@ -166,7 +152,7 @@ private slots:
         QCOMPARE(read.value->data.value("big").toLongLong(), (qint64(1) << 53) + 1);
 
         // Every call carried the user's token.
-        for (const auto &request : m_server->requests())
+        for (const auto &request : m_cloud.server->requests())
             QCOMPARE(request.header("Authorization"), QByteArray("Bearer id-token-u1"));
     }
 
@@ -271,7 +257,7 @@ private slots:
         QCOMPARE(actual, code);
         QCOMPARE(m_documents->document(path), before);
         if (code != QLatin1String("permission-denied"))
-            QVERIFY(m_server->requests().isEmpty());
+            QVERIFY(m_cloud.server->requests().isEmpty());
     }
 
     void companyMemberReads()
@@ -300,8 +286,9 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        DocumentRestClient client(QUrl(QStringLiteral("http://127.0.0.1:%1/documents").arg(port)), kProject,
-                                  []() -> QCoro::Task<QString> { co_return QStringLiteral("id-token-u1"); });
+        DocumentRestClient client(QUrl(QStringLiteral("http://127.0.0.1:%1/documents").arg(port)),
+                                  CloudServicesFixture::projectId(),
+                                  []() -> QCoro::Task<QString> { co_return CloudServicesFixture::testToken("u1"); });
         QCOMPARE(errorCode(awaitOutcome<DocumentError>(client.get(QStringLiteral("users/u1")))),
                  QStringLiteral("unavailable"));
     }
@@ -335,8 +322,8 @@ private slots:
         m_documents->queueFault(ReplyFault::drop(), 3);
         QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 2000);
         QCOMPARE(failures.first().first().toString(), QStringLiteral("unavailable"));
-        const int requests = m_server->requests().size();
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().size() >= requests + 3, 2000);
+        const int requests = m_cloud.server->requests().size();
+        QTRY_VERIFY_WITH_TIMEOUT(m_cloud.server->requests().size() >= requests + 3, 2000);
         QCOMPARE(snapshots.size(), 1);
 
         m_documents->mergeFields(QStringLiteral("users/u1"), {{"balance", typed::real(2)}});
@@ -349,9 +336,9 @@ private slots:
 
         // A dropped watch polls no more.
         watch.reset();
-        const int afterReset = m_server->requests().size();
+        const int afterReset = m_cloud.server->requests().size();
         QTest::qWait(200);
-        QVERIFY(m_server->requests().size() <= afterReset + 1);
+        QVERIFY(m_cloud.server->requests().size() <= afterReset + 1);
     }
 };
 
