@@ -282,6 +282,12 @@ private slots:
             QCOMPARE(describe(outcome), QStringLiteral("internal HTTP %1: ").arg(status));
         }
         QVERIFY(elsewhere.requests().isEmpty());
+
+        // Plain http goes nowhere but to this machine.
+        const WindowsFirebaseFunctions insecure{QUrl(QStringLiteral("http://functions.example/us-central1-orvane-dev"))};
+        const auto refused = awaitOutcome<FunctionsError>(insecure.httpsCallable(QString(), QStringLiteral("fn")).call());
+        QVERIFY(refused.error);
+        QCOMPARE(refused.error->code(), QStringLiteral("unavailable"));
     }
 
     void entryPointReachesBuiltInCallables()
