@@ -34,11 +34,17 @@ QStringList TsAppState::defaultSelectedModels()
 void TsAppState::initializePersistedState()
 {
     prefs = &PlatformServices::preferences();
-    // Each switch is loaded on its own: a failure keeps that switch's current value.
-    if (const auto stored = prefs->getBool(privacyModeKey()))
-        m_isPrivacyModeEnabled = *stored;
-    if (const auto stored = prefs->getBool(maskingKey()))
-        m_maskingEnabled = *stored;
+    // Each switch is loaded on its own: a value of another type, or any failure of the
+    // store, keeps that switch's current value.
+    auto safeInit = [this](const QString &key, bool &field) {
+        try {
+            if (const auto stored = prefs->getBool(key))
+                field = *stored;
+        } catch (...) {
+        }
+    };
+    safeInit(privacyModeKey(), m_isPrivacyModeEnabled);
+    safeInit(maskingKey(), m_maskingEnabled);
 }
 
 void TsAppState::update(const std::function<void()> &change)
@@ -82,13 +88,16 @@ bool TsAppState::updateSelectedModelsAtIndex(qsizetype index,
 
 void TsAppState::resetForUserChange()
 {
-    sessionKey.clear();
-    sessionPanes.clear();
-    currentChatId = 0;
-    currentPromptId = 0;
-    currentProjectId = 0;
-    userMemoryEnabled = false;
-    userMemoryText.clear();
+    // Through update, so that no watching view keeps showing the last user's session.
+    update([this] {
+        sessionKey.clear();
+        sessionPanes.clear();
+        currentChatId = 0;
+        currentPromptId = 0;
+        currentProjectId = 0;
+        userMemoryEnabled = false;
+        userMemoryText.clear();
+    });
 }
 
 void TsAppState::resetToDefaultsForTesting()

@@ -57,7 +57,8 @@ public:
     bool updateSelectedModelsAtIndex(qsizetype index, const std::function<QString(const QString &)> &updateFn);
 
     // On sign-out and on every change of user: the session's key, panes, chat,
-    // prompt and project ids and the user's memory go back to their defaults.
+    // prompt and project ids and the user's memory go back to their defaults (one
+    // notification).
     void resetForUserChange();
 
     // Back to a freshly created state (tests only).

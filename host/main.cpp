@@ -1,4 +1,8 @@
 #include "app_config.h"
+#include "custom_code/actions/prompt_engine/model_routing_settings.h"
+#include "first_paint_reporter.h"
+#include "main.h"
+#include "my_app.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "url_opener.h"
@@ -10,27 +14,48 @@
 
 #include <cstdio>
 
+namespace {
+
+void failStartup(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    // Without a screen nobody could close the box, and the program would never end.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::critical(nullptr, QStringLiteral("orvane"), message);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    QElapsedTimer clock;
+    clock.start();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("orvane"));
+    QApplication::setQuitOnLastWindowClosed(true);
 
     const QString configPath = QDir(QApplication::applicationDirPath()).filePath(AppConfig::fileName());
     const AppConfigResult config = loadAppConfig(configPath);
     if (!config.config) {
-        std::fprintf(stderr, "%s\n", qPrintable(config.error));
-        QMessageBox::critical(nullptr, QStringLiteral("orvane"), config.error);
+        failStartup(config.error);
         return 1;
     }
 
+    modelRoutingSettings() = {config.config->modelRoutingBaseUrl, config.config->makerWebsiteUrl.toString()};
     PlatformServices::setPreferences(
         std::make_unique<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFilePath()));
     PlatformServices::setUrlOpener(std::make_unique<DesktopUrlOpener>());
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("orvane"));
-    window.resize(1280, 800);
-    window.show();
+    if (const std::optional<QString> error = orvaneMain()) {
+        failStartup(*error);
+        return 1;
+    }
+
+    FirstPaintReporter reporter(clock, MyApp::instance()->mainWindow());
+    if (FirstPaintReporter::requested())
+        reporter.watch();
+
     return application.exec();
 }

@@ -1,19 +1,27 @@
 #include "app_config.h"
-#include "service_http.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 namespace {
 
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 // Only https is allowed, except towards this machine.
 std::optional<QString> checkServiceUrl(const QString &key, const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return QStringLiteral("\"services.%1\" is not a valid address").arg(key);
-    if (!isSecureServiceUrl(url))
+    if (!isPermittedServiceUrl(url))
         return QStringLiteral("\"services.%1\" must use https (plain http is allowed only on this machine)")
             .arg(key);
     return std::nullopt;
@@ -48,6 +56,12 @@ bool isHostLabelPart(const QString &text)
 }
 
 } // namespace
+
+bool isPermittedServiceUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+}
 
 AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath)
 {

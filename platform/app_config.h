@@ -36,5 +36,8 @@ struct AppConfigResult
 
 // Reads and checks the configuration file. Never throws: a missing, unreadable or
 // invalid file yields an error message naming the file and what is wrong with it.
+// Whether keys may be sent to this address: https, or plain http to this machine only.
+bool isPermittedServiceUrl(const QUrl &url);
+
 AppConfigResult loadAppConfig(const QString &filePath);
 AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath);

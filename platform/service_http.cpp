@@ -1,6 +1,7 @@
 #include "service_http.h"
 
-#include <QHostAddress>
+#include "app_config.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,26 +12,10 @@
 
 #include <memory>
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-bool isSecureServiceUrl(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    if (url.host().isEmpty())
-        return false;
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
-}
-
 QCoro::Task<ServiceHttpReply> sendServiceRequest(ServiceHttpRequest request)
 {
     ServiceHttpReply result;
-    if (!request.url.isValid() || !isSecureServiceUrl(request.url)) {
+    if (!request.url.isValid() || !isPermittedServiceUrl(request.url)) {
         result.errorText = QStringLiteral("refused to send to an address that is not https");
         co_return result;
     }

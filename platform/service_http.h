@@ -30,8 +30,3 @@ struct ServiceHttpReply
 };
 
 QCoro::Task<ServiceHttpReply> sendServiceRequest(ServiceHttpRequest request);
-
-// "localhost" or a loopback address.
-bool isLoopbackHost(const QString &host);
-// https, or http towards this machine.
-bool isSecureServiceUrl(const QUrl &url);

@@ -2,7 +2,7 @@
 #include "app_timings.h"
 #include "await_outcome.h"
 #include "backend/cloud_functions/cloud_function_call.h"
-#include "cloud_services_fixture.h"
+#include "fakecloud_fixture.h"
 #include "identity_client.h"
 #include "orvane_windows/windows_firebase_functions.h"
 #include "platform_services.h"
@@ -19,7 +19,7 @@ namespace typed = fakecloud::typed;
 
 namespace {
 
-// A signed-in account whose ID token is CloudServicesFixture::testToken(uid).
+// A signed-in account whose ID token is FakeCloudFixture::testToken(uid).
 class SignedInIdentity : public IdentityClient
 {
 public:
@@ -36,7 +36,7 @@ public:
     QCoro::Task<QString> idToken(bool forceRefresh) override
     {
         refreshes += forceRefresh ? 1 : 0;
-        co_return CloudServicesFixture::testToken(m_uid);
+        co_return FakeCloudFixture::testToken(m_uid);
     }
     QCoro::Task<void> restoreSession() override { co_return; }
     QCoro::Task<IdentityUser> signInWithEmailAndPassword(QString, QString) override { co_return IdentityUser{}; }
@@ -77,15 +77,15 @@ class TestCallableTransport : public QObject
     Q_OBJECT
 
 private:
-    CloudServicesFixture m_cloud;
+    std::unique_ptr<FakeCloudFixture> m_cloud;
     fakecloud::DocumentsService *m_documents = nullptr;
     FunctionsService *m_functions = nullptr;
 
-    QString functionsUrl() const { return m_cloud.functionsUrl(); }
+    QUrl functionsUrl() const { return m_cloud->functionsUrl(); }
 
     CallOutcome call(const QString &name, const QJsonValue &payload = QJsonValue::Null)
     {
-        const WindowsFirebaseFunctions functions{QUrl(functionsUrl())};
+        const WindowsFirebaseFunctions functions{functionsUrl()};
         return awaitOutcome<FunctionsError>(functions.httpsCallable(QString(), name).call(payload));
     }
 
@@ -100,16 +100,17 @@ private slots:
     void init()
     {
         appTimings() = AppTimings();
-        QVERIFY(m_cloud.start());
-        m_documents = m_cloud.documents.get();
-        m_functions = m_cloud.functions.get();
+        m_cloud = std::make_unique<FakeCloudFixture>();
+        QVERIFY(m_cloud->isListening());
+        m_documents = &m_cloud->documents();
+        m_functions = &m_cloud->functions();
     }
 
     void cleanup()
     {
         PlatformServices::reset();
         setCloudFunctions(nullptr);
-        m_cloud.stop();
+        m_cloud.reset();
         appTimings() = AppTimings();
     }
 
@@ -238,7 +239,7 @@ private slots:
         QCOMPARE(describe(call(QStringLiteral("fn"), payload)), QStringLiteral("[true]"));
         QCOMPARE(describe(call(QStringLiteral("fn"))), QStringLiteral("[true]"));
 
-        const auto requests = m_cloud.server->requestsTo("/functions/us-central1-orvane-dev/fn");
+        const auto requests = m_cloud->server().requestsTo("/functions/us-central1-orvane-dev/fn");
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[0].method, QByteArray("POST"));
         QCOMPARE(requests[0].header("Content-Type"), QByteArray("application/json"));
@@ -262,15 +263,15 @@ private slots:
         if (registerIdentity)
             PlatformServices::setIdentity(std::make_unique<SignedInIdentity>(QString()));
         QVERIFY(call(QStringLiteral("getZdrModels")).value);
-        QCOMPARE(m_cloud.server->requests().size(), 1);
-        QVERIFY(m_cloud.server->requests().first().header("Authorization").isEmpty());
+        QCOMPARE(m_cloud->server().requests().size(), 1);
+        QVERIFY(m_cloud->server().requests().first().header("Authorization").isEmpty());
     }
 
     void tokenNeverFollowsARedirect()
     {
         fakecloud::FakeCloudServer elsewhere;
-        auto elsewhereFunctions = std::make_shared<FunctionsService>(CloudServicesFixture::projectId(), nullptr,
-                                                                     &CloudServicesFixture::uidForTestToken);
+        auto elsewhereFunctions = std::make_shared<FunctionsService>(FakeCloudFixture::projectId(), nullptr,
+                                                                     &FakeCloudFixture::uidForTestToken);
         elsewhere.mount(FunctionsService::defaultPrefix(), elsewhereFunctions);
         QVERIFY(elsewhere.listen());
         PlatformServices::setIdentity(std::make_unique<SignedInIdentity>(QStringLiteral("u1")));
@@ -295,7 +296,7 @@ private slots:
         QCOMPARE(describe(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("getZdrModels")))),
                  QStringLiteral("internal The cloud functions client is not set up"));
 
-        setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(QUrl(functionsUrl())));
+        setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(functionsUrl()));
         m_functions->setZdrModelIds({QStringLiteral("a/one"), QStringLiteral("b/two")});
         QCOMPARE(describe(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("getZdrModels")))),
                  QStringLiteral(R"([{"modelIds":["a/one","b/two"]}])"));

@@ -1,7 +1,7 @@
 #include "await_outcome.h"
 #include "document_rest_client.h"
 #include "document_values.h"
-#include "cloud_services_fixture.h"
+#include "fakecloud_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,16 +41,16 @@ class TestDocumentClient : public QObject
     Q_OBJECT
 
 private:
-    CloudServicesFixture m_cloud;
+    std::unique_ptr<FakeCloudFixture> m_cloud;
     fakecloud::DocumentsService *m_documents = nullptr;
 
     std::unique_ptr<DocumentRestClient> clientFor(const QString &uid)
     {
         auto client = std::make_unique<DocumentRestClient>(
-            QUrl(m_cloud.documentsUrl()), CloudServicesFixture::projectId(), [uid]() -> QCoro::Task<QString> {
+            m_cloud->documentsBaseUrl(), FakeCloudFixture::projectId(), [uid]() -> QCoro::Task<QString> {
                 if (uid.isEmpty())
                     throw std::runtime_error("nobody is signed in");
-                co_return CloudServicesFixture::testToken(uid);
+                co_return FakeCloudFixture::testToken(uid);
             });
         client->setPollIntervalMs(40);
         client->setCallTimeoutMs(3000);
@@ -66,11 +66,12 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(m_cloud.start());
-        m_documents = m_cloud.documents.get();
+        m_cloud = std::make_unique<FakeCloudFixture>();
+        QVERIFY(m_cloud->isListening());
+        m_documents = &m_cloud->documents();
     }
 
-    void cleanup() { m_cloud.stop(); }
+    void cleanup() { m_cloud.reset(); }
 
     void valueCodec_data()
     {
@@ -152,7 +153,7 @@ private slots:
         QCOMPARE(read.value->data.value("big").toLongLong(), (qint64(1) << 53) + 1);
 
         // Every call carried the user's token.
-        for (const auto &request : m_cloud.server->requests())
+        for (const auto &request : m_cloud->server().requests())
             QCOMPARE(request.header("Authorization"), QByteArray("Bearer id-token-u1"));
     }
 
@@ -257,7 +258,7 @@ private slots:
         QCOMPARE(actual, code);
         QCOMPARE(m_documents->document(path), before);
         if (code != QLatin1String("permission-denied"))
-            QVERIFY(m_cloud.server->requests().isEmpty());
+            QVERIFY(m_cloud->server().requests().isEmpty());
     }
 
     void companyMemberReads()
@@ -287,8 +288,8 @@ private slots:
         const quint16 port = closed.serverPort();
         closed.close();
         DocumentRestClient client(QUrl(QStringLiteral("http://127.0.0.1:%1/documents").arg(port)),
-                                  CloudServicesFixture::projectId(),
-                                  []() -> QCoro::Task<QString> { co_return CloudServicesFixture::testToken("u1"); });
+                                  FakeCloudFixture::projectId(),
+                                  []() -> QCoro::Task<QString> { co_return FakeCloudFixture::testToken("u1"); });
         QCOMPARE(errorCode(awaitOutcome<DocumentError>(client.get(QStringLiteral("users/u1")))),
                  QStringLiteral("unavailable"));
     }
@@ -322,8 +323,8 @@ private slots:
         m_documents->queueFault(ReplyFault::drop(), 3);
         QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 2000);
         QCOMPARE(failures.first().first().toString(), QStringLiteral("unavailable"));
-        const int requests = m_cloud.server->requests().size();
-        QTRY_VERIFY_WITH_TIMEOUT(m_cloud.server->requests().size() >= requests + 3, 2000);
+        const int requests = m_cloud->server().requests().size();
+        QTRY_VERIFY_WITH_TIMEOUT(m_cloud->server().requests().size() >= requests + 3, 2000);
         QCOMPARE(snapshots.size(), 1);
 
         m_documents->mergeFields(QStringLiteral("users/u1"), {{"balance", typed::real(2)}});
@@ -336,9 +337,9 @@ private slots:
 
         // A dropped watch polls no more.
         watch.reset();
-        const int afterReset = m_cloud.server->requests().size();
+        const int afterReset = m_cloud->server().requests().size();
         QTest::qWait(200);
-        QVERIFY(m_cloud.server->requests().size() <= afterReset + 1);
+        QVERIFY(m_cloud->server().requests().size() <= afterReset + 1);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "test_environment.h"
 
+#include "fake_url_opener.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 
@@ -14,6 +15,9 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_DOCUMENTS_DIR", (m_root.path() + QStringLiteral("/Documents")).toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     PlatformServices::setPreferences(std::make_unique<JsonFilePreferencesStore>(QString()));
+    auto opener = std::make_unique<FakeUrlOpener>();
+    m_urlOpener = opener.get();
+    PlatformServices::setUrlOpener(std::move(opener));
 }
 
 TestEnvironment::~TestEnvironment()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "event_stream_parser.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <stdexcept>
+
+// A streamed attempt that failed without an orderly answer: no reply headers or no
+// line within the time-out, a broken connection, bytes that are not UTF-8, or an
+// address the key must not be sent to.
+class StreamFailure : public std::runtime_error
+{
+public:
+    enum class Kind { Timeout, Connection, Decoding, Refused };
+    StreamFailure(Kind kind, const QString &description)
+        : std::runtime_error(description.toStdString()), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+    bool isTimeout() const { return m_kind == Kind::Timeout; }
+
+private:
+    Kind m_kind;
+};
+
+// Sends one streamed chat-completions request for `body` with the bearer `apiKey` to
+// the model-routing service (modelRoutingSettings()) and reads the event stream.
+// `timeout` bounds the wait for the reply headers and every gap between two lines;
+// a line arriving after appTimings().streamCapMs ends the call with an error result.
+// Completes with a result (whose `error` is set for a non-200 status, an error event or
+// the cap) or throws StreamFailure. Each call uses a network client of its own.
+QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout);

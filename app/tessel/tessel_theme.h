@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <optional>
+
+class QWidget;
+class ThemeTypography;
+
+// Follow the operating system's appearance, or force light or dark.
+enum class ThemeMode { System, Light, Dark };
+
+// A text style: the font (family with its fallbacks, pixel size, weight, italic, letter
+// spacing), the colour, and the line height as a multiple of the font size (absent: the
+// font's own line spacing).
+struct TsTextStyle
+{
+    QFont font;
+    QColor color;
+    std::optional<double> lineHeight;
+
+    QString family() const { return font.family(); }
+    double fontSize() const { return font.pixelSize(); }
+    int fontWeight() const { return font.weight(); }
+    QFont::Style fontStyle() const { return font.style(); }
+
+    // Gives the widget this style's font and text colour.
+    void applyTo(QWidget *widget) const;
+};
+
+// The arguments of TextStyleHelper::override; each one left empty is not passed.
+struct TextStyleOverride
+{
+    std::optional<TsTextStyle> font{};
+    std::optional<QString> fontFamily{};
+    std::optional<QColor> color{};
+    std::optional<double> fontSize{};
+    std::optional<int> fontWeight{}; // 100..900, as QFont::Weight
+    std::optional<QFont::Style> fontStyle{};
+    std::optional<double> lineHeight{};
+};
+
+struct TextStyleHelper
+{
+    // A new style from the base style and the given arguments; the base is not changed.
+    // Without `font`: the base with each given argument replacing its value. With
+    // `font`: the `font` style with the colour, size, weight and style of the arguments
+    // or else of the base, and the line height of the arguments or else of `font`;
+    // `fontFamily` is then ignored. Letter spacing is 0 in both cases.
+    static TsTextStyle override(const TsTextStyle &base, const TextStyleOverride &args = {});
+};
+
+// The colour palette of one brightness, with its text styles. Screens take every colour
+// and style from TesselTheme::of at the point of use.
+class TesselTheme
+{
+public:
+    virtual ~TesselTheme() = default;
+
+    // The colours, as 32-bit ARGB.
+    struct Colors
+    {
+        QRgb primary, secondary, tertiary, alternate, primaryText, secondaryText,
+            primaryBackground, secondaryBackground, accent3, accent4, success, error, info,
+            onPrimary, onSecondary, accentContainer, onError, success10, error10;
+    };
+
+    // Keeps the preferences store as the theme's handle; until then the theme mode
+    // reads as system and is never saved. Also notes the system's appearance.
+    static void initialize();
+    // The stored theme mode: absent key (or no handle) is system, true dark, false light.
+    static ThemeMode themeMode();
+    // System removes the key, dark writes true, light writes false. Returns whether a
+    // write reached the store (false when there is no handle).
+    static bool saveThemeMode(ThemeMode mode);
+    // The palette in force at the given place: dark when the shell's theme mode yields
+    // dark (without a shell: the stored mode, following the system when absent).
+    static const TesselTheme &of(const QWidget *context);
+    static const TesselTheme &light();
+    static const TesselTheme &dark();
+    // Whether the operating system's appearance is dark.
+    static bool systemIsDark();
+
+    virtual bool isDark() const = 0;
+
+    QColor primary() const { return QColor::fromRgba(m_colors.primary); }
+    QColor secondary() const { return QColor::fromRgba(m_colors.secondary); }
+    QColor tertiary() const { return QColor::fromRgba(m_colors.tertiary); }
+    QColor alternate() const { return QColor::fromRgba(m_colors.alternate); }
+    QColor primaryText() const { return QColor::fromRgba(m_colors.primaryText); }
+    QColor secondaryText() const { return QColor::fromRgba(m_colors.secondaryText); }
+    QColor primaryBackground() const { return QColor::fromRgba(m_colors.primaryBackground); }
+    QColor secondaryBackground() const { return QColor::fromRgba(m_colors.secondaryBackground); }
+    QColor accent3() const { return QColor::fromRgba(m_colors.accent3); }
+    QColor accent4() const { return QColor::fromRgba(m_colors.accent4); }
+    QColor success() const { return QColor::fromRgba(m_colors.success); }
+    QColor error() const { return QColor::fromRgba(m_colors.error); }
+    QColor info() const { return QColor::fromRgba(m_colors.info); }
+    QColor onPrimary() const { return QColor::fromRgba(m_colors.onPrimary); }
+    QColor onSecondary() const { return QColor::fromRgba(m_colors.onSecondary); }
+    QColor accentContainer() const { return QColor::fromRgba(m_colors.accentContainer); }
+    QColor onError() const { return QColor::fromRgba(m_colors.onError); }
+    QColor success10() const { return QColor::fromRgba(m_colors.success10); }
+    QColor error10() const { return QColor::fromRgba(m_colors.error10); }
+
+    ThemeTypography typography() const;
+    TsTextStyle displaySmall() const;
+    TsTextStyle headlineMedium() const;
+    TsTextStyle headlineSmall() const;
+    TsTextStyle titleLarge() const;
+    TsTextStyle titleMedium() const;
+    TsTextStyle titleSmall() const;
+    TsTextStyle bodyMedium() const;
+    TsTextStyle bodySmall() const;
+    TsTextStyle labelLarge() const;
+    TsTextStyle labelMedium() const;
+    TsTextStyle labelSmall() const;
+
+    static QString titleMediumFamily() { return QStringLiteral("Epilogue"); }
+    // An "Epilogue" style in the given weight and style, with nothing else set (the
+    // common `font` argument of TextStyleHelper::override).
+    static TsTextStyle epilogue(int weight, QFont::Style style = QFont::StyleNormal);
+
+protected:
+    explicit TesselTheme(const Colors &colors) : m_colors(colors) {}
+
+private:
+    Colors m_colors;
+};
+
+class LightModeTheme final : public TesselTheme
+{
+public:
+    LightModeTheme();
+    bool isDark() const override { return false; }
+};
+
+class DarkModeTheme final : public TesselTheme
+{
+public:
+    DarkModeTheme();
+    bool isDark() const override { return true; }
+};
+
+// The eleven text styles of one palette, coloured from it.
+class ThemeTypography
+{
+public:
+    explicit ThemeTypography(const TesselTheme &theme) : m_theme(theme) {}
+
+    TsTextStyle displaySmall() const;
+    TsTextStyle headlineMedium() const;
+    TsTextStyle headlineSmall() const;
+    TsTextStyle titleLarge() const;
+    TsTextStyle titleMedium() const;
+    TsTextStyle titleSmall() const;
+    TsTextStyle bodyMedium() const;
+    TsTextStyle bodySmall() const;
+    TsTextStyle labelLarge() const;
+    TsTextStyle labelMedium() const;
+    TsTextStyle labelSmall() const;
+
+private:
+    const TesselTheme &m_theme;
+};
+
+// Switches the shell above the context to the mode (shown at once, stored unawaited).
+void setDarkModeSetting(const QWidget *context, ThemeMode mode);
+
+// Adds the fonts compiled into the resources (":/assets/fonts/") to the font database.
+// Returns how many were added; a font that cannot be read is logged and skipped.
+int registerBundledFonts();

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "fake_cloud_server.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+namespace fakecloud {
+
+// Pieces of an event stream, for scenarios and tests that script their own.
+namespace sse {
+// "data: " and the compact JSON of `payload`, ended by `lineEnd` twice.
+QByteArray event(const QJsonObject &payload, const QByteArray &lineEnd = "\n");
+QByteArray done(const QByteArray &lineEnd = "\n");
+// A chunk whose first choice's delta carries `content`.
+QJsonObject contentChunk(const QString &content);
+QJsonObject audioChunk(const QByteArray &audioBytes, const QString &transcript);
+QJsonObject usageChunk(int promptTokens, int completionTokens, double cost);
+} // namespace sse
+
+// The model-routing service: POST "/api/v1/chat/completions" below its mount prefix.
+// The reply follows a scenario picked by the request's "model": a scenario registered
+// for that exact id, else the built-in one named by the id's last path segment, else a
+// short demo answer. Built-in names:
+//   lines-lf, lines-cr, lines-crlf   the demo stream with that line ending
+//   split-bytes                      the demo stream (with CRLF and non-ASCII text) one byte per write
+//   keepalive                        comment lines between the events
+//   error-before, error-after        an error event before any text / after some text
+//   choice-error                     text, then an error inside the first choice
+//   audio                            audio chunks (PCM) with a transcript, usage last
+//   http-<status>-json|html|badutf8  a non-200 reply with that kind of body
+//   redirect                         302 to another path of this service
+//   stall-headers                    nothing for stallMs(), then the connection closes
+//   stall-mid                        headers and one event, nothing for stallMs(), then a close
+//   reset-mid-chunk                  one event, half of the next chunk, then a TCP reset
+//   fail-<n>-then-ok                 n replies 429 with a JSON error, then the demo stream
+// Every scenario ends by itself.
+class ModelRoutingService : public FakeService
+{
+public:
+    using Scenario = std::function<ReplyScript(const HttpRequest &request)>;
+
+    static QByteArray defaultPrefix() { return "/openrouter"; }
+    static QString demoProvider() { return QStringLiteral("FakeProvider"); }
+
+    ReplyScript handle(const HttpRequest &request, const QByteArray &subPath) override;
+
+    void setScenario(const QString &modelId, Scenario scenario);
+    void clearScenarios();
+    // How long the stall scenarios stay quiet before they close (default 2000 ms).
+    void setStallMs(int ms) { m_stallMs = ms; }
+    int stallMs() const { return m_stallMs; }
+    // Chat requests seen per model id since the last reset.
+    int attempts(const QString &modelId) const { return m_attempts.value(modelId); }
+    void resetCounters() { m_attempts.clear(); }
+
+    // The text of the demo answer for a request body.
+    static QString demoAnswer(const QJsonObject &body);
+
+private:
+    ReplyScript builtIn(const HttpRequest &request, const QJsonObject &body, const QString &modelId);
+
+    QHash<QString, Scenario> m_scenarios;
+    QHash<QString, int> m_attempts;
+    int m_stallMs = 2000;
+};
+
+} // namespace fakecloud

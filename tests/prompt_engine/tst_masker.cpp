@@ -1,0 +1,380 @@
+#include "app_state.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "custom_code/actions/prompt_engine/masker.h"
+#include "test_environment.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+std::shared_ptr<Masker> loadMasker(qint64 chatId)
+{
+    return QCoro::waitFor(Masker::_loadMasker(chatId));
+}
+
+QList<SqlRow> storedMappings()
+{
+    return SQLiteManager::database().query(
+        QStringLiteral("SELECT chat_id, placeholder, value FROM mask_map ORDER BY chat_id, placeholder;"));
+}
+
+} // namespace
+
+class TestMasker : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+
+    // A fresh database file per test that needs one, holding the chats 1 and 2.
+    void openDatabase()
+    {
+        SQLiteManager::instance().reopen(QStringLiteral("orvane_") + QString::fromLatin1(QTest::currentTestFunction()));
+        SQLiteManager::database().execute(QStringLiteral("INSERT INTO chats (id, title) VALUES (1, 'one'), (2, 'two');"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+    }
+
+    void init()
+    {
+        TsAppState::instance().resetToDefaultsForTesting();
+        TsAppState::instance().setMaskingEnabled(true);
+    }
+
+    void cleanup()
+    {
+        SQLiteManager::closeDatabase();
+    }
+
+    void cleanupTestCase()
+    {
+        m_env.reset();
+    }
+
+    void detectors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("email") << "mail bob.smith+x@mail.example.co.uk now" << "mail [EMAIL_1] now";
+        QTest::newRow("iban") << "IBAN GB82 WEST 1234 5698 7654 32." << "IBAN [IBAN_1].";
+        QTest::newRow("iban compact") << "DE89370400440532013000" << "[IBAN_1]";
+        QTest::newRow("iban bad checksum") << "GB82 WEST 1234 5698 7654 33" << "GB82 WEST 1234 5698 7654 33";
+        QTest::newRow("iban shrunk before a word") << "GB82 WEST 1234 5698 7654 32 HELLO" << "[IBAN_1] HELLO";
+        QTest::newRow("iban no cut passes") << "GB00 WEST 1234 5698 7654 32 HELLO" << "GB00 WEST 1234 5698 7654 32 HELLO";
+        QTest::newRow("iban inside a word") << "XGB82WEST12345698765432" << "XGB82WEST12345698765432";
+        QTest::newRow("identity number") << "ID 784-1990-1234567-1 ok" << "ID [EMIRATES_ID_1] ok";
+        QTest::newRow("identity number plain") << "784199012345671" << "[EMIRATES_ID_1]";
+        QTest::newRow("uae mobile") << "call +971 50 123 4567 now" << "call [PHONE_1] now";
+        QTest::newRow("uae local") << "call 050 123 4567" << "call [PHONE_1]";
+        QTest::newRow("uae landline 00") << "00971-4-1234567" << "[PHONE_1]";
+        QTest::newRow("uae trunk zero") << "+971 (0) 50 123 4567" << "[PHONE_1]";
+        QTest::newRow("uae inside a word") << "x050 123 4567" << "x050 123 4567";
+        QTest::newRow("intl") << "ring +44 20 7946 0958" << "ring [PHONE_1]";
+        QTest::newRow("intl shrunk before a year") << "+44 20 7946 0958 2024" << "[PHONE_1] 2024";
+        QTest::newRow("intl too short") << "+1 234 567" << "+1 234 567";
+        QTest::newRow("card") << "pay 4111 1111 1111 1111 now" << "pay [CARD_1] now";
+        QTest::newRow("card dashes") << "5500-0000-0000-0004" << "[CARD_1]";
+        QTest::newRow("card bad luhn") << "4111 1111 1111 1112" << "4111 1111 1111 1112";
+        QTest::newRow("card in a longer dash run") << "4111-1111-1111-1111-" << "4111-1111-1111-1111-";
+        QTest::newRow("non-ascii digits") << QString::fromUtf8("٠٥٠١٢٣٤٥٦٧ ٤١١١١١١١١١١١١١١١") << QString::fromUtf8("٠٥٠١٢٣٤٥٦٧ ٤١١١١١١١١١١١١١١١");
+        QTest::newRow("lone surrogate elsewhere")
+            << QString(QChar(0xD800)) + QStringLiteral(" a@b.io ") + QChar(0xDC00)
+            << QString(QChar(0xD800)) + QStringLiteral(" [EMAIL_1] ") + QChar(0xDC00);
+        QTest::newRow("several kinds")
+            << "a@b.io, 4111111111111111, +971501234567, c@d.io"
+            << "[EMAIL_1], [CARD_1], [PHONE_1], [EMAIL_2]";
+    }
+
+    void detectors()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        Masker masker(1, {});
+        QCOMPARE(masker.mask(text), expected);
+        QCOMPARE(masker.restore(masker.mask(text)), text);
+    }
+
+    void overlapsAndPriorities_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("uae form beats intl form") << QStringList() << "+971 50 123 4567" << "[PHONE_1]";
+        QTest::newRow("email starting later beats card")
+            << QStringList() << "x 4111 1111 1111 1111.john@bank.com" << "x 4111 1111 1111 [EMAIL_1]";
+        QTest::newRow("email beats word") << QStringList{"john"} << "john@x.com john" << "[EMAIL_1] [NAME_1]";
+        // A dropped word hit must not hide a shorter word after it.
+        QTest::newRow("word blocked by email, shorter word still found")
+            << QStringList{"Ann Lee", "Lee"} << "bob@mail.Ann Lee" << "[EMAIL_1] [NAME_1]";
+        QTest::newRow("longer word wins")
+            << QStringList{"Ann", "Ann Lee"} << "Ann Lee met Ann" << "[NAME_1] met [NAME_2]";
+        QTest::newRow("overlapping words, earlier start wins")
+            << QStringList{"Lee Smith", "Ann Lee"} << "Ann Lee Smith" << "[NAME_1] Smith";
+    }
+
+    void overlapsAndPriorities()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        Masker masker(1, words);
+        QCOMPARE(masker.mask(text), expected);
+    }
+
+    void maskWords_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("whole words only") << QStringList{"Ann"} << "Annex and Ann_x, xAnn 1Ann" << "Annex and Ann_x, xAnn 1Ann";
+        QTest::newRow("any case") << QStringList{"Ann"} << "ANN, ann." << "[NAME_1], [NAME_1].";
+        QTest::newRow("non-ascii case") << QStringList{QString::fromUtf8("Ömer")} << QString::fromUtf8("ÖMER ömer")
+                                         << "[NAME_1] [NAME_1]";
+        QTest::newRow("greek final sigma") << QStringList{QString::fromUtf8("ΟΔΥΣΣΕΥΣ")} << QString::fromUtf8("Οδυσσευς")
+                                           << "[NAME_1]";
+        QTest::newRow("arabic") << QStringList{QString::fromUtf8("محمد")}
+                                << QString::fromUtf8("قال محمد، ومحمد محمدي") << QString::fromUtf8("قال [NAME_1]، ومحمد محمدي");
+        QTest::newRow("letter outside the BMP touches")
+            << QStringList{"Ann"} << QString::fromUtf8("\U0001D49CAnn Ann\U0001D49C Ann") << QString::fromUtf8("\U0001D49CAnn Ann\U0001D49C [NAME_1]");
+        QTest::newRow("metacharacters are literal")
+            << QStringList{"a.b", "Dr. (J)", "x\\y", "[c]", "$m^"} << "axb a.b Dr. (J) Dr (J) x\\y [c] $m^"
+            << "axb [NAME_1] [NAME_2] Dr (J) [NAME_3] [NAME_4] [NAME_5]";
+        QTest::newRow("type name inside a placeholder") << QStringList{"email"} << "[EMAIL_1] Email" << "[EMAIL_1] [NAME_1]";
+        QTest::newRow("overlapping occurrences of one word") << QStringList{"a a"} << "a a a" << "[NAME_1] a";
+        QTest::newRow("later occurrence after an overruled one")
+            << QStringList{"aa aa"} << "x@y.aa aa aa" << "[EMAIL_1] [NAME_1]";
+        QTest::newRow("case variants of one word") << QStringList{"ann", "ANN"} << "Ann" << "[NAME_1]";
+    }
+
+    void maskWords()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        Masker masker(1, words);
+        QCOMPARE(masker.mask(text), expected);
+    }
+
+    void wordsArePrepared()
+    {
+        Masker masker(1, {" Ann ", "Ann", "", "  ", "Ann Lee", "ann", "Bo"});
+        QCOMPARE(masker.words(), (QStringList{"Ann Lee", "Ann", "ann", "Bo"}));
+    }
+
+    void oneValueOnePlaceholder()
+    {
+        Masker masker(1, {"Ann"});
+        QCOMPARE(masker.mask("Bob@X.com then bob@x.COM, ann and ANN, +971 50 123 4567 / +971-50-1234567"),
+                 QStringLiteral("[EMAIL_1] then [EMAIL_1], [NAME_1] and [NAME_1], [PHONE_1] / [PHONE_1]"));
+        QCOMPARE(masker.mask("z@x.com and Bob@x.com and GB82WEST12345698765432"),
+                 QStringLiteral("[EMAIL_2] and [EMAIL_1] and [IBAN_1]"));
+        QCOMPARE(masker.mask("gb82 west 1234 5698 7654 32"), QStringLiteral("gb82 west 1234 5698 7654 32"));
+        QCOMPARE(masker.restore("[EMAIL_1] [EMAIL_2] [NAME_1] [PHONE_1]"),
+                 QStringLiteral("Bob@X.com z@x.com ann +971 50 123 4567"));
+        QCOMPARE(masker.pending(), (QStringList{"[EMAIL_1]", "[NAME_1]", "[PHONE_1]", "[EMAIL_2]", "[IBAN_1]"}));
+        QCOMPARE(masker.used().size(), 5);
+        QCOMPARE(masker.mask(QString()), QString());
+    }
+
+    void numberingContinuesAfterStoredPlaceholders()
+    {
+        Masker masker(1, {});
+        masker.addExisting("[PHONE_3]", "+971 50 123 4567");
+        masker.addExisting("[PHONE_1]", "+44 20 7946 0958");
+        masker.addExisting("[PHONE_9]", "");          // empty value
+        masker.addExisting("PHONE_8", "+1 555 0100"); // not a placeholder
+        masker.addExisting("[PHONE_7]\n", "x");
+        masker.addExisting("[CARD_99999999999999999999]", "4111111111111111");
+        QCOMPARE(masker.counters().value("PHONE"), 3);
+        QCOMPARE(masker.mask("+971501234567, +1 212 555 0100 and 4111111111111111"),
+                 QStringLiteral("[PHONE_3], [PHONE_4] and [CARD_1]"));
+        QCOMPARE(masker.pending(), (QStringList{"[PHONE_4]", "[CARD_1]"}));
+        QCOMPARE(masker.used(), (QStringList{"[PHONE_3]", "[PHONE_4]", "[CARD_1]"}));
+    }
+
+    void restore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("plain") << "Hi [EMAIL_1]!" << "Hi Bob@X.com!";
+        QTest::newRow("escaped brackets") << "Hi \\[EMAIL_1\\] and \\[EMAIL_1]" << "Hi Bob@X.com and Bob@X.com";
+        QTest::newRow("unknown stays as written") << "[EMAIL_9] \\[CARD_2\\] [email_1] [EMAIL_]" << "[EMAIL_9] \\[CARD_2\\] [email_1] [EMAIL_]";
+        QTest::newRow("value written literally") << "[NAME_1]|[NAME_2]" << "$1 \\1 \\\\ $&|&";
+        QTest::newRow("nested brackets") << "[[EMAIL_1]]" << "[Bob@X.com]";
+        QTest::newRow("no brackets") << "nothing here" << "nothing here";
+        QTest::newRow("lone surrogate") << QString(QChar(0xDC00)) + QStringLiteral("[EMAIL_1]")
+                                       << QString(QChar(0xDC00)) + QStringLiteral("Bob@X.com");
+    }
+
+    void restore()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        Masker masker(1, {});
+        masker.addExisting("[EMAIL_1]", "Bob@X.com");
+        masker.addExisting("[NAME_1]", "$1 \\1 \\\\ $&");
+        masker.addExisting("[NAME_2]", "&");
+        QCOMPARE(masker.restore(text), expected);
+        QCOMPARE(Masker(1, {}).restore(text), text);
+    }
+
+    void maskContent()
+    {
+        Masker masker(1, {});
+        QCOMPARE(masker.maskContent(QJsonValue("to a@b.io")), QJsonValue("to [EMAIL_1]"));
+        QCOMPARE(masker.maskContent(QJsonValue(4111111111111111.0)), QJsonValue(4111111111111111.0));
+
+        const QJsonObject image{{"type", "image_url"}, {"text", "a@b.io"}};
+        const QJsonArray parts{
+            QJsonObject{{"type", "text"}, {"text", "hi c@d.io"}, {"extra", 1}},
+            image,
+            QJsonObject{{"type", "text"}, {"text", QJsonValue::Null}},
+            QJsonObject{{"type", "text"}},
+            QJsonObject{{"type", "text"}, {"text", 4111111111111111.0}},
+            "e@f.io",
+        };
+        const QJsonArray expected{
+            QJsonObject{{"type", "text"}, {"text", "hi [EMAIL_2]"}, {"extra", 1}},
+            image,
+            QJsonObject{{"type", "text"}, {"text", QJsonValue::Null}},
+            QJsonObject{{"type", "text"}},
+            QJsonObject{{"type", "text"}, {"text", "[CARD_1]"}},
+            "e@f.io",
+        };
+        QCOMPARE(masker.maskContent(parts), QJsonValue(expected));
+    }
+
+    void stampNote_data()
+    {
+        QTest::addColumn<bool>("withMasker");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("mediaPaths");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("masking off") << false << 3 << "a.pdf" << "";
+        QTest::newRow("no attachments") << true << 0 << "" << " - Masked: 0";
+        QTest::newRow("text files only") << true << 2 << "/x/a.txt\n/x/B.MD\n/x/c.yml" << " - Masked: 2";
+        QTest::newRow("one not masked") << true << 1 << "/x/a.txt\n/x/photo.jpg" << " - Masked: 1 (1 attachment not masked)";
+        QTest::newRow("several not masked") << true << 4 << " /x/a.txt \n\n/x/photo.jpg\n  \n/x/report.pdf\n/x/README"
+                                           << " - Masked: 4 (3 attachments not masked)";
+    }
+
+    void stampNote()
+    {
+        QFETCH(bool, withMasker);
+        QFETCH(int, count);
+        QFETCH(QString, mediaPaths);
+        QFETCH(QString, expected);
+        Masker masker(1, {});
+        QCOMPARE(Masker::_maskStampNote(withMasker ? &masker : nullptr, count, mediaPaths), expected);
+    }
+
+    void maskingOffGivesNoMasker()
+    {
+        TsAppState::instance().setMaskingEnabled(false);
+        QVERIFY(!loadMasker(1));
+    }
+
+    void placeholdersStayStableAcrossRuns()
+    {
+        openDatabase();
+        SQLiteManager::database().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS mask_words (id INTEGER PRIMARY KEY AUTOINCREMENT, word TEXT NOT NULL UNIQUE COLLATE NOCASE);"));
+        SQLiteManager::database().execute(QStringLiteral("INSERT INTO mask_words (word) VALUES ('Ann'), (' Ann Lee ');"));
+
+        auto first = loadMasker(1);
+        QVERIFY(first);
+        QCOMPARE(first->words(), (QStringList{"Ann Lee", "Ann"}));
+        QCOMPARE(first->mask("Ann Lee, a@b.io, 0501234567"), QStringLiteral("[NAME_1], [EMAIL_1], [PHONE_1]"));
+        QCOMPARE(loadMasker(2)->mask("z@z.io"), QStringLiteral("[EMAIL_1]"));
+        QCoro::waitFor(first->save());
+        QVERIFY(first->pending().isEmpty());
+
+        auto second = loadMasker(1);
+        QCOMPARE(second->mask("A@B.IO, c@d.io, ann lee, 050 123 4567"),
+                 QStringLiteral("[EMAIL_1], [EMAIL_2], [NAME_1], [PHONE_1]"));
+        QCOMPARE(second->pending(), QStringList{"[EMAIL_2]"});
+        QCOMPARE(second->restore("[EMAIL_1] [NAME_1]"), QStringLiteral("a@b.io Ann Lee"));
+        QCoro::waitFor(second->save());
+        QCoro::waitFor(second->save());
+
+        const QList<SqlRow> rows = storedMappings();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0).value("placeholder").toString(), QStringLiteral("[EMAIL_1]"));
+        QCOMPARE(rows.at(0).value("value").toString(), QStringLiteral("a@b.io"));
+        QCOMPARE(rows.at(1).value("value").toString(), QStringLiteral("c@d.io"));
+
+        // A deleted chat's mappings disappear at the next load.
+        SQLiteManager::database().execute(QStringLiteral("INSERT INTO mask_map VALUES (7, '[EMAIL_1]', 'gone@x.io');"));
+        loadMasker(1);
+        QCOMPARE(storedMappings().size(), 4);
+    }
+
+    void eachLoadingStepFailsOnItsOwn()
+    {
+        openDatabase();
+        // Without "chats" the prune fails; the words and the chat's mappings still load.
+        SQLiteManager::database().execute(QStringLiteral("CREATE TABLE mask_words (id INTEGER PRIMARY KEY AUTOINCREMENT, word TEXT NOT NULL UNIQUE COLLATE NOCASE);"));
+        SQLiteManager::database().execute(QStringLiteral("INSERT INTO mask_words (word) VALUES ('Ann');"));
+        SQLiteManager::database().execute(QStringLiteral("CREATE TABLE mask_map (chat_id INTEGER NOT NULL, placeholder TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (chat_id, placeholder));"));
+        SQLiteManager::database().execute(QStringLiteral("INSERT INTO mask_map VALUES (1, '[NAME_4]', 'Bob');"));
+        SQLiteManager::database().execute(QStringLiteral("DROP TABLE chats;"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: .*chats"));
+        auto masker = loadMasker(1);
+        QCOMPARE(masker->words(), QStringList{"Ann"});
+        QCOMPARE(masker->mask("Ann"), QStringLiteral("[NAME_5]"));
+        QCOMPARE(masker->restore("[NAME_4]"), QStringLiteral("Bob"));
+
+        // Nothing readable at all: the built-in detectors still mask, numbering from 1.
+        SQLiteManager::closeDatabase();
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: "));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: "));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: "));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: "));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: "));
+        auto bare = loadMasker(1);
+        QVERIFY(bare);
+        QVERIFY(bare->words().isEmpty());
+        QCOMPARE(bare->mask("Ann a@b.io"), QStringLiteral("Ann [EMAIL_1]"));
+    }
+
+    void failedSaveIsRetried()
+    {
+        openDatabase();
+        auto masker = loadMasker(1);
+        QCOMPARE(masker->mask("a@b.io c@d.io"), QStringLiteral("[EMAIL_1] [EMAIL_2]"));
+        SQLiteManager::database().execute(QStringLiteral("DROP TABLE mask_map;"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: save failed: .*mask_map"));
+        QCoro::waitFor(masker->save());
+        QCOMPARE(masker->pending().size(), 2);
+
+        loadMasker(2); // creates the table again
+        QCoro::waitFor(masker->save());
+        QVERIFY(masker->pending().isEmpty());
+        QCOMPARE(storedMappings().size(), 2);
+    }
+
+    void saveNeverWritesIntoAnotherUsersDatabase()
+    {
+        openDatabase();
+        auto masker = loadMasker(1);
+        masker->mask("a@b.io");
+        SQLiteManager::instance().reopen(QStringLiteral("orvane_other"));
+        loadMasker(1);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: save failed: "));
+        QCoro::waitFor(masker->save());
+        QVERIFY(storedMappings().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMasker)
+#include "tst_masker.moc"

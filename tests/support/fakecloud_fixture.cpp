@@ -1,0 +1,42 @@
+#include "fakecloud_fixture.h"
+
+#include "custom_code/actions/prompt_engine/model_routing_settings.h"
+
+FakeCloudFixture::FakeCloudFixture()
+    : m_modelRouting(std::make_shared<fakecloud::ModelRoutingService>())
+    , m_documents(std::make_shared<fakecloud::DocumentsService>(projectId(), &uidForTestToken))
+    , m_functions(std::make_shared<fakecloud::FunctionsService>(projectId(), m_documents, &uidForTestToken))
+{
+    m_server.mount(fakecloud::ModelRoutingService::defaultPrefix(), m_modelRouting);
+    m_server.mount(fakecloud::DocumentsService::defaultPrefix(), m_documents);
+    m_server.mount(fakecloud::FunctionsService::defaultPrefix(), m_functions);
+    m_listening = m_server.listen();
+    modelRoutingSettings() = {modelRoutingBaseUrl(), QStringLiteral("http://127.0.0.1/orvane")};
+}
+
+FakeCloudFixture::~FakeCloudFixture()
+{
+    modelRoutingSettings() = {};
+}
+
+QUrl FakeCloudFixture::modelRoutingBaseUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::ModelRoutingService::defaultPrefix()));
+}
+
+QString FakeCloudFixture::uidForTestToken(const QByteArray &token)
+{
+    const QByteArray prefix = testToken(QString()).toUtf8();
+    return token.startsWith(prefix) ? QString::fromUtf8(token.mid(prefix.size())) : QString();
+}
+
+QUrl FakeCloudFixture::documentsBaseUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::DocumentsService::defaultPrefix()));
+}
+
+QUrl FakeCloudFixture::functionsUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::FunctionsService::defaultPrefix())
+                + QStringLiteral("/us-central1-") + projectId());
+}
