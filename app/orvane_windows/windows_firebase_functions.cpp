@@ -2,6 +2,7 @@
 
 #include "app_config.h"
 #include "app_timings.h"
+#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "identity_client.h"
 #include "platform_services.h"
 #include "service_http.h"
@@ -11,35 +12,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
-#include <cmath>
 
 namespace {
-
-// A JSON value as text: texts as they are, numbers without a needless fraction,
-// anything else as compact JSON.
-QString textForm(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 9.2e18)
-            return QString::number(value.toInteger(qint64(number)));
-        return QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("null");
-}
 
 bool hasValue(const QJsonObject &object, const QString &key)
 {
@@ -88,9 +62,9 @@ QCoro::Task<QJsonValue> performCall(QString name, QUrl url, int timeoutMs, QJson
     // An error object wins whatever the status.
     if (object && object->value(QStringLiteral("error")).isObject()) {
         const QJsonObject error = object->value(QStringLiteral("error")).toObject();
-        const QString status = hasValue(error, QStringLiteral("status")) ? textForm(error.value(QStringLiteral("status")))
+        const QString status = hasValue(error, QStringLiteral("status")) ? jsonTextForm(error.value(QStringLiteral("status")))
                                                                          : QStringLiteral("INTERNAL");
-        const QString message = hasValue(error, QStringLiteral("message")) ? textForm(error.value(QStringLiteral("message")))
+        const QString message = hasValue(error, QStringLiteral("message")) ? jsonTextForm(error.value(QStringLiteral("message")))
                                                                            : status;
         throw FunctionsError(status.toLower().replace(QLatin1Char('_'), QLatin1Char('-')), message);
     }
@@ -133,7 +107,7 @@ QJsonValue WindowsHttpsCallable::decode(const QJsonValue &value)
     if (type.isString() && type.toString().endsWith(QLatin1String("Int64Value"))) {
         const QJsonValue wrapped = map.value(QStringLiteral("value"));
         bool ok = false;
-        const qint64 number = textForm(wrapped).toLongLong(&ok);
+        const qint64 number = jsonTextForm(wrapped).toLongLong(&ok);
         return ok ? QJsonValue(number) : wrapped;
     }
     QJsonObject decoded;
