@@ -157,6 +157,16 @@ private slots:
             QCOMPARE(request.header("Authorization"), QByteArray("Bearer id-token-u1"));
     }
 
+    void idsWithUrlCharactersStayOneSegment()
+    {
+        const QString uid = QStringLiteral("u 1?x=1#%41");
+        auto client = clientFor(uid);
+        const QString path = QStringLiteral("users/") + uid;
+        QVERIFY(awaitOutcome<DocumentError>(client->set(path, {{QStringLiteral("n"), 1}})).done);
+        QCOMPARE(m_documents->documentPaths(QStringLiteral("users")), QStringList{path});
+        QCOMPARE(awaitOutcome<DocumentError>(client->get(path)).value->data.value("n").toLongLong(), 1);
+    }
+
     void missingDocumentReadsAsAbsent()
     {
         auto client = clientFor(QStringLiteral("u1"));
