@@ -4,6 +4,7 @@
 // Tests shorten them through appTimings(); one test checks the defaults.
 struct AppTimings
 {
+    int restCallTimeoutMs = 60000;       // a whole call of the REST client (model list)
     int splashMs = 1000;                 // the splash after the shell starts
     int noUserEventHoldMs = 1000;        // hold of a "no user" event at start-up
     int themeChangeMs = 200;             // animation of a theme change
@@ -15,6 +16,7 @@ struct AppTimings
     int textModelTimeoutMs = 120000;     // text models: wait for reply headers, and between two stream lines
     int mediaModelTimeoutMs = 180000;    // image and audio models: the same waits
     int streamCapMs = 600000;            // a stream line arriving once more than this (in whole seconds) has passed ends the call
+    bool animationsEnabled = true;       // page transitions and spinners move (tests switch off)
 };
 
 // The process-wide timings; tests may change them before exercising code.

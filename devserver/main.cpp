@@ -1,9 +1,12 @@
 #include "fakecloud/documents_service.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/functions_service.h"
+#include "fakecloud/model_list_service.h"
 #include "fakecloud/model_routing_service.h"
 
 #include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -36,6 +39,13 @@ int main(int argc, char *argv[])
     auto functions = std::make_shared<fakecloud::FunctionsService>(projectId, documents);
     server.mount(fakecloud::DocumentsService::defaultPrefix(), documents);
     server.mount(fakecloud::FunctionsService::defaultPrefix(), functions);
+    // Every other demo model keeps no data, so the demo shows both privacy states.
+    QStringList zeroRetention;
+    const QJsonArray demoModels = fakecloud::ModelListService::demoModels();
+    for (qsizetype i = 0; i < demoModels.size(); i += 2)
+        zeroRetention.append(demoModels[i].toObject().value(QStringLiteral("id")).toString());
+    functions->setZdrModelIds(zeroRetention);
+    server.mount(fakecloud::ModelListService::defaultPrefix(), std::make_shared<fakecloud::ModelListService>());
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "orvane-devserver: cannot listen on port %u: %s\n", port, qPrintable(server.errorString()));
         return 1;
