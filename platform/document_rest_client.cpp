@@ -1,7 +1,7 @@
 #include "document_rest_client.h"
 
 #include "document_values.h"
-#include "service_http.h"
+#include "network_policy.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -86,7 +86,7 @@ QString codeForHttpStatus(int status)
     }
 }
 
-DocumentError errorFromReply(const ServiceHttpReply &reply)
+DocumentError errorFromReply(const HttpExchange &reply)
 {
     const QJsonObject error = QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("error")).toObject();
     const QString status = error.value(QStringLiteral("status")).toString();
@@ -113,22 +113,21 @@ QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<Settings> setti
     if (token.isEmpty())
         throw DocumentError(QStringLiteral("unauthenticated"), QStringLiteral("Nobody is signed in"));
 
-    ServiceHttpRequest request;
-    request.method = method;
-    request.url = url;
-    request.timeoutMs = settings->callTimeoutMs;
-    request.headers.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer " + token.toUtf8())));
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QByteArray payload;
     if (body) {
-        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-        request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    const ServiceHttpReply reply = co_await sendServiceRequest(std::move(request));
+    const HttpExchange reply =
+        co_await sendHttpRequest(method, request, payload, std::chrono::milliseconds(settings->callTimeoutMs));
     switch (reply.outcome) {
-    case ServiceHttpReply::Outcome::TimedOut:
+    case HttpExchange::Outcome::TimedOut:
         throw DocumentError(QStringLiteral("deadline-exceeded"), QStringLiteral("The document store did not answer in time"));
-    case ServiceHttpReply::Outcome::Failed:
-        throw DocumentError(QStringLiteral("unavailable"), reply.errorText);
-    case ServiceHttpReply::Outcome::Replied:
+    case HttpExchange::Outcome::NetworkError:
+        throw DocumentError(QStringLiteral("unavailable"), reply.errorString);
+    case HttpExchange::Outcome::Finished:
         break;
     }
     if (reply.status == 404 && missingIsEmpty)

@@ -5,7 +5,7 @@
 #include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "identity_client.h"
 #include "platform_services.h"
-#include "service_http.h"
+#include "network_policy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,27 +34,24 @@ QCoro::Task<QString> currentIdToken()
 
 QCoro::Task<QJsonValue> performCall(QString name, QUrl url, int timeoutMs, QJsonValue parameters)
 {
-    ServiceHttpRequest request;
-    request.method = "POST";
-    request.url = url;
-    request.timeoutMs = timeoutMs;
-    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     try {
         const QString token = co_await currentIdToken();
         if (!token.isEmpty())
-            request.headers.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer " + token.toUtf8())));
+            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     } catch (const std::exception &error) {
         throw FunctionsError(QStringLiteral("unavailable"),
                              QStringLiteral("Network error calling function: ") + QString::fromUtf8(error.what()));
     }
     const QJsonValue data = parameters.isUndefined() ? QJsonValue(QJsonValue::Null) : parameters;
-    request.body = QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
 
-    const ServiceHttpReply reply = co_await sendServiceRequest(std::move(request));
-    if (reply.outcome == ServiceHttpReply::Outcome::TimedOut)
+    const HttpExchange reply = co_await sendHttpRequest("POST", request, body, std::chrono::milliseconds(timeoutMs));
+    if (reply.outcome == HttpExchange::Outcome::TimedOut)
         throw FunctionsError(QStringLiteral("deadline-exceeded"), QStringLiteral("Cloud Function %1 timed out").arg(name));
-    if (reply.outcome == ServiceHttpReply::Outcome::Failed)
-        throw FunctionsError(QStringLiteral("unavailable"), QStringLiteral("Network error calling function: ") + reply.errorText);
+    if (reply.outcome == HttpExchange::Outcome::NetworkError)
+        throw FunctionsError(QStringLiteral("unavailable"), QStringLiteral("Network error calling function: ") + reply.errorString);
 
     const QJsonDocument document = QJsonDocument::fromJson(reply.body);
     const std::optional<QJsonObject> object = document.isObject() ? std::optional(document.object()) : std::nullopt;

@@ -1,5 +1,7 @@
 #include "reply_faults.h"
 
+#include "identity_service.h"
+
 namespace fakecloud {
 
 ReplyScript applyFault(const ReplyFault &fault, ReplyScript script)
@@ -51,6 +53,13 @@ void FaultQueue::push(const ReplyFault &fault, int times)
 ReplyFault FaultQueue::take()
 {
     return m_faults.isEmpty() ? ReplyFault() : m_faults.takeFirst();
+}
+
+UidResolver identityUidResolver(std::shared_ptr<const IdentityService> identity)
+{
+    return [identity](const QByteArray &idToken) {
+        return identity->uidForIdToken(QString::fromUtf8(idToken)).value_or(QString());
+    };
 }
 
 QByteArray bearerToken(const HttpRequest &request)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace fakecloud {
@@ -44,6 +45,10 @@ private:
 
 // Maps an ID token to its user id; the empty text for a token that is not valid.
 using UidResolver = std::function<QString(const QByteArray &idToken)>;
+
+class IdentityService;
+// The uids of the ID tokens that the identity service issued.
+UidResolver identityUidResolver(std::shared_ptr<const IdentityService> identity);
 
 // The token of an "Authorization: Bearer <token>" header, or nothing.
 QByteArray bearerToken(const HttpRequest &request);
