@@ -2,6 +2,7 @@
 #include "document_rest_client.h"
 #include "document_values.h"
 #include "fakecloud_fixture.h"
+#include "identity_rest_client.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -165,6 +166,25 @@ private slots:
         QVERIFY(awaitOutcome<DocumentError>(client->set(path, {{QStringLiteral("n"), 1}})).done);
         QCOMPARE(m_documents->documentPaths(QStringLiteral("users")), QStringList{path});
         QCOMPARE(awaitOutcome<DocumentError>(client->get(path)).value->data.value("n").toLongLong(), 1);
+    }
+
+    void tokensOfTheIdentityServiceAreAccepted()
+    {
+        const QString uid = m_cloud->identity().addAccount(QStringLiteral("ada@example.com"), QStringLiteral("secret-1"));
+        AppConfig config;
+        config.projectId = FakeCloudFixture::projectId();
+        config.apiKey = QStringLiteral("client-key");
+        config.identityBaseUrl = m_cloud->identityBaseUrl();
+        IdentityRestClient identity(config, nullptr);
+        QVERIFY(awaitOutcome<IdentityError>(
+                    identity.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret-1")))
+                    .value);
+        DocumentRestClient client(m_cloud->documentsBaseUrl(), config.projectId,
+                                  [&identity]() { return identity.idToken(false); });
+        const QString path = QStringLiteral("users/") + uid;
+        QVERIFY(awaitOutcome<DocumentError>(client.set(path, {{QStringLiteral("email"), QStringLiteral("ada@example.com")}})).done);
+        QCOMPARE(awaitOutcome<DocumentError>(client.get(path)).value->data.value("email").toString(),
+                 QStringLiteral("ada@example.com"));
     }
 
     void missingDocumentReadsAsAbsent()
