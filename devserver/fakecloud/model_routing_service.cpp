@@ -1,5 +1,7 @@
 #include "model_routing_service.h"
 
+#include "demo_models.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -47,6 +49,18 @@ QJsonObject usageChunk(int promptTokens, int completionTokens, double cost)
     return chunk;
 }
 
+QJsonObject served(QJsonObject chunk, const QString &provider, const QString &model)
+{
+    chunk.insert(QStringLiteral("provider"), provider);
+    chunk.insert(QStringLiteral("model"), model);
+    return chunk;
+}
+
+QList<QPair<QByteArray, QByteArray>> streamHeaders()
+{
+    return {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}, {"Transfer-Encoding", "chunked"}};
+}
+
 } // namespace sse
 
 namespace {
@@ -56,11 +70,9 @@ QJsonObject errorBody(const QString &message, int code)
     return {{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("code"), code}}}};
 }
 
-QJsonObject withProvider(QJsonObject chunk, const QString &model)
+QJsonObject withProvider(const QJsonObject &chunk, const QString &model)
 {
-    chunk.insert(QStringLiteral("provider"), ModelRoutingService::demoProvider());
-    chunk.insert(QStringLiteral("model"), model);
-    return chunk;
+    return sse::served(chunk, ModelRoutingService::demoProvider(), model);
 }
 
 // The demo answer as events: one per word, the provider on each, usage last.
@@ -79,21 +91,18 @@ QList<QByteArray> demoEvents(const QString &answer, const QString &model, const 
     return events;
 }
 
-QList<QPair<QByteArray, QByteArray>> streamHeaders()
-{
-    return {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}, {"Transfer-Encoding", "chunked"}};
-}
-
 ReplyScript streamOf(const QList<QByteArray> &events)
 {
     ReplyScript script;
-    script.head(200, streamHeaders());
+    script.head(200, sse::streamHeaders());
     for (const QByteArray &event : events)
         script.chunk(event);
     return script.endChunks();
 }
 
-QString lastUserText(const QJsonObject &body)
+} // namespace
+
+QString ModelRoutingService::lastUserText(const QJsonObject &body)
 {
     const QJsonArray messages = body.value(QStringLiteral("messages")).toArray();
     for (qsizetype i = messages.size() - 1; i >= 0; --i) {
@@ -112,8 +121,6 @@ QString lastUserText(const QJsonObject &body)
     }
     return {};
 }
-
-} // namespace
 
 QString ModelRoutingService::demoAnswer(const QJsonObject &body)
 {
@@ -144,6 +151,8 @@ ReplyScript ModelRoutingService::handle(const HttpRequest &request, const QByteA
     ++m_attempts[modelId];
     if (const auto custom = m_scenarios.constFind(modelId); custom != m_scenarios.constEnd())
         return (*custom)(request);
+    if (m_demo && m_demo->serves(modelId))
+        return m_demo->completion(body);
     return builtIn(request, body, modelId);
 }
 
@@ -212,7 +221,7 @@ ReplyScript ModelRoutingService::builtIn(const HttpRequest &, const QJsonObject 
         return ReplyScript().wait(m_stallMs).close();
     if (name == QLatin1String("stall-mid")) {
         return ReplyScript()
-            .head(200, streamHeaders())
+            .head(200, sse::streamHeaders())
             .chunk(sse::event(withProvider(sse::contentChunk(QStringLiteral("Before the stall")), modelId)))
             .wait(m_stallMs)
             .close();
@@ -220,7 +229,7 @@ ReplyScript ModelRoutingService::builtIn(const HttpRequest &, const QJsonObject 
     if (name == QLatin1String("reset-mid-chunk")) {
         const QByteArray next = sse::event(sse::contentChunk(QStringLiteral("never completed")));
         ReplyScript script;
-        script.head(200, streamHeaders()).chunk(sse::event(sse::contentChunk(QStringLiteral("First "))));
+        script.head(200, sse::streamHeaders()).chunk(sse::event(sse::contentChunk(QStringLiteral("First "))));
         return script.write(QByteArray::number(next.size(), 16) + "\r\n" + next.left(next.size() / 2))
             .wait(30)
             .reset();
