@@ -8,6 +8,7 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "database_test_support.h"
 #include "fake_secret_store.h"
+#include "document_rest_client.h"
 #include "fakecloud_fixture.h"
 #include "identity_rest_client.h"
 #include "log_capture.h"
@@ -89,7 +90,7 @@ struct AuthFixture : NoticeScreen
     QObject owner; // owns the user-stream pipelines of a test
 };
 
-// The identity service over loopback HTTP with the real client; documents in memory.
+// The identity and document services over loopback HTTP with the real clients.
 struct LoopbackAuth : NoticeScreen
 {
     LoopbackAuth()
@@ -98,12 +99,14 @@ struct LoopbackAuth : NoticeScreen
         TsAppState::instance().resetToDefaultsForTesting();
         appTimings() = AppTimings();
         AppConfig config;
-        config.projectId = QStringLiteral("orvane-test");
+        config.projectId = FakeCloudFixture::projectId();
         config.apiKey = QStringLiteral("loopback-client-key");
         config.identityBaseUrl = cloud.identityBaseUrl();
         PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(config, &secrets));
-        auto documentClient = std::make_unique<MemoryDocumentClient>();
-        documents = documentClient.get();
+        auto documentClient = std::make_unique<DocumentRestClient>(
+            cloud.documentsBaseUrl(), FakeCloudFixture::projectId(),
+            []() -> QCoro::Task<QString> { co_return co_await PlatformServices::identity().idToken(false); });
+        documentClient->setPollIntervalMs(20);
         PlatformServices::setDocuments(std::move(documentClient));
     }
     ~LoopbackAuth()
@@ -135,7 +138,6 @@ struct LoopbackAuth : NoticeScreen
     TestEnvironment env;
     FakeCloudFixture cloud;
     FakeSecretStore secrets;
-    MemoryDocumentClient *documents = nullptr;
     LogCapture log;
 };
 
@@ -197,7 +199,8 @@ private slots:
     {
         LoopbackAuth f;
         QVERIFY(f.cloud.isListening());
-        f.cloud.identity().addAccount(QStringLiteral("ann@orvane.test"), QStringLiteral(" pass word "));
+        f.cloud.identity().addAccount(QStringLiteral("ann@orvane.test"), QStringLiteral(" pass word "),
+                                      QStringLiteral("Ann"));
         FirebaseAuthManager &auth = FirebaseAuthManager::instance();
 
         QVERIFY(!QCoro::waitFor(auth.signInWithEmail(f.screen(), QStringLiteral("ann@orvane.test"),
@@ -212,9 +215,64 @@ private slots:
             f.screen(), QStringLiteral("  ann@orvane.test\t"), QStringLiteral(" pass word ")));
         QVERIFY(user && user->loggedIn());
         QCOMPARE(user->email(), QStringLiteral("ann@orvane.test"));
-        QVERIFY(currentUserRecord()); // the first sign-in wrote and cached the document
-        QCOMPARE(currentUserRecord()->uid(), *user->uid());
+        // The first sign-in wrote the document with the values the account has, and
+        // cached it before returning.
+        const QString path = QStringLiteral("users/") + *user->uid();
+        const std::optional<QJsonObject> stored = f.cloud.documents().document(path);
+        QVERIFY(stored);
+        QStringList keys = stored->keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{QStringLiteral("created_time"), QStringLiteral("display_name"),
+                                    QStringLiteral("email"), QStringLiteral("uid")}));
+        QCOMPARE(f.cloud.documents().stringField(path, QStringLiteral("display_name")), QStringLiteral("Ann"));
+        QVERIFY(currentUserRecord());
+        QCOMPARE(currentUserRecord()->reference().path, path);
+        QCOMPARE(currentUserRecord()->displayName(), QStringLiteral("Ann"));
+
+        // A later sign-in reads the document and writes nothing.
+        f.cloud.documents().mergeFields(path, {{QStringLiteral("country"), fakecloud::typed::string(QStringLiteral("NO"))}});
+        FirebaseAuthManager::instance().signOut();
+        QVERIFY(QCoro::waitFor(auth.signInWithEmail(f.screen(), QStringLiteral("ann@orvane.test"),
+                                                   QStringLiteral(" pass word "))));
+        QCOMPARE(currentUserRecord()->country(), QStringLiteral("NO"));
         QCOMPARE(f.lineWithASecret(), QString());
+    }
+
+    void serverChangesReachTheCachedDocumentOverLoopback()
+    {
+        LoopbackAuth f;
+        authenticatedUserStream();
+        QVERIFY(QCoro::waitFor(FirebaseAuthManager::instance().createAccountWithEmail(
+            nullptr, QStringLiteral("new@orvane.test"), QStringLiteral("secret one"))));
+        const QString path = QStringLiteral("users/") + currentUserRecord()->uid();
+        f.cloud.documents().mergeFields(path, {{QStringLiteral("account_type"),
+                                                fakecloud::typed::string(QStringLiteral("orvane_solo"))}});
+        QTRY_COMPARE(currentUserRecord()->accountType(), QStringLiteral("orvane_solo"));
+        f.cloud.documents().removeDocument(path); // a failing snapshot keeps the cached document
+        QTest::qWait(100);
+        QCOMPARE(currentUserRecord()->accountType(), QStringLiteral("orvane_solo"));
+        QCOMPARE(f.lineWithASecret(), QString());
+    }
+
+    void pendingEmailChangeOverLoopback()
+    {
+        LoopbackAuth f;
+        f.cloud.identity().addAccount(QStringLiteral("Ann@orvane.test"), QStringLiteral("pw"), {}, true);
+        const IdentityUser ann = QCoro::waitFor(PlatformServices::identity().signInWithEmailAndPassword(
+            QStringLiteral("Ann@orvane.test"), QStringLiteral("pw")));
+        const QString key = pendingEmailChangeKey(ann.uid);
+        const QString path = QStringLiteral("users/") + ann.uid;
+
+        // No document yet: the store's "not-found" is ignored and the request forgotten.
+        PlatformServices::preferences().setString(key, QStringLiteral(R"({"email":"ann@orvane.test"})"));
+        QCoro::waitFor(syncPendingEmailChange(ann));
+        QVERIFY(!PlatformServices::preferences().contains(key));
+
+        f.cloud.documents().putDocument(path, {{QStringLiteral("email"), fakecloud::typed::string(QStringLiteral("old@orvane.test"))}});
+        PlatformServices::preferences().setString(key, QStringLiteral(R"({"email":"ANN@orvane.test"})"));
+        QCoro::waitFor(syncPendingEmailChange(ann));
+        QCOMPARE(f.cloud.documents().stringField(path, QStringLiteral("email")), ann.email);
+        QVERIFY(!PlatformServices::preferences().contains(key));
     }
 
     void checkEmailVerifiedForcesATokenRefreshOverLoopback()
