@@ -21,6 +21,7 @@ struct AuthValues
     std::optional<BaseAuthUser> user;
     std::optional<UsersRecord> record;
     QSet<QString> emailChangesInFlight;
+    std::optional<QString> sessionUid; // whose session the app state holds
     AuthenticatedUserStream *userRecordStream = nullptr;
     JwtTokenStream *tokenStream = nullptr;
 };
@@ -54,10 +55,8 @@ void setCurrentUser(BaseAuthUser user)
 {
     std::optional<BaseAuthUser> &current = values().user;
     const bool signedOut = current && current->loggedIn() && !user.loggedIn();
-    const bool userChanged = uidOf(current) != user.uid();
     current = std::move(user);
-    if (userChanged)
-        TsAppState::instance().resetForUserChange();
+    enterSessionOf(current->uid());
     if (signedOut) {
         try {
             SQLiteManager::initialize();
@@ -85,6 +84,14 @@ std::optional<IdentityUser> sourceUser()
 }
 
 } // namespace
+
+void enterSessionOf(const std::optional<QString> &uid)
+{
+    if (values().sessionUid == uid)
+        return;
+    values().sessionUid = uid;
+    TsAppState::instance().resetForUserChange();
+}
 
 const std::optional<BaseAuthUser> &currentUser()
 {

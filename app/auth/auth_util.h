@@ -23,6 +23,12 @@ const std::optional<UsersRecord> &currentUserRecord();
 // Only the sign-in path and the user-document stream write the cached document.
 void setCurrentUserRecord(std::optional<UsersRecord> record);
 
+// Starts the session of the user (none: nobody): when it is not the session held, the
+// session's values of the app state go back to their defaults. Every passed user event
+// runs it, and a sign-in runs it as soon as the service has accepted, so that what the
+// signing-in screen stores is not wiped by the event that follows.
+void enterSessionOf(const std::optional<QString> &uid);
+
 bool loggedIn();
 // The signed-in user's id, or "" when nobody is signed in.
 QString currentUserUid();

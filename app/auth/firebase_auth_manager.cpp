@@ -85,6 +85,7 @@ QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::signInOrCreateAcco
         showErrorNotice(screen, noticeForError(error.code(), error.message()));
         co_return std::nullopt;
     }
+    enterSessionOf(user->uid);
     co_await maybeCreateUser(*user);
     co_return BaseAuthUser(user);
 }

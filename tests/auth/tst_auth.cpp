@@ -400,6 +400,26 @@ private slots:
         QVERIFY(records >= 2); // none at start, then ann's document
     }
 
+    void whatTheSignInScreenStoresSurvivesTheUserEvent()
+    {
+        AuthFixture f;
+        UserEvents events(&f.owner);
+        f.signIn(account("ann", "ann@example.com"));
+        f.identity->addAccount(QStringLiteral("bob@example.com"), QStringLiteral("pw"), QStringLiteral("bob"));
+        f.documents->documents.insert(QStringLiteral("users/bob"),
+                                      userDocument(QStringLiteral("bob"), QStringLiteral("bob@example.com")));
+        f.documents->answerAtOnce = true; // the sign-in returns before the user event passes
+        TsAppState &state = TsAppState::instance();
+        state.sessionKey = QStringLiteral("ann's vault");
+        QVERIFY(QCoro::waitFor(FirebaseAuthManager::instance().signInWithEmail(
+            nullptr, QStringLiteral("bob@example.com"), QStringLiteral("pw"))));
+        QVERIFY(state.sessionKey.isEmpty()); // ann's session ended with the sign-in
+        state.sessionKey = QStringLiteral("bob's vault");
+        QTRY_COMPARE(events.uids.size(), 2);
+        QCOMPARE(events.uids.last(), QStringLiteral("bob"));
+        QCOMPARE(state.sessionKey, QStringLiteral("bob's vault"));
+    }
+
     // ---- Getters ----
 
     void gettersPreferTheCachedDocument()

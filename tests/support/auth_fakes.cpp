@@ -118,13 +118,15 @@ QCoro::Task<QString> ScriptedIdentityClient::idToken(bool forceRefresh)
 QCoro::Task<DocumentSnapshot> MemoryDocumentClient::get(QString path)
 {
     ++reads;
-    co_await nextTurn();
+    if (!answerAtOnce)
+        co_await nextTurn();
     co_return snapshotOf(path);
 }
 
 QCoro::Task<void> MemoryDocumentClient::set(QString path, DocumentData data)
 {
-    co_await nextTurn();
+    if (!answerAtOnce)
+        co_await nextTurn();
     put(path, data);
 }
 

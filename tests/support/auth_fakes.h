@@ -57,7 +57,8 @@ private:
     std::optional<IdentityError> m_nextError;
 };
 
-// An in-memory document store. Calls finish on a later turn of the event loop; a
+// An in-memory document store. Calls finish on a later turn of the event loop (unless
+// answerAtOnce); a
 // watch sends the current snapshot and then one per change of its document.
 class MemoryDocumentClient final : public DocumentClient
 {
@@ -73,6 +74,8 @@ public:
     // The next update fails with this code.
     void failNextUpdate(const QString &code) { m_nextUpdateError = code; }
 
+    // Reads and writes finish within the call, as a cached store's would.
+    bool answerAtOnce = false;
     QHash<QString, DocumentData> documents;
     QList<std::pair<QString, DocumentData>> updates; // every update asked for, in order
     int reads = 0;
