@@ -33,11 +33,6 @@ void ScriptedIdentityClient::setEmailVerified(const QString &uid, bool verified)
     m_accounts[uid].user.emailVerified = verified;
 }
 
-void ScriptedIdentityClient::setAccountEmail(const QString &uid, const QString &email)
-{
-    m_accounts[uid].user.email = email;
-}
-
 QCoro::Task<void> ScriptedIdentityClient::answerLater()
 {
     co_await nextTurn();
@@ -117,7 +112,6 @@ QCoro::Task<QString> ScriptedIdentityClient::idToken(bool forceRefresh)
 
 QCoro::Task<DocumentSnapshot> MemoryDocumentClient::get(QString path)
 {
-    ++reads;
     if (!answerAtOnce)
         co_await nextTurn();
     co_return snapshotOf(path);

@@ -22,9 +22,8 @@ public:
     // Makes the user the signed-in one (or nobody) and emits the two signals.
     void setSignedIn(const std::optional<IdentityUser> &user);
     // Changes the account in place, without any signal (as the service does when the
-    // user confirms an address elsewhere).
+    // user confirms the address elsewhere).
     void setEmailVerified(const QString &uid, bool verified);
-    void setAccountEmail(const QString &uid, const QString &email);
     // The next call fails with this error.
     void failNextCall(const QString &code, const QString &message) { m_nextError = IdentityError(code, message); }
 
@@ -78,7 +77,6 @@ public:
     bool answerAtOnce = false;
     QHash<QString, DocumentData> documents;
     QList<std::pair<QString, DocumentData>> updates; // every update asked for, in order
-    int reads = 0;
 
 private:
     DocumentSnapshot snapshotOf(const QString &path) const;
