@@ -326,8 +326,12 @@ QCoro::Task<void> IdentityRestClient::persist()
                 co_return;
             SecretStore *store = self->m_secrets;
             const QString key = sessionKey(self->m_projectId);
-            const bool stored = blob.isEmpty() ? co_await store->remove(key)
-                                               : co_await store->write(key, QString::fromUtf8(blob));
+            // Two awaits in one conditional expression miscompile with g++ 12: keep them apart.
+            bool stored = false;
+            if (blob.isEmpty())
+                stored = co_await store->remove(key);
+            else
+                stored = co_await store->write(key, QString::fromUtf8(blob));
             if (!self)
                 co_return;
             if (!stored) {
