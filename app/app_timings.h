@@ -4,6 +4,7 @@
 // Tests shorten them through appTimings(); one test checks the defaults.
 struct AppTimings
 {
+    int restCallTimeoutMs = 60000;       // a whole call of the REST client (model list)
     int splashMs = 1000;                 // the splash after the shell starts
     int noUserEventHoldMs = 1000;        // hold of a "no user" event at start-up
     int themeChangeMs = 200;             // animation of a theme change
