@@ -21,6 +21,12 @@ QJsonObject audioChunk(const QByteArray &audioBytes, const QString &transcript);
 QJsonObject usageChunk(int promptTokens, int completionTokens, double cost);
 } // namespace sse
 
+// A streamed reply of `answer`: one event per word, each naming `provider`, usage last.
+// With holdMs the status line and headers go out at once and the events only after
+// that pause, so a test can hold many requests open at the same time.
+ReplyScript answerStream(const QString &answer, const QString &model, int holdMs = 0,
+                         const QString &provider = QStringLiteral("FakeProvider"));
+
 // The model-routing service: POST "/api/v1/chat/completions" below its mount prefix.
 // The reply follows a scenario picked by the request's "model": a scenario registered
 // for that exact id, else the built-in one named by the id's last path segment, else a
