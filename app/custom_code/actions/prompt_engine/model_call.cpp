@@ -43,25 +43,26 @@ struct InFlightCall
 };
 
 // Lets a call write only into the database its run began on. Once the user has changed,
-// every later write of the call is dropped, with one console line.
+// every later write of the call is dropped, with one console line. Copies share the line.
 class WriteGate
 {
 public:
-    explicit WriteGate(const ModelCall &call) : m_call(call) {}
-    bool open()
+    explicit WriteGate(const ModelCall &call) : m_modelId(call.modelId), m_epoch(call.databaseEpoch) {}
+    bool open() const
     {
-        if (SQLiteManager::databaseEpoch() == m_call.databaseEpoch)
+        if (SQLiteManager::databaseEpoch() == m_epoch)
             return true;
-        if (!m_logged) {
-            m_logged = true;
-            consoleLog(QStringLiteral("Answer of %1 dropped: the user changed while it was running").arg(m_call.modelId));
+        if (!*m_logged) {
+            *m_logged = true;
+            consoleLog(QStringLiteral("Answer of %1 dropped: the user changed while it was running").arg(m_modelId));
         }
         return false;
     }
 
 private:
-    const ModelCall &m_call;
-    bool m_logged = false;
+    QString m_modelId;
+    quint64 m_epoch;
+    std::shared_ptr<bool> m_logged = std::make_shared<bool>(false);
 };
 
 // What the request phase hands to answer handling.
@@ -85,7 +86,7 @@ QString textOf(const QJsonValue &value)
     return present(value) ? jsonTextForm(value) : QString();
 }
 
-void logAttemptUsage(const ModelCall &call, const std::optional<QJsonObject> &usage, WriteGate &gate)
+void logAttemptUsage(const ModelCall &call, const std::optional<QJsonObject> &usage, const WriteGate &gate)
 {
     if (usage && gate.open())
         logUsage(call.modelId, *usage, call.promptId);
@@ -132,7 +133,7 @@ QCoro::Task<SingleReply> postForSingleReply(QString apiKey, QJsonObject body, st
 }
 
 // The answer of a single reply with status 200.
-RequestOutcome readSingleReply(const ModelCall &call, const QByteArray &bytes, WriteGate &gate)
+RequestOutcome readSingleReply(const ModelCall &call, const QByteArray &bytes, const WriteGate &gate)
 {
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     const QJsonObject reply = document.object();
@@ -215,7 +216,7 @@ std::chrono::milliseconds timeoutFor(const QString &modelId)
     return std::chrono::milliseconds(media ? appTimings().mediaModelTimeoutMs : appTimings().textModelTimeoutMs);
 }
 
-QCoro::Task<RequestOutcome> requestPhase(const ModelCall &call, WriteGate &gate)
+QCoro::Task<RequestOutcome> requestPhase(ModelCall call, WriteGate gate)
 {
     const QJsonObject body = chatCompletionsBody(call.modelId, call.messages, call.privacyStatus,
                                                  TsAppState::instance().isPrivacyModeEnabled());
@@ -301,7 +302,7 @@ void writeErrorEnding(const ModelCall &call, const QString &error, bool writeRow
 
 // Answer handling, in order: placeholders back, blocks out (and applied for the editor
 // model), table files, then the pane and the row. Throws when the row cannot be written.
-void handleAnswer(const ModelCall &call, RequestOutcome outcome, WriteGate &gate)
+void handleAnswer(const ModelCall &call, RequestOutcome outcome, const WriteGate &gate)
 {
     if (call.masker) {
         outcome.answerText = call.masker->restore(outcome.answerText);
@@ -430,7 +431,7 @@ bool isRetryableError(const QString &error)
 QCoro::Task<> _executeSingleModelCall(ModelCall call)
 {
     const InFlightCall inFlight;
-    WriteGate gate(call);
+    const WriteGate gate(call);
     std::optional<QString> failure;
     try {
         const RequestOutcome outcome = co_await requestPhase(call, gate);
