@@ -18,6 +18,7 @@ struct AppTimings
     int firstRetryDelayMs = 4000;        // before the first retry of a streamed model call
     int secondRetryDelayMs = 10000;      // before the second retry
     int launchGapMs = 120;               // between the launches of one prompt's model requests
+    bool animationsEnabled = true;       // page transitions and spinners move (tests switch off)
 };
 
 // The process-wide timings; tests may change them before exercising code.

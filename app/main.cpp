@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "app_state.h"
+#include "backend/firebase/firebase_config.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "my_app.h"
 #include "tessel/internationalization.h"
@@ -31,6 +32,8 @@ std::optional<QString> orvaneMain()
 {
     try {
         bindToolkit();
+        // The router always reports the location of the page pushed last; nothing to set.
+        initFirebase();
         SQLiteManager::initialize();
         TesselTheme::initialize();
         TsLocalizations::initialize();

@@ -4,6 +4,9 @@
 #include <optional>
 
 // Starts the application inside a running QApplication, after the host has registered
-// the platform services: prepares the process-wide services in order, then makes and
-// shows the shell. Returns the reason when a step fails; the shell is then not made.
+// the platform services (preferences, identity and document clients, ...) and handed
+// over the bundled configuration with setBundledAppConfig: prepares the process-wide
+// services in order (cloud set-up, database, theme, language, app state), then makes
+// and shows the shell. Returns the reason when a step fails; the later steps do not run
+// and the shell is not made.
 std::optional<QString> orvaneMain();

@@ -1,6 +1,8 @@
 #include "my_app.h"
 
 #include "app_timings.h"
+#include "auth/auth_user_streams.h"
+#include "tessel/nav/nav.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -9,7 +11,9 @@
 #include <QMainWindow>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -149,12 +153,21 @@ MyApp::MyApp()
     m_window->setObjectName(QStringLiteral("orvaneMainWindow"));
     m_window->setWindowTitle(QStringLiteral("orvane"));
     m_window->resize(1280, 800);
-    setPage(createShellHomePage());
+
+    _appStateNotifier = &AppStateNotifier::instance();
+    _router = createRouter(*_appStateNotifier);
+    setPage(_router->view());
+    AppStateNotifier *notifier = _appStateNotifier;
+    connect(&AuthUserStreams::instance(), &AuthUserStreams::userEvent, this,
+            [notifier](const BaseAuthUser &user) { notifier->update(user); });
+    startAuthUserStreams();
+    QTimer::singleShot(appTimings().splashMs, this, [notifier] { notifier->stopShowingSplashImage(); });
 }
 
 MyApp::~MyApp()
 {
-    m_window.reset();
+    m_window.reset(); // with the router's view and its pages
+    _router.reset();
     g_shell = nullptr;
 }
 

@@ -8,18 +8,22 @@
 #include <memory>
 #include <optional>
 
+class AppStateNotifier;
 class QMainWindow;
 class QWidget;
+class TsRouter;
 
 // The application shell: one per process. It holds the chosen language and theme mode,
 // applies them to the whole application, and owns the main window, whose centre shows
-// one page at a time.
+// the router's pages. It feeds every user event into the router's notifier and ends the
+// splash after appTimings().splashMs.
 class MyApp : public QObject
 {
     Q_OBJECT
 public:
-    // Reads the stored language and theme mode, applies them and builds the main window
-    // (not shown yet).
+    // Reads the stored language and theme mode, applies them, builds the main window (not
+    // shown yet) with the router in its centre, subscribes to the user streams and starts
+    // the splash timer.
     MyApp();
     ~MyApp() override;
 
@@ -47,6 +51,9 @@ public:
     void setPage(QWidget *page);
     QWidget *page() const;
 
+    TsRouter *router() const { return _router.get(); }
+    AppStateNotifier &appStateNotifier() const { return *_appStateNotifier; }
+
 signals:
     // The language in force changed; views re-read their texts.
     void localeChanged();
@@ -63,8 +70,11 @@ private:
     TsLocale m_resolvedLocale;
     bool m_dark = false;
     std::unique_ptr<QMainWindow> m_window;
+    AppStateNotifier *_appStateNotifier = nullptr;
+    std::unique_ptr<TsRouter> _router;
 };
 
-// The first page of the shell until the router takes the centre over: the title, the
-// language switch and the light/dark toggle.
+// A page with the title, the language switch and the light/dark toggle. The shell no
+// longer shows it (the router has the centre); kept until the profile screen carries
+// the two switches.
 QWidget *createShellHomePage();

@@ -1,4 +1,5 @@
 #include "fakecloud/fake_cloud_server.h"
+#include "fakecloud/model_list_service.h"
 #include "fakecloud/model_routing_service.h"
 
 #include <QCommandLineParser>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
 
     fakecloud::FakeCloudServer server;
     server.mount(fakecloud::ModelRoutingService::defaultPrefix(), std::make_shared<fakecloud::ModelRoutingService>());
+    server.mount(fakecloud::ModelListService::defaultPrefix(), std::make_shared<fakecloud::ModelListService>());
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "orvane-devserver: cannot listen on port %u: %s\n", port, qPrintable(server.errorString()));
         return 1;

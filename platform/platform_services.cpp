@@ -85,6 +85,11 @@ void PlatformServices::setDocuments(std::unique_ptr<DocumentClient> client)
     slotFor<DocumentClient>() = std::move(client);
 }
 
+bool PlatformServices::hasDocuments()
+{
+    return slotFor<DocumentClient>() != nullptr;
+}
+
 void PlatformServices::reset()
 {
     slotFor<PreferencesStore>().reset();

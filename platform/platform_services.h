@@ -30,6 +30,7 @@ public:
 
     static DocumentClient &documents();
     static void setDocuments(std::unique_ptr<DocumentClient> client);
+    static bool hasDocuments();
 
     // Drops every registered implementation (tests use it between cases).
     static void reset();

@@ -186,7 +186,7 @@ private slots:
         QTest::addColumn<bool>("held");
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("null text") << "null" << false;
-        QTest::newRow("key") << "sk-or-v1-abc" << true;
+        QTest::newRow("key") << "rk-v1-abc" << true;
     }
 
     void sessionKeySentinels()

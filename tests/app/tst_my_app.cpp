@@ -5,6 +5,7 @@
 #include "my_app.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "stub_cloud_services.h"
 #include "test_environment.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ private slots:
     {
         delete MyApp::instance();
         SQLiteManager::closeDatabase();
+        clearStubCloudServices();
         m_env.reset();
     }
 
@@ -86,6 +88,7 @@ private slots:
     void languageSwitchChangesTextsDirectionAndStore()
     {
         auto *shell = new MyApp();
+        shell->setPage(createShellHomePage());
         QWidget *page = shell->page();
         const QString englishCancel = toolkitCancelText();
         QSignalSpy changed(shell, &MyApp::localeChanged);
@@ -112,6 +115,7 @@ private slots:
     {
         PlatformServices::preferences().setBool(kModeKey, false);
         auto *shell = new MyApp();
+        shell->setPage(createShellHomePage());
         QWidget *page = shell->page();
         auto *toggle = page->findChild<QPushButton *>(QStringLiteral("themeToggle"));
         const QColor lightWindow = QApplication::palette().color(QPalette::Window);
@@ -145,6 +149,7 @@ private slots:
     {
         PlatformServices::preferences().setString(kLocaleKey, QStringLiteral("ar"));
         PlatformServices::preferences().setBool(QStringLiteral("ts_maskingEnabled"), true);
+        registerStubCloudServices();
         QCOMPARE(orvaneMain(), std::nullopt);
         QVERIFY(MyApp::instance());
         QVERIFY(MyApp::instance()->mainWindow()->isVisible());
@@ -158,6 +163,7 @@ private slots:
     {
         // A folder where the database file belongs cannot be opened as a database.
         QVERIFY(QDir().mkpath(QDir(SQLiteManager::databaseFolder()).filePath(QStringLiteral("orvane_local.db"))));
+        registerStubCloudServices();
         const std::optional<QString> error = orvaneMain();
         QVERIFY(error.has_value());
         QVERIFY(error->startsWith(QStringLiteral("Orvane could not start: ")));

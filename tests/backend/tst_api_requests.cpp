@@ -1,15 +1,136 @@
 #include "app_timings.h"
 #include "backend/api_requests/api_manager.h"
+#include "backend/api_requests/get_open_router_models_call.h"
+#include "fakecloud/model_list_service.h"
+#include "fakecloud_fixture.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTest>
 
+namespace {
+
+ApiCallResponse get(const QString &address, const ApiMap &params = {})
+{
+    return QCoro::waitFor(ApiManager::instance().makeApiCall(QStringLiteral("t"), ApiCallType::GET, address, {}, params));
+}
+
+} // namespace
+
 class TestApiRequests : public QObject
 {
     Q_OBJECT
+private:
+    std::unique_ptr<FakeCloudFixture> m_cloud;
+    std::shared_ptr<fakecloud::ModelListService> m_models;
+
+    QString modelsAddress() const
+    {
+        return m_cloud->server().origin() + QString::fromLatin1(fakecloud::ModelListService::defaultPrefix());
+    }
+
 private slots:
+    void init()
+    {
+        appTimings() = AppTimings();
+        m_cloud = std::make_unique<FakeCloudFixture>();
+        QVERIFY(m_cloud->isListening());
+        m_models = std::make_shared<fakecloud::ModelListService>();
+        m_cloud->server().mount(fakecloud::ModelListService::defaultPrefix(), m_models);
+    }
+    void cleanup()
+    {
+        m_cloud.reset();
+        appTimings() = AppTimings();
+    }
+
+    void modelListCallSendsNoCredentials()
+    {
+        const ApiCallResponse response = QCoro::waitFor(GetOpenRouterModelsCall::call());
+        QCOMPARE(response.statusCode, 200);
+        QVERIFY(response.succeeded());
+        const QJsonArray data = response.jsonBody->toObject().value(QStringLiteral("data")).toArray();
+        QCOMPARE(data, fakecloud::ModelListService::demoModels());
+
+        const QList<fakecloud::HttpRequest> requests = m_cloud->server().requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().method, QByteArray("GET"));
+        QCOMPARE(requests.first().target, fakecloud::ModelListService::defaultPrefix());
+        QVERIFY(requests.first().header("Authorization").isEmpty());
+        QVERIFY(requests.first().header("Cookie").isEmpty());
+    }
+
+    void queryGoesOutInOrder_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("no query yet") << "" << QByteArray("?a=1&s=x%20y");
+        QTest::newRow("query present") << "?x=2" << QByteArray("?x=2&a=1&s=x%20y");
+    }
+    void queryGoesOutInOrder()
+    {
+        QFETCH(QString, query);
+        QFETCH(QByteArray, expected);
+        const ApiMap params = {{QStringLiteral("a"), 1}, {QStringLiteral("b"), QVariant()}, {QStringLiteral("s"), "x y"}};
+        QCOMPARE(get(modelsAddress() + query, params).statusCode, 200);
+        QCOMPARE(m_cloud->server().requests().first().target, fakecloud::ModelListService::defaultPrefix() + expected);
+    }
+
+    void repliesAsReceived_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("hasBody");
+        QTest::newRow("503 html") << 503 << QByteArray("text/html") << QByteArray("<h1>down</h1>") << false;
+        QTest::newRow("200 not json") << 200 << QByteArray("text/plain") << QByteArray("fine") << false;
+        QTest::newRow("utf-8 json without charset")
+            << 200 << QByteArray("application/json") << QByteArray(R"({"data":[{"id":"a/b","name":"Café"}]})") << true;
+        QTest::newRow("redirect not followed") << 302 << QByteArray("application/json") << QByteArray("{}") << true;
+    }
+    void repliesAsReceived()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, hasBody);
+        m_models->setReply([=](const fakecloud::HttpRequest &) {
+            return fakecloud::ReplyScript()
+                .head(status, {{"Content-Type", contentType},
+                               {"Content-Length", QByteArray::number(body.size())},
+                               {"Location", "/openrouter/api/v1/models?moved=1"}})
+                .write(body);
+        });
+        const ApiCallResponse response = get(modelsAddress());
+        QCOMPARE(response.statusCode, status);
+        QCOMPARE(response.jsonBody.has_value(), hasBody);
+        if (hasBody)
+            QCOMPARE(response.jsonBody->toObject(), QJsonDocument::fromJson(body).object());
+        QCOMPARE(m_cloud->server().requests().size(), 1);
+    }
+
+    void schemeIsAddedOnlyWhenMissing()
+    {
+        QCOMPARE(get(modelsAddress()).statusCode, 200);
+        appTimings().restCallTimeoutMs = 500; // the handshake finds no TLS peer and waits
+        // Without a scheme the address is taken as https, which this plain server does not speak.
+        QString bare = modelsAddress();
+        bare.remove(QStringLiteral("http://"));
+        QCOMPARE(get(bare).statusCode, -1);
+    }
+
+    void stalledReplyTimesOut()
+    {
+        appTimings().restCallTimeoutMs = 150;
+        m_models->setReply([](const fakecloud::HttpRequest &) { return fakecloud::ReplyScript().wait(3000).close(); });
+        const ApiCallResponse response = get(modelsAddress());
+        QCOMPARE(response.statusCode, -1);
+        QVERIFY(!response.jsonBody.has_value());
+    }
+
     void queryParams()
     {
         // Keys and values are encoded as URI components, in the map's order.

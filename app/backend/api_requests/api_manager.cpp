@@ -1,15 +1,16 @@
 #include "api_manager.h"
 
+#include "app_config.h"
 #include "app_timings.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -36,14 +37,6 @@ QString textForm(const QVariant &value)
 QString encodeComponent(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
-}
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 // JSON text of any kind (also a bare number or string), or none.
@@ -128,8 +121,7 @@ QCoro::Task<ApiCallResponse> ApiManager::urlRequest(QString apiUrl, ApiMap heade
     const QUrl url(apiUrl, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         throw std::runtime_error("malformed address");
-    const bool secure = url.scheme() == QLatin1String("https");
-    if (!secure && !(url.scheme() == QLatin1String("http") && isLoopbackHost(url.host())))
+    if (!isPermittedServiceUrl(url))
         throw std::runtime_error("only https is allowed, except to this machine");
 
     QNetworkRequest request(url);
@@ -137,22 +129,25 @@ QCoro::Task<ApiCallResponse> ApiManager::urlRequest(QString apiUrl, ApiMap heade
     for (const auto &[key, value] : toStringMap(headers))
         request.setRawHeader(key.toUtf8(), value.toUtf8());
 
-    // One manager per call, so calls never queue behind each other's connections.
-    auto manager = std::make_unique<QNetworkAccessManager>();
+    // One manager per call, so calls never queue behind each other's connections. The
+    // coroutine may resume inside a signal of the reply or the timer, so both are
+    // released later, never while one of their signals is running.
+    auto *manager = new QNetworkAccessManager();
+    const auto release = qScopeGuard([manager] { manager->deleteLater(); });
     QNetworkReply *reply = manager->get(request);
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
+    auto *timer = new QTimer(manager);
+    const auto timedOut = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
         reply->abort();
     });
-    timer.start(appTimings().restCallTimeoutMs);
+    timer->setSingleShot(true);
+    timer->start(appTimings().restCallTimeoutMs);
     co_await reply;
-    timer.stop();
+    timer->stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut)
+    if (*timedOut)
         throw std::runtime_error("the call timed out");
     if (!status.isValid())
         throw std::runtime_error(reply->errorString().toStdString());

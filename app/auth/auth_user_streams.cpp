@@ -1,0 +1,52 @@
+#include "auth_user_streams.h"
+
+#include "console_log.h"
+#include "identity_client.h"
+#include "platform_services.h"
+
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+AuthUserStreams &AuthUserStreams::instance()
+{
+    static AuthUserStreams *streams = new AuthUserStreams(); // lives for the whole process
+    return *streams;
+}
+
+std::optional<QString> AuthUserStreams::sourceUid()
+{
+    if (!PlatformServices::hasIdentity())
+        return std::nullopt;
+    const std::optional<IdentityUser> user = PlatformServices::identity().currentUser();
+    if (!user)
+        return std::nullopt;
+    return user->uid;
+}
+
+namespace {
+
+QCoro::Task<void> restoreRememberedSession()
+{
+    try {
+        co_await PlatformServices::identity().restoreSession();
+    } catch (const std::exception &error) {
+        consoleLog(QStringLiteral("restoreSession failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
+void startAuthUserStreams()
+{
+    static QPointer<IdentityClient> wired; // the client whose events are forwarded
+    if (!PlatformServices::hasIdentity() || wired == &PlatformServices::identity())
+        return;
+    IdentityClient &identity = PlatformServices::identity();
+    wired = &identity;
+    AuthUserStreams &streams = AuthUserStreams::instance();
+    QObject::connect(&identity, &IdentityClient::authStateChanged, &streams,
+                     [&streams](const std::optional<IdentityUser> &user) { emit streams.userEvent(BaseAuthUser(user)); });
+    QObject::connect(&identity, &IdentityClient::idTokenChanged, &streams, [&streams] { emit streams.idTokenEvent(); });
+    restoreRememberedSession();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "pages/page_placeholder.h"
+
+class Auth3Login : public PagePlaceholder
+{
+    Q_OBJECT
+public:
+    Auth3Login();
+};

@@ -1,0 +1,7 @@
+#include "auth_gate_widget.h"
+
+AuthGate::AuthGate()
+    : PagePlaceholder(QStringLiteral("AuthGate"))
+{
+    setObjectName(QStringLiteral("AuthGate"));
+}

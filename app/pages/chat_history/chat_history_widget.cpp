@@ -1,0 +1,7 @@
+#include "chat_history_widget.h"
+
+ChatHistory::ChatHistory()
+    : PagePlaceholder(QStringLiteral("ChatHistory"))
+{
+    setObjectName(QStringLiteral("ChatHistory"));
+}

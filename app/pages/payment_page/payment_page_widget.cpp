@@ -1,0 +1,7 @@
+#include "payment_page_widget.h"
+
+PaymentPage::PaymentPage()
+    : PagePlaceholder(QStringLiteral("PaymentPage"))
+{
+    setObjectName(QStringLiteral("PaymentPage"));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "pages/page_placeholder.h"
+
+class PaymentPage : public PagePlaceholder
+{
+    Q_OBJECT
+public:
+    PaymentPage();
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tessel/nav/ts_router.h"
+
+#include <QFuture>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// The application's route table, in order: "_initialize" ("/", the auth gate when signed
+// in, else create-account), then every screen by name and path.
+QList<TsRoute> appRoutes(AppStateNotifier &notifier);
+
+// The router over the route table, at "/", refreshed by the notifier; a location that
+// matches no route shows the root's choice of page.
+std::unique_ptr<TsRouter> createRouter(AppStateNotifier &notifier);
+
+// The one route observer of the process.
+TsRouteObserver &routeObserver();
+
+using NavParams = QList<QPair<QString, std::optional<QString>>>;
+
+namespace NavParamExtensions {
+// The entries with a value, in their order.
+QueryParameters withoutNulls(const NavParams &params);
+} // namespace NavParamExtensions
+
+// Navigation from a screen. mounted says whether the screen is still shown; when false
+// nothing happens (and context is not touched).
+void goNamedAuth(const QWidget *context, const QString &name, bool mounted);
+QFuture<QVariant> pushNamedAuth(const QWidget *context, const QString &name, bool mounted);
+// Pops the top page, or goes to "/" when there is only one.
+void safePop(const QWidget *context);

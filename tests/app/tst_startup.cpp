@@ -1,0 +1,143 @@
+#include "app_state.h"
+#include "app_timings.h"
+#include "auth/auth_user_streams.h"
+#include "backend/firebase/firebase_config.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "document_client.h"
+#include "main.h"
+#include "my_app.h"
+#include "orvane_auth_flow/auth_3_create/auth_3_create_widget.h"
+#include "pages/auth_gate/auth_gate_widget.h"
+#include "platform_services.h"
+#include "stub_cloud_services.h"
+#include "tessel/nav/nav.h"
+#include "test_environment.h"
+
+#include <QElapsedTimer>
+#include <QStackedWidget>
+#include <QMainWindow>
+#include <QTest>
+
+namespace {
+
+bool showsSpinner(const TsRouter &router)
+{
+    return router.currentPage()->objectName() == QStringLiteral("tsLoadingPage");
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        appTimings() = AppTimings();
+        appTimings().animationsEnabled = false;
+        appTimings().themeChangeMs = 0;
+        appTimings().splashMs = 60;
+        AppStateNotifier::instance().resetForTesting();
+    }
+    void cleanup()
+    {
+        delete MyApp::instance();
+        SQLiteManager::closeDatabase();
+        clearStubCloudServices();
+        AppStateNotifier::instance().resetForTesting();
+        TsAppState::instance().resetToDefaultsForTesting();
+        m_env.reset();
+    }
+
+    // Nobody signed in: the spinner stays past the splash until the held user-less
+    // event comes; then "/" is the create-account page.
+    void signedOutStartShowsCreateAccount()
+    {
+        registerStubCloudServices();
+        QCOMPARE(orvaneMain(), std::nullopt);
+        TsRouter &router = *MyApp::instance()->router();
+        QCOMPARE(MyApp::instance()->page(), router.view());
+        QVERIFY(showsSpinner(router));
+        QTRY_VERIFY(!AppStateNotifier::instance().splashShowing());
+        QCoreApplication::processEvents();
+        QVERIFY(showsSpinner(router));
+
+        emit AuthUserStreams::instance().userEvent(BaseAuthUser());
+        QTRY_VERIFY(qobject_cast<Auth3Create *>(router.currentPage()));
+        QCOMPARE(router.location(), QStringLiteral("/"));
+    }
+
+    void signedInStartShowsAuthGateAfterSplash()
+    {
+        registerStubCloudServices();
+        appTimings().splashMs = 300; // long enough to see the spinner after the event
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(orvaneMain(), std::nullopt);
+        TsRouter &router = *MyApp::instance()->router();
+        emit AuthUserStreams::instance().userEvent(signedInUser(QStringLiteral("alice")));
+        QCoreApplication::processEvents();
+        QVERIFY(showsSpinner(router));
+        QTRY_VERIFY(qobject_cast<AuthGate *>(router.currentPage()));
+        QVERIFY(clock.elapsed() >= appTimings().splashMs);
+    }
+
+    // A step that fails stops start-up with a message; the later steps do not run.
+    void failingCloudSetUpStopsStartUp_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("configuration") << "configuration" << "cloud configuration bundled with the program was not loaded";
+        QTest::newRow("identity") << "identity" << "no sign-in service";
+        QTest::newRow("documents") << "documents" << "no cloud document service";
+    }
+    void failingCloudSetUpStopsStartUp()
+    {
+        QFETCH(QString, missing);
+        QFETCH(QString, message);
+        registerStubCloudServices();
+        if (missing == "configuration")
+            clearStubCloudServices();
+        else if (missing == "identity")
+            PlatformServices::setIdentity(nullptr);
+        else
+            PlatformServices::setDocuments(nullptr);
+
+        const std::optional<QString> error = orvaneMain();
+        QVERIFY(error.has_value());
+        QVERIFY2(error->startsWith(QStringLiteral("Orvane could not start: ")), qPrintable(*error));
+        QVERIFY2(error->contains(message), qPrintable(*error));
+        QVERIFY(!SQLiteManager::hasDatabase());
+        QVERIFY(!MyApp::instance());
+    }
+
+    void languageAndThemeKeepRouteAndUser()
+    {
+        registerStubCloudServices();
+        QCOMPARE(orvaneMain(), std::nullopt);
+        MyApp &shell = *MyApp::instance();
+        TsRouter &router = *shell.router();
+        emit AuthUserStreams::instance().userEvent(signedInUser(QStringLiteral("alice")));
+        QTRY_VERIFY(qobject_cast<AuthGate *>(router.currentPage()));
+        router.pushNamed(QStringLiteral("UserProfile"));
+        QWidget *profile = router.currentPage();
+
+        shell.setLocale(QStringLiteral("ar"));
+        shell.setThemeMode(ThemeMode::Dark);
+        QCoreApplication::processEvents();
+        QCOMPARE(shell.router(), &router);
+        QCOMPARE(shell.page(), router.view());
+        QCOMPARE(router.locations(), (QStringList{"/", "/userProfile"}));
+        QCOMPARE(router.currentPage(), profile);
+        QVERIFY(AppStateNotifier::instance().loggedIn());
+        QCOMPARE(*AppStateNotifier::instance().authUser()->uid(), QStringLiteral("alice"));
+        QCOMPARE(profile->palette().color(QPalette::Window), TesselTheme::dark().primaryBackground());
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

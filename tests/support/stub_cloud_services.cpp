@@ -1,0 +1,96 @@
+#include "stub_cloud_services.h"
+
+#include "backend/firebase/firebase_config.h"
+#include "document_client.h"
+#include "platform_services.h"
+
+namespace {
+
+IdentityError unavailable()
+{
+    return IdentityError(QStringLiteral("unavailable"), QStringLiteral("The stub identity service does nothing."));
+}
+
+class FailingDocumentClient : public DocumentClient
+{
+public:
+    QCoro::Task<DocumentSnapshot> get(QString) override { throw failure(); co_return {}; }
+    QCoro::Task<void> set(QString, DocumentData) override { throw failure(); co_return; }
+    QCoro::Task<void> update(QString, DocumentData) override { throw failure(); co_return; }
+    QCoro::Task<QString> create(QString, DocumentData) override { throw failure(); co_return {}; }
+    std::unique_ptr<DocumentWatch> watch(QString) override { return std::make_unique<DocumentWatch>(); }
+
+private:
+    static DocumentError failure()
+    {
+        return DocumentError(QStringLiteral("unavailable"), QStringLiteral("The stub document service does nothing."));
+    }
+};
+
+} // namespace
+
+QCoro::Task<void> StubIdentityClient::restoreSession()
+{
+    co_return;
+}
+
+QCoro::Task<IdentityUser> StubIdentityClient::signInWithEmailAndPassword(QString, QString)
+{
+    throw unavailable();
+    co_return {};
+}
+
+QCoro::Task<IdentityUser> StubIdentityClient::createUserWithEmailAndPassword(QString, QString)
+{
+    throw unavailable();
+    co_return {};
+}
+
+QCoro::Task<void> StubIdentityClient::sendPasswordResetEmail(QString)
+{
+    throw unavailable();
+    co_return;
+}
+
+QCoro::Task<void> StubIdentityClient::sendEmailVerification()
+{
+    throw unavailable();
+    co_return;
+}
+
+QCoro::Task<IdentityUser> StubIdentityClient::reloadCurrentUser()
+{
+    throw unavailable();
+    co_return {};
+}
+
+QCoro::Task<QString> StubIdentityClient::idToken(bool)
+{
+    throw unavailable();
+    co_return {};
+}
+
+StubIdentityClient &registerStubCloudServices()
+{
+    AppConfig config;
+    config.projectId = QStringLiteral("orvane-test");
+    setBundledAppConfig(config);
+    auto identity = std::make_unique<StubIdentityClient>();
+    StubIdentityClient &stub = *identity;
+    PlatformServices::setIdentity(std::move(identity));
+    PlatformServices::setDocuments(std::make_unique<FailingDocumentClient>());
+    return stub;
+}
+
+void clearStubCloudServices()
+{
+    clearBundledAppConfig();
+}
+
+BaseAuthUser signedInUser(const QString &uid)
+{
+    IdentityUser user;
+    user.uid = uid;
+    user.email = uid + QStringLiteral("@example.com");
+    return BaseAuthUser(user);
+}

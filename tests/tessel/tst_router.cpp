@@ -1,0 +1,405 @@
+#include "app_timings.h"
+#include "orvane_auth_flow/auth_3_create/auth_3_create_widget.h"
+#include "pages/auth_gate/auth_gate_widget.h"
+#include "pages/corporate_onboarding/corporate_onboarding_widget.h"
+#include "stub_cloud_services.h"
+#include "tessel/nav/loading_page.h"
+#include "tessel/nav/nav.h"
+#include "tessel/nav/serialization_util.h"
+#include "tessel/tessel_theme.h"
+#include "test_environment.h"
+
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+BaseAuthUser signedOut()
+{
+    return BaseAuthUser();
+}
+
+QVariantMap withTransition(int durationMs)
+{
+    TransitionInfo info;
+    info.hasTransition = true;
+    info.durationMs = durationMs;
+    return {{TransitionInfo::transitionInfoKey(), QVariant::fromValue(info)}};
+}
+
+} // namespace
+
+class TestRouter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        appTimings() = AppTimings();
+        appTimings().animationsEnabled = false;
+        notifier().resetForTesting();
+        m_router = createRouter(notifier());
+        m_router->view()->resize(400, 300);
+    }
+    void cleanup()
+    {
+        m_router.reset();
+        notifier().resetForTesting();
+        m_env.reset();
+    }
+
+    void spinnerUntilFirstEventAndSplashEnd_data()
+    {
+        QTest::addColumn<bool>("eventFirst");
+        QTest::newRow("event, then splash end") << true;
+        QTest::newRow("splash end, then event") << false;
+    }
+    void spinnerUntilFirstEventAndSplashEnd()
+    {
+        QFETCH(bool, eventFirst);
+        QCOMPARE(m_router->currentPage()->objectName(), QStringLiteral("tsLoadingPage"));
+        auto *spinner = m_router->currentPage()->findChild<TsLoadingSpinner *>();
+        QVERIFY(spinner);
+        QCOMPARE(spinner->size(), QSize(50, 50));
+        QCOMPARE(spinner->color(), QColor::fromRgba(0xFF1FA31C));
+
+        if (eventFirst)
+            notifier().update(signedOut());
+        else
+            notifier().stopShowingSplashImage();
+        settle();
+        QCOMPARE(m_router->currentPage()->objectName(), QStringLiteral("tsLoadingPage"));
+
+        if (eventFirst)
+            notifier().stopShowingSplashImage();
+        else
+            notifier().update(signedOut());
+        settle();
+        QVERIFY(qobject_cast<Auth3Create *>(m_router->currentPage()));
+        QCOMPARE(m_router->location(), QStringLiteral("/"));
+    }
+
+    // A sign-in without prepareAuthEvent while "/" shows switches it to the auth gate;
+    // a sign-out switches it back. Pages above "/" keep their state.
+    void rootFollowsSignInAndSignOut()
+    {
+        startSignedOut();
+        QVERIFY(qobject_cast<Auth3Create *>(m_router->currentPage()));
+        notifier().update(signedInUser(QStringLiteral("alice")));
+        settle();
+        QVERIFY(qobject_cast<AuthGate *>(m_router->currentPage()));
+
+        m_router->pushNamed(QStringLiteral("UserProfile"));
+        QPointer<QWidget> profile = m_router->currentPage();
+        notifier().update(signedOut());
+        settle();
+        QCOMPARE(m_router->currentPage(), profile.data());
+        m_router->pop();
+        QVERIFY(qobject_cast<Auth3Create *>(m_router->currentPage()));
+    }
+
+    void sameUserTwiceRebuildsNothing()
+    {
+        startSignedOut();
+        notifier().update(signedInUser(QStringLiteral("alice")));
+        settle();
+        QPointer<QWidget> gate = m_router->currentPage();
+        QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
+        QSignalSpy refreshed(m_router.get(), &TsRouter::refreshed);
+        notifier().update(signedInUser(QStringLiteral("alice")));
+        settle();
+        QCOMPARE(notified.count(), 0);
+        QCOMPARE(refreshed.count(), 0);
+        QCOMPARE(m_router->currentPage(), gate.data());
+    }
+
+    void updateNotifiesOnChangesOnly_data()
+    {
+        QTest::addColumn<QStringList>("events"); // "-" is a user-less event
+        QTest::addColumn<QList<bool>>("notifies");
+        QTest::newRow("first event") << QStringList{"-"} << QList<bool>{true};
+        QTest::newRow("sign-in, refresh, other user") << QStringList{"-", "a", "a", "b"}
+                                                      << QList<bool>{true, true, false, true};
+        QTest::newRow("sign-out") << QStringList{"a", "-"} << QList<bool>{true, true};
+        QTest::newRow("user-less twice") << QStringList{"-", "-"} << QList<bool>{true, true};
+    }
+    void updateNotifiesOnChangesOnly()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QList<bool>, notifies);
+        QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            notified.clear();
+            notifier().update(events[i] == "-" ? signedOut() : signedInUser(events[i]));
+            QCOMPARE(notified.count(), notifies[i] ? 1 : 0);
+            QCOMPARE(notifier().loggedIn(), events[i] != "-");
+        }
+    }
+
+    void prepareAuthEventSwallowsExactlyOneEvent()
+    {
+        notifier().update(signedOut());
+        QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
+        {
+            const PreparedAuthEvent prepared = m_router->prepareAuthEvent();
+            QVERIFY(!notifier().notifyNextAuthChange());
+            notifier().update(signedInUser(QStringLiteral("alice")));
+            QCOMPARE(notified.count(), 0);
+            QVERIFY(notifier().notifyNextAuthChange());
+            notifier().update(signedInUser(QStringLiteral("bob")));
+            QCOMPARE(notified.count(), 1);
+        }
+        notifier().update(signedOut());
+        QCOMPARE(notified.count(), 2);
+    }
+
+    // A sign-in that fails causes no event; once the screen's action is over, the next
+    // real event must refresh the router again.
+    void failedSignInDoesNotSwallowTheNextEvent()
+    {
+        StubIdentityClient &identity = registerStubCloudServices();
+        startSignedOut();
+        QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
+        {
+            const PreparedAuthEvent prepared = m_router->prepareAuthEvent();
+            // the sign-in fails: the identity service still has nobody
+        }
+        QVERIFY(notifier().notifyNextAuthChange());
+        identity.user = signedInUser(QStringLiteral("alice")).user();
+        notifier().update(signedInUser(QStringLiteral("alice")));
+        QCOMPARE(notified.count(), 1);
+        settle();
+        QVERIFY(qobject_cast<AuthGate *>(m_router->currentPage()));
+        clearStubCloudServices();
+    }
+
+    // A sign-out whose event is still on its way when the action ends: that event is
+    // the one ignored, and only that one.
+    void eventOnItsWayIsStillTheOneIgnored()
+    {
+        StubIdentityClient &identity = registerStubCloudServices();
+        identity.user = signedInUser(QStringLiteral("alice")).user();
+        notifier().update(signedInUser(QStringLiteral("alice")));
+        QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
+        {
+            const PreparedAuthEvent prepared = m_router->prepareAuthEvent();
+            identity.signOut();
+        }
+        QVERIFY(!notifier().notifyNextAuthChange());
+        notifier().update(signedOut());
+        QCOMPARE(notified.count(), 0);
+        notifier().update(signedInUser(QStringLiteral("bob")));
+        QCOMPARE(notified.count(), 1);
+        clearStubCloudServices();
+    }
+
+    void safePopPopsOrGoesToRoot()
+    {
+        startSignedOut();
+        m_router->goNamed(QStringLiteral("auth_3_Login"));
+        m_router->pushNamed(QStringLiteral("auth_3_ForgotPassword"));
+        QCOMPARE(m_router->locations(), (QStringList{"/auth3Login", "/auth3ForgotPassword"}));
+        safePop(m_router->currentPage());
+        QCOMPARE(m_router->locations(), QStringList{"/auth3Login"});
+        safePop(m_router->currentPage());
+        QCOMPARE(m_router->locations(), QStringList{"/"});
+        QVERIFY(qobject_cast<Auth3Create *>(m_router->currentPage()));
+    }
+
+    void authNavigationOnlyWhileMounted()
+    {
+        startSignedOut();
+        QWidget *page = m_router->currentPage();
+        goNamedAuth(page, QStringLiteral("auth_3_verifyemail"), false);
+        QFuture<QVariant> nothing = pushNamedAuth(page, QStringLiteral("MultiPromptWorkspace"), false);
+        QCOMPARE(m_router->locations(), QStringList{"/"});
+        QCOMPARE(m_router->currentPage(), page);
+        QVERIFY(nothing.isCanceled() || !nothing.isValid());
+
+        m_router->pushNamed(QStringLiteral("auth_3_Login"));
+        QFuture<QVariant> workspace = pushNamedAuth(m_router->currentPage(), QStringLiteral("MultiPromptWorkspace"), true);
+        QCOMPARE(m_router->locations(), (QStringList{"/", "/auth3Login", "/multiPromptWorkspace"}));
+        goNamedAuth(m_router->currentPage(), QStringLiteral("auth_3_verifyemail"), true);
+        QCOMPARE(m_router->locations(), QStringList{"/auth3Verifyemail"});
+        QVERIFY(workspace.isFinished()); // a go ends the pushes it replaced
+        QCOMPARE(m_router->currentPage()->objectName(), QStringLiteral("Auth3Verifyemail"));
+    }
+
+    void pushCompletesWithThePopResult()
+    {
+        startSignedOut();
+        QSignalSpy pushed(&routeObserver(), &TsRouteObserver::didPush);
+        QSignalSpy popped(&routeObserver(), &TsRouteObserver::didPop);
+        QWidget *root = m_router->currentPage();
+        QFuture<QVariant> done = m_router->pushNamed(QStringLiteral("PaymentPage"));
+        QWidget *payment = m_router->currentPage();
+        QCOMPARE(pushed.count(), 1);
+        QCOMPARE(pushed.at(0).at(0).value<QWidget *>(), payment);
+        QCOMPARE(pushed.at(0).at(1).value<QWidget *>(), root);
+        QVERIFY(!done.isFinished());
+        m_router->pop(QStringLiteral("paid"));
+        QVERIFY(done.isFinished());
+        QCOMPARE(done.result(), QVariant(QStringLiteral("paid")));
+        QCOMPARE(popped.count(), 1);
+        QCOMPARE(popped.at(0).at(1).value<QWidget *>(), root);
+        m_router->pop(); // the only page stays
+        QCOMPARE(m_router->locations(), QStringList{"/"});
+    }
+
+    // With animations on: a 0 ms transition shows the page at once; popping it fades it
+    // out over the page below for the reverse time.
+    void zeroTransitionShowsAtOnceAndLeavesSlowly()
+    {
+        appTimings().animationsEnabled = true;
+        appTimings().pageTransitionMs = 80;
+        startSignedOut();
+        m_router->view()->show();
+        QWidget *root = m_router->currentPage();
+        m_router->pushNamed(QStringLiteral("auth_3_Login"), {}, {}, withTransition(0));
+        QPointer<QWidget> login = m_router->currentPage();
+        QCOMPARE(m_router->view()->currentWidget(), login.data());
+        QVERIFY(login->isVisible());
+        QVERIFY(!login->graphicsEffect());
+
+        m_router->pop();
+        QCOMPARE(m_router->currentPage(), root);
+        QCOMPARE(m_router->location(), QStringLiteral("/"));
+        QVERIFY(login);
+        QVERIFY(login->isVisible());
+        QVERIFY(login->graphicsEffect());
+        QTRY_VERIFY(!login);
+    }
+
+    void transitionFadesPageIn()
+    {
+        appTimings().animationsEnabled = true;
+        startSignedOut();
+        m_router->view()->show();
+        m_router->pushNamed(QStringLiteral("auth_3_Login"), {}, {}, withTransition(60));
+        QPointer<QWidget> login = m_router->currentPage();
+        auto *opacity = qobject_cast<QGraphicsOpacityEffect *>(login->graphicsEffect());
+        QVERIFY(opacity);
+        QVERIFY(opacity->opacity() < 1.0);
+        QTRY_VERIFY(!login->graphicsEffect());
+    }
+
+    void corporateOnboardingTakesItsQuery_data()
+    {
+        QTest::addColumn<NavParams>("params");
+        QTest::addColumn<std::optional<QString>>("selectedPlan");
+        QTest::addColumn<std::optional<QString>>("selectedPlanYearly");
+        QTest::addColumn<std::optional<QString>>("planKey");
+        const std::optional<QString> none;
+        QTest::newRow("only the plan key") << NavParams{{"selectedPlan", none}, {"planKey", QString("team_one")}} << none
+                                           << none << std::optional<QString>("team_one");
+        QTest::newRow("all three") << NavParams{{"selectedPlan", QString("145")},
+                                                {"selectedPlanYearly", QString("1595")},
+                                                {"planKey", QString("team_one")}}
+                                   << std::optional<QString>("145") << std::optional<QString>("1595")
+                                   << std::optional<QString>("team_one");
+        QTest::newRow("delimiters in values") << NavParams{{"planKey", QString("a&b=c d+é?#")}} << none << none
+                                              << std::optional<QString>("a&b=c d+é?#");
+        QTest::newRow("empty text stays a text") << NavParams{{"selectedPlan", QString("")}} << std::optional<QString>("")
+                                                 << none << none;
+    }
+    void corporateOnboardingTakesItsQuery()
+    {
+        QFETCH(NavParams, params);
+        QFETCH(std::optional<QString>, selectedPlan);
+        QFETCH(std::optional<QString>, selectedPlanYearly);
+        QFETCH(std::optional<QString>, planKey);
+        startSignedOut();
+        m_router->pushNamed(QStringLiteral("CorporateOnboarding"), {}, NavParamExtensions::withoutNulls(params));
+        auto *page = qobject_cast<CorporateOnboarding *>(m_router->currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->selectedPlan(), selectedPlan);
+        QCOMPARE(page->selectedPlanYearly(), selectedPlanYearly);
+        QCOMPARE(page->planKey(), planKey);
+    }
+
+    void withoutNullsKeepsValuesInOrder()
+    {
+        const NavParams params{{"z", QString("1")}, {"gone", std::nullopt}, {"a", QString("")}};
+        QCOMPARE(NavParamExtensions::withoutNulls(params), (QueryParameters{{"z", "1"}, {"a", ""}}));
+        QCOMPARE(serializeParam(std::nullopt), std::nullopt);
+        QCOMPARE(serializeParam(QString("team_one")), std::optional<QString>("team_one"));
+    }
+
+    void getParamLaterSourceWins()
+    {
+        const TsParameters parameters({{"id", "path"}}, {{"id", "query"}, {"q", "first"}, {"q", "last"}},
+                                      QVariantMap{{"n", 7}, {"nothing", QVariant()}, {"q", "extra"}});
+        QCOMPARE(parameters.getParam("id"), std::optional<QVariant>(QString("query")));
+        QCOMPARE(parameters.getParam("q"), std::optional<QVariant>(QString("extra")));
+        QCOMPARE(parameters.getParam("n"), std::optional<QVariant>(7));
+        QCOMPARE(parameters.getText("n"), std::nullopt);
+        QCOMPARE(parameters.getParam("nothing"), std::nullopt);
+        QCOMPARE(parameters.getParam("missing"), std::nullopt);
+    }
+
+    void unknownLocationShowsTheRootsChoice()
+    {
+        startSignedOut();
+        m_router->go(QStringLiteral("/no/such/place?x=1"));
+        QCOMPARE(m_router->currentRouteName(), QString());
+        QVERIFY(qobject_cast<Auth3Create *>(m_router->currentPage()));
+        notifier().update(signedInUser(QStringLiteral("alice")));
+        settle();
+        QVERIFY(qobject_cast<AuthGate *>(m_router->currentPage()));
+        QCOMPARE(m_router->location(), QStringLiteral("/no/such/place?x=1"));
+    }
+
+    void everyRouteHasItsPathAndPage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("workspace") << "MultiPromptWorkspace" << "/multiPromptWorkspace" << "MultiPromptWorkspace";
+        QTest::newRow("history") << "ChatHistory" << "/chatHistory" << "ChatHistory";
+        QTest::newRow("profile") << "UserProfile" << "/userProfile" << "UserProfile";
+        QTest::newRow("create") << "auth_3_Create" << "/auth3Create" << "Auth3Create";
+        QTest::newRow("login") << "auth_3_Login" << "/auth3Login" << "Auth3Login";
+        QTest::newRow("forgot") << "auth_3_ForgotPassword" << "/auth3ForgotPassword" << "Auth3ForgotPassword";
+        QTest::newRow("payment") << "PaymentPage" << "/paymentPage" << "PaymentPage";
+        QTest::newRow("onboarding") << "CorporateOnboarding" << "/corporateOnboarding" << "CorporateOnboarding";
+        QTest::newRow("gate") << "AuthGate" << "/authGate" << "AuthGate";
+        QTest::newRow("verify") << "auth_3_verifyemail" << "/auth3Verifyemail" << "Auth3Verifyemail";
+    }
+    void everyRouteHasItsPathAndPage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(QString, page);
+        QCOMPARE(appRoutes(notifier()).size(), 11);
+        startSignedOut();
+        QCOMPARE(m_router->namedLocation(name), path);
+        m_router->go(path);
+        QCOMPARE(m_router->currentRouteName(), name);
+        QCOMPARE(m_router->currentPage()->metaObject()->className(), page.toLatin1());
+        QCOMPARE(m_router->currentPage()->findChild<QLabel *>("routeName")->text(), name);
+    }
+
+private:
+    static AppStateNotifier &notifier() { return AppStateNotifier::instance(); }
+
+    // Lets the router's refresh run.
+    static void settle() { QCoreApplication::processEvents(); }
+
+    void startSignedOut()
+    {
+        notifier().update(signedOut());
+        notifier().stopShowingSplashImage();
+        settle();
+    }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TsRouter> m_router;
+};
+
+QTEST_MAIN(TestRouter)
+#include "tst_router.moc"
