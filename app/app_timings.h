@@ -12,6 +12,7 @@ struct AppTimings
     int noticeBarMs = 4000;              // a notice bar without a time of its own
     int uploadNoticeMs = 4000;           // the upload notice without its spinner
     int uploadNoticeSpinnerMs = 86400000; // the upload notice while its spinner shows
+    int callableTimeoutMs = 60000;       // one call of a callable function
     int textModelTimeoutMs = 120000;     // text models: wait for reply headers, and between two stream lines
     int mediaModelTimeoutMs = 180000;    // image and audio models: the same waits
     int streamCapMs = 600000;            // a stream line arriving once more than this (in whole seconds) has passed ends the call

@@ -1,8 +1,15 @@
 #include "app_config.h"
+#include "backend/cloud_functions/cloud_function_call.h"
+#include "backend/firebase/firebase_config.h"
 #include "custom_code/actions/prompt_engine/model_routing_settings.h"
+#include "document_rest_client.h"
+#include "identity_client.h"
 #include "first_paint_reporter.h"
+#include "identity_rest_client.h"
+#include "keychain_secret_store.h"
 #include "main.h"
 #include "my_app.h"
+#include "orvane_windows/windows_firebase_functions.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "url_opener.h"
@@ -43,10 +50,22 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    setBundledAppConfig(*config.config);
     modelRoutingSettings() = {config.config->modelRoutingBaseUrl, config.config->makerWebsiteUrl.toString()};
     PlatformServices::setPreferences(
         std::make_unique<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFilePath()));
     PlatformServices::setUrlOpener(std::make_unique<DesktopUrlOpener>());
+    PlatformServices::setSecretStore(std::make_unique<KeychainSecretStore>(QStringLiteral("Orvane")));
+    PlatformServices::setIdentity(
+        std::make_unique<IdentityRestClient>(*config.config, &PlatformServices::secretStore()));
+    // Document calls carry the signed-in user's ID token (none: the call is refused).
+    PlatformServices::setDocuments(std::make_unique<DocumentRestClient>(
+        config.config->documentsBaseUrl, config.config->projectId, []() -> QCoro::Task<QString> {
+            if (!PlatformServices::hasIdentity())
+                co_return QString();
+            co_return co_await PlatformServices::identity().idToken(false);
+        }));
+    setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(*config.config));
 
     if (const std::optional<QString> error = orvaneMain()) {
         failStartup(*error);

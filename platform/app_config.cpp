@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -16,19 +17,42 @@ bool isLoopbackHost(const QString &host)
 }
 
 // Only https is allowed, except towards this machine.
-std::optional<QString> readServiceUrl(const QJsonObject &services, const QString &key, QUrl &out)
+std::optional<QString> checkServiceUrl(const QString &key, const QUrl &url)
 {
-    const QJsonValue value = services.value(key);
-    if (!value.isString() || value.toString().trimmed().isEmpty())
-        return QStringLiteral("\"services.%1\" is missing or not a text").arg(key);
-    const QUrl url(value.toString().trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return QStringLiteral("\"services.%1\" is not a valid address").arg(key);
     if (!isPermittedServiceUrl(url))
         return QStringLiteral("\"services.%1\" must use https (plain http is allowed only on this machine)")
             .arg(key);
+    return std::nullopt;
+}
+
+std::optional<QString> readServiceText(const QJsonObject &services, const QString &key, QString &out)
+{
+    const QJsonValue value = services.value(key);
+    if (!value.isString() || value.toString().trimmed().isEmpty())
+        return QStringLiteral("\"services.%1\" is missing or not a text").arg(key);
+    out = value.toString().trimmed();
+    return std::nullopt;
+}
+
+std::optional<QString> readServiceUrl(const QJsonObject &services, const QString &key, QUrl &out)
+{
+    QString text;
+    if (auto error = readServiceText(services, key, text))
+        return error;
+    const QUrl url(text, QUrl::StrictMode);
+    if (auto error = checkServiceUrl(key, url))
+        return error;
     out = url;
     return std::nullopt;
+}
+
+// Region and project name a host, so they are kept to the letters a host allows.
+bool isHostLabelPart(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\\z"));
+    return pattern.match(text).hasMatch();
 }
 
 } // namespace
@@ -60,6 +84,10 @@ AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath)
     config.functionsRegion = project.value(QStringLiteral("functionsRegion")).toString(QStringLiteral("us-central1"));
     if (config.projectId.isEmpty())
         return fail(QStringLiteral("\"project.projectId\" is missing"));
+    if (!isHostLabelPart(config.projectId))
+        return fail(QStringLiteral("\"project.projectId\" may hold only lower-case letters, digits and dashes"));
+    if (!isHostLabelPart(config.functionsRegion))
+        return fail(QStringLiteral("\"project.functionsRegion\" may hold only lower-case letters, digits and dashes"));
     if (config.apiKey.isEmpty())
         return fail(QStringLiteral("\"project.apiKey\" is missing"));
 
@@ -71,7 +99,6 @@ AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath)
     } entries[] = {
         {"identity", &config.identityBaseUrl},
         {"documents", &config.documentsBaseUrl},
-        {"functions", &config.functionsBaseUrl},
         {"modelRouting", &config.modelRoutingBaseUrl},
         {"updates", &config.updatesBaseUrl},
         {"makerWebsite", &config.makerWebsiteUrl},
@@ -80,7 +107,19 @@ AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath)
         if (auto error = readServiceUrl(services, QString::fromLatin1(entry.key), *entry.target))
             return fail(*error);
     }
+    const QString functions = QStringLiteral("functions");
+    if (auto error = readServiceText(services, functions, config.functionsBaseUrl))
+        return fail(*error);
+    if (auto error = checkServiceUrl(functions, config.functionsUrl(config.functionsRegion)))
+        return fail(*error);
     return AppConfigResult{config, QString()};
+}
+
+QUrl AppConfig::functionsUrl(const QString &region) const
+{
+    QString text = functionsBaseUrl;
+    text.replace(QLatin1String("{region}"), region).replace(QLatin1String("{project}"), projectId);
+    return QUrl(text, QUrl::StrictMode);
 }
 
 AppConfigResult loadAppConfig(const QString &filePath)

@@ -13,10 +13,16 @@ struct AppConfig
     QString functionsRegion; // region of the callable functions
     QUrl identityBaseUrl;
     QUrl documentsBaseUrl;
-    QUrl functionsBaseUrl;
+    // The address of the callable functions as a template: "{region}" and "{project}"
+    // stand for the functions' region and the project id; functionsUrl() fills them in.
+    QString functionsBaseUrl;
     QUrl modelRoutingBaseUrl;
     QUrl updatesBaseUrl;
     QUrl makerWebsiteUrl;
+
+    // functionsBaseUrl with its placeholders filled in; a function's name follows it
+    // after a "/".
+    QUrl functionsUrl(const QString &region) const;
 
     // The file name the host looks for beside its executable.
     static QString fileName() { return QStringLiteral("orvane.json"); }

@@ -92,9 +92,10 @@ bool PlatformServices::hasDocuments()
 
 void PlatformServices::reset()
 {
-    slotFor<PreferencesStore>().reset();
-    slotFor<UrlOpener>().reset();
-    slotFor<SecretStore>().reset();
-    slotFor<IdentityClient>().reset();
+    // Clients first: they may hold the stores below.
     slotFor<DocumentClient>().reset();
+    slotFor<IdentityClient>().reset();
+    slotFor<SecretStore>().reset();
+    slotFor<UrlOpener>().reset();
+    slotFor<PreferencesStore>().reset();
 }

@@ -9,8 +9,8 @@
 namespace fakecloud {
 
 // The routing service's public model list: GET "/api/v1/models" gives {"data": [...]}
-// with one demo model per vendor slot of the app and a few media models. A test may
-// replace the reply.
+// with the demo models (demo_models.h: every vendor slot of the app, an image and an
+// audio model). A test may replace the reply.
 class ModelListService : public FakeService
 {
 public:

@@ -1,5 +1,7 @@
 #include "model_routing_service.h"
 
+#include "demo_models.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -47,6 +49,18 @@ QJsonObject usageChunk(int promptTokens, int completionTokens, double cost)
     return chunk;
 }
 
+QJsonObject served(QJsonObject chunk, const QString &provider, const QString &model)
+{
+    chunk.insert(QStringLiteral("provider"), provider);
+    chunk.insert(QStringLiteral("model"), model);
+    return chunk;
+}
+
+QList<QPair<QByteArray, QByteArray>> streamHeaders()
+{
+    return {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}, {"Transfer-Encoding", "chunked"}};
+}
+
 } // namespace sse
 
 namespace {
@@ -56,12 +70,10 @@ QJsonObject errorBody(const QString &message, int code)
     return {{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("code"), code}}}};
 }
 
-QJsonObject withProvider(QJsonObject chunk, const QString &model,
+QJsonObject withProvider(const QJsonObject &chunk, const QString &model,
                          const QString &provider = ModelRoutingService::demoProvider())
 {
-    chunk.insert(QStringLiteral("provider"), provider);
-    chunk.insert(QStringLiteral("model"), model);
-    return chunk;
+    return sse::served(chunk, provider, model);
 }
 
 // The demo answer as events: one per word, the provider on each, usage last.
@@ -81,15 +93,10 @@ QList<QByteArray> demoEvents(const QString &answer, const QString &model, const 
     return events;
 }
 
-QList<QPair<QByteArray, QByteArray>> streamHeaders()
-{
-    return {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}, {"Transfer-Encoding", "chunked"}};
-}
-
 ReplyScript streamOf(const QList<QByteArray> &events, int holdMs = 0)
 {
     ReplyScript script;
-    script.head(200, streamHeaders());
+    script.head(200, sse::streamHeaders());
     if (holdMs > 0)
         script.wait(holdMs);
     for (const QByteArray &event : events)
@@ -97,7 +104,14 @@ ReplyScript streamOf(const QList<QByteArray> &events, int holdMs = 0)
     return script.endChunks();
 }
 
-QString lastUserText(const QJsonObject &body)
+} // namespace
+
+ReplyScript answerStream(const QString &answer, const QString &model, int holdMs, const QString &provider)
+{
+    return streamOf(demoEvents(answer, model, "\n", provider), holdMs);
+}
+
+QString ModelRoutingService::lastUserText(const QJsonObject &body)
 {
     const QJsonArray messages = body.value(QStringLiteral("messages")).toArray();
     for (qsizetype i = messages.size() - 1; i >= 0; --i) {
@@ -115,13 +129,6 @@ QString lastUserText(const QJsonObject &body)
         return texts.join(QLatin1Char('\n'));
     }
     return {};
-}
-
-} // namespace
-
-ReplyScript answerStream(const QString &answer, const QString &model, int holdMs, const QString &provider)
-{
-    return streamOf(demoEvents(answer, model, "\n", provider), holdMs);
 }
 
 QString ModelRoutingService::demoAnswer(const QJsonObject &body)
@@ -153,6 +160,8 @@ ReplyScript ModelRoutingService::handle(const HttpRequest &request, const QByteA
     ++m_attempts[modelId];
     if (const auto custom = m_scenarios.constFind(modelId); custom != m_scenarios.constEnd())
         return (*custom)(request);
+    if (m_demo && m_demo->serves(modelId))
+        return m_demo->completion(body);
     return builtIn(request, body, modelId);
 }
 
@@ -221,7 +230,7 @@ ReplyScript ModelRoutingService::builtIn(const HttpRequest &, const QJsonObject 
         return ReplyScript().wait(m_stallMs).close();
     if (name == QLatin1String("stall-mid")) {
         return ReplyScript()
-            .head(200, streamHeaders())
+            .head(200, sse::streamHeaders())
             .chunk(sse::event(withProvider(sse::contentChunk(QStringLiteral("Before the stall")), modelId)))
             .wait(m_stallMs)
             .close();
@@ -229,7 +238,7 @@ ReplyScript ModelRoutingService::builtIn(const HttpRequest &, const QJsonObject 
     if (name == QLatin1String("reset-mid-chunk")) {
         const QByteArray next = sse::event(sse::contentChunk(QStringLiteral("never completed")));
         ReplyScript script;
-        script.head(200, streamHeaders()).chunk(sse::event(sse::contentChunk(QStringLiteral("First "))));
+        script.head(200, sse::streamHeaders()).chunk(sse::event(sse::contentChunk(QStringLiteral("First "))));
         return script.write(QByteArray::number(next.size(), 16) + "\r\n" + next.left(next.size() / 2))
             .wait(30)
             .reset();

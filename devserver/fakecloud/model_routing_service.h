@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace fakecloud {
 
@@ -19,6 +20,10 @@ QByteArray done(const QByteArray &lineEnd = "\n");
 QJsonObject contentChunk(const QString &content);
 QJsonObject audioChunk(const QByteArray &audioBytes, const QString &transcript);
 QJsonObject usageChunk(int promptTokens, int completionTokens, double cost);
+// `chunk` naming who served it ("provider") and the model ("model").
+QJsonObject served(QJsonObject chunk, const QString &provider, const QString &model);
+// The head of a chunked event-stream reply.
+QList<QPair<QByteArray, QByteArray>> streamHeaders();
 } // namespace sse
 
 // A streamed reply of `answer`: one event per word, each naming `provider`, usage last.
@@ -26,6 +31,8 @@ QJsonObject usageChunk(int promptTokens, int completionTokens, double cost);
 // that pause, so a test can hold many requests open at the same time.
 ReplyScript answerStream(const QString &answer, const QString &model, int holdMs = 0,
                          const QString &provider = QStringLiteral("FakeProvider"));
+
+class DemoModels;
 
 // The model-routing service: POST "/api/v1/chat/completions" below its mount prefix.
 // The reply follows a scenario picked by the request's "model": a scenario registered
@@ -43,7 +50,8 @@ ReplyScript answerStream(const QString &answer, const QString &model, int holdMs
 //   stall-mid                        headers and one event, nothing for stallMs(), then a close
 //   reset-mid-chunk                  one event, half of the next chunk, then a TCP reset
 //   fail-<n>-then-ok                 n replies 429 with a JSON error, then the demo stream
-// Every scenario ends by itself.
+// Every scenario ends by itself. With demo models set, their ids get the demo answers
+// (demo_models.h); registered scenarios come first.
 class ModelRoutingService : public FakeService
 {
 public:
@@ -63,14 +71,20 @@ public:
     int attempts(const QString &modelId) const { return m_attempts.value(modelId); }
     void resetCounters() { m_attempts.clear(); }
 
+    void setDemoModels(std::shared_ptr<DemoModels> demo) { m_demo = std::move(demo); }
+    std::shared_ptr<DemoModels> demoModels() const { return m_demo; }
+
     // The text of the demo answer for a request body.
     static QString demoAnswer(const QJsonObject &body);
+    // The text of the last user message (its text parts joined by line feeds).
+    static QString lastUserText(const QJsonObject &body);
 
 private:
     ReplyScript builtIn(const HttpRequest &request, const QJsonObject &body, const QString &modelId);
 
     QHash<QString, Scenario> m_scenarios;
     QHash<QString, int> m_attempts;
+    std::shared_ptr<DemoModels> m_demo;
     int m_stallMs = 2000;
 };
 

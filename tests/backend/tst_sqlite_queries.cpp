@@ -3,6 +3,9 @@
 #include "database_test_support.h"
 #include "test_environment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <functional>
 
@@ -305,6 +308,30 @@ private slots:
                 QVERIFY2(error.message() == QLatin1String("The database is not open"), name);
             }
         }
+    }
+
+    // A statement refused before it runs (several statements, a wrong count of values)
+    // must not keep the connection alive: after closing, no descriptor of the process
+    // may still point at the database file.
+    void refusedStatementsLeaveNothingOpen()
+    {
+        const QString path = db().path();
+        const auto openDescriptors = [path] {
+            const QString file = QFileInfo(path).canonicalFilePath();
+            int count = 0;
+            const QDir fds(QStringLiteral("/proc/self/fd"));
+            for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                count += QFile::symLinkTarget(fds.filePath(fd)) == file ? 1 : 0;
+            return count;
+        };
+        if (!QDir(QStringLiteral("/proc/self/fd")).exists())
+            QSKIP("needs /proc");
+        QVERIFY(openDescriptors() > 0);
+        QVERIFY_THROWS_EXCEPTION(SqliteError, db().execute(QStringLiteral("SELECT 1; SELECT 2;")));
+        QVERIFY_THROWS_EXCEPTION(SqliteError, db().query(QStringLiteral("SELECT ?;")));
+        QVERIFY_THROWS_EXCEPTION(SqliteError, db().execute(QStringLiteral("SELECT 1;"), {1}));
+        SQLiteManager::closeDatabase();
+        QCOMPARE(openDescriptors(), 0);
     }
 
     void rowAccessorsOnNullColumns()

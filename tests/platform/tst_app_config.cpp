@@ -84,6 +84,12 @@ private slots:
             << withValue("services", "modelRouting", "http://127.0.0.1.example.com") << httpsOnly;
         QTest::newRow("localhost-looking name")
             << withValue("services", "modelRouting", "http://localhost.example.com") << httpsOnly;
+        QTest::newRow("functions template over remote http")
+            << withValue("services", "functions", "http://{region}-{project}.example.com")
+            << "\"services.functions\" must use https (plain http is allowed only on this machine)";
+        QTest::newRow("project id that would change the host")
+            << withValue("project", "projectId", "demo.evil.example/")
+            << "\"project.projectId\" may hold only lower-case letters, digits and dashes";
     }
 
     void badContentIsRefusedWithItsReason()

@@ -21,14 +21,6 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-_StreamResult parseWhole(const QByteArray &stream)
-{
-    EventStreamParser parser;
-    parser.feed(stream);
-    parser.finish();
-    return parser.takeResult();
-}
-
 QByteArray sseLine(const QByteArray &json)
 {
     return QByteArray("data: ") + json + "\n\n";
@@ -113,7 +105,7 @@ private slots:
 
     void everySplitGivesTheSameResult()
     {
-        const _StreamResult whole = parseWhole(kRecorded);
+        const _StreamResult whole = parseEventStream(kRecorded);
         QCOMPARE(whole.text, QStringLiteral("Grüße ✓ 😀 end"));
         QCOMPARE(whole.provider, QStringLiteral("P1"));
         QCOMPARE(whole.usage->value(QStringLiteral("prompt_tokens")).toInt(), 4);
@@ -205,14 +197,14 @@ private slots:
         QFETCH(QByteArray, stream);
         QFETCH(QString, text);
         QFETCH(std::optional<QString>, error);
-        const _StreamResult result = parseWhole(stream);
+        const _StreamResult result = parseEventStream(stream);
         QCOMPARE(result.text, text);
         QCOMPARE(result.error, error);
     }
 
     void firstProviderAndLastUsage()
     {
-        const _StreamResult result = parseWhole(sseLine(R"({"provider":"","usage":{"n":1}})")
+        const _StreamResult result = parseEventStream(sseLine(R"({"provider":"","usage":{"n":1}})")
                                                 + sseLine(R"({"provider":"First","usage":"not an object"})")
                                                 + sseLine(R"({"provider":"Second","usage":{"n":2}})")
                                                 + sseLine(R"({"error":{"message":"x"},"provider":"Z","usage":{"n":3}})"));
@@ -226,7 +218,7 @@ private slots:
         QByteArray urlSafe = bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         QVERIFY(urlSafe.contains('-') || urlSafe.contains('_'));
         const _StreamResult result =
-            parseWhole(sseLine(R"({"choices":[{"delta":{"audio":{"data":")" + bytes.left(3).toBase64() + R"(","transcript":"Hel"}}}]})")
+            parseEventStream(sseLine(R"({"choices":[{"delta":{"audio":{"data":")" + bytes.left(3).toBase64() + R"(","transcript":"Hel"}}}]})")
                        + sseLine(R"({"choices":[{"delta":{"audio":{"data":"!!not base64!!","transcript":"lo"}}}]})")
                        + sseLine(R"({"choices":[{"delta":{"audio":{"data":"abcde"}}}]})")
                        + sseLine(R"({"choices":[{"delta":{"audio":{"data":")" + urlSafe + R"("}}}]})")

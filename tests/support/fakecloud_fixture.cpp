@@ -2,9 +2,17 @@
 
 #include "custom_code/actions/prompt_engine/model_routing_settings.h"
 
-FakeCloudFixture::FakeCloudFixture() : m_modelRouting(std::make_shared<fakecloud::ModelRoutingService>())
+FakeCloudFixture::FakeCloudFixture()
+    : m_modelRouting(std::make_shared<fakecloud::ModelRoutingService>())
+    , m_identity(std::make_shared<fakecloud::IdentityService>())
+    , m_documents(std::make_shared<fakecloud::DocumentsService>(projectId(), uidResolver(m_identity)))
+    , m_functions(std::make_shared<fakecloud::FunctionsService>(projectId(), m_documents, uidResolver(m_identity)))
 {
+    m_identity->setMailer({});
     m_server.mount(fakecloud::ModelRoutingService::defaultPrefix(), m_modelRouting);
+    m_server.mount(fakecloud::IdentityService::defaultPrefix(), m_identity);
+    m_server.mount(fakecloud::DocumentsService::defaultPrefix(), m_documents);
+    m_server.mount(fakecloud::FunctionsService::defaultPrefix(), m_functions);
     m_listening = m_server.listen();
     modelRoutingSettings() = {modelRoutingBaseUrl(), QStringLiteral("http://127.0.0.1/orvane")};
 }
@@ -17,4 +25,43 @@ FakeCloudFixture::~FakeCloudFixture()
 QUrl FakeCloudFixture::modelRoutingBaseUrl() const
 {
     return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::ModelRoutingService::defaultPrefix()));
+}
+
+QString FakeCloudFixture::uidForTestToken(const QByteArray &token)
+{
+    const QByteArray prefix = testToken(QString()).toUtf8();
+    return token.startsWith(prefix) ? QString::fromUtf8(token.mid(prefix.size())) : QString();
+}
+
+fakecloud::UidResolver FakeCloudFixture::uidResolver(std::shared_ptr<const fakecloud::IdentityService> identity)
+{
+    const fakecloud::UidResolver fromIdentity = fakecloud::identityUidResolver(std::move(identity));
+    return [fromIdentity](const QByteArray &idToken) {
+        const QString uid = uidForTestToken(idToken);
+        return uid.isEmpty() ? fromIdentity(idToken) : uid;
+    };
+}
+
+QUrl FakeCloudFixture::documentsBaseUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::DocumentsService::defaultPrefix()));
+}
+
+QUrl FakeCloudFixture::functionsUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::FunctionsService::defaultPrefix())
+                + QStringLiteral("/us-central1-") + projectId());
+}
+
+QUrl FakeCloudFixture::identityBaseUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::IdentityService::defaultPrefix()));
+}
+
+_StreamResult parseEventStream(const QByteArray &stream)
+{
+    EventStreamParser parser;
+    parser.feed(stream);
+    parser.finish();
+    return parser.takeResult();
 }

@@ -95,15 +95,23 @@ public:
             fail(db, QStringLiteral("Could not prepare statement"));
         if (!m_stmt)
             throw SqliteError("The statement is empty");
-        if (!onlyWhitespace(tail))
-            throw SqliteError("Only one statement can be run at a time");
-        if (params.size() != sqlite3_bind_parameter_count(m_stmt))
-            throw SqliteError(QStringLiteral("The statement takes %1 values but %2 were given")
-                                  .arg(sqlite3_bind_parameter_count(m_stmt))
-                                  .arg(params.size())
-                                  .toStdString());
-        for (int i = 0; i < params.size(); ++i)
-            bindValue(db, m_stmt, i + 1, params.at(i));
+        // The destructor does not run when the constructor throws: a refused statement
+        // is finalised here, or it would keep the connection (and its file) open after
+        // close().
+        try {
+            if (!onlyWhitespace(tail))
+                throw SqliteError("Only one statement can be run at a time");
+            if (params.size() != sqlite3_bind_parameter_count(m_stmt))
+                throw SqliteError(QStringLiteral("The statement takes %1 values but %2 were given")
+                                      .arg(sqlite3_bind_parameter_count(m_stmt))
+                                      .arg(params.size())
+                                      .toStdString());
+            for (int i = 0; i < params.size(); ++i)
+                bindValue(db, m_stmt, i + 1, params.at(i));
+        } catch (...) {
+            sqlite3_finalize(m_stmt);
+            throw;
+        }
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement &) = delete;

@@ -1,6 +1,7 @@
 #include "model_catalogue.h"
 
 #include "app_state.h"
+#include "backend/cloud_functions/cloud_function_call.h"
 #include "console_log.h"
 #include "custom_code/actions/prompt_engine/platform_slots.h"
 #include "platform_services.h"
@@ -79,7 +80,8 @@ QString describe(const std::exception &error)
 
 ZdrModelsFetcher &zdrFetcher()
 {
-    static ZdrModelsFetcher fetcher;
+    // The zero-retention list comes from the cloud callable unless a test sets another source.
+    static ZdrModelsFetcher fetcher = [] { return callCloudFunction(QStringLiteral("getZdrModels")); };
     return fetcher;
 }
 

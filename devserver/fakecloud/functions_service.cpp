@@ -1,0 +1,95 @@
+#include "functions_service.h"
+
+#include "documents_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace fakecloud {
+
+namespace {
+
+ReplyScript resultReply(const QJsonValue &result)
+{
+    return ReplyScript::json(200, {{QStringLiteral("result"), result}});
+}
+
+} // namespace
+
+FunctionsService::FunctionsService(QString projectId, std::shared_ptr<DocumentsService> documents,
+                                   UidResolver resolveUid)
+    : m_projectId(std::move(projectId))
+    , m_documents(std::move(documents))
+    , m_resolveUid(std::move(resolveUid))
+{
+}
+
+ReplyScript FunctionsService::handle(const HttpRequest &request, const QByteArray &subPath)
+{
+    return applyFault(m_faults.take(), serve(request, subPath));
+}
+
+void FunctionsService::setReply(const QString &name, CannedReply reply)
+{
+    m_replies.insert(name, std::move(reply));
+}
+
+void FunctionsService::setResult(const QString &name, const QJsonValue &result)
+{
+    CannedReply reply;
+    reply.body = QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}).toJson(QJsonDocument::Compact);
+    setReply(name, std::move(reply));
+}
+
+ReplyScript FunctionsService::serve(const HttpRequest &request, const QByteArray &subPath)
+{
+    // "/<region>-<project>/<name>"
+    const QList<QByteArray> parts = subPath.split('/');
+    const QString host = QUrl::fromPercentEncoding(parts.value(1));
+    const QString name = QUrl::fromPercentEncoding(parts.value(2));
+    if (parts.size() != 3 || !host.endsWith(QLatin1Char('-') + m_projectId) || name.isEmpty())
+        return ReplyScript::full(404, "text/plain", "Not Found");
+    if (request.method != "POST")
+        return ReplyScript::full(405, "text/plain", "Method Not Allowed");
+    const QJsonDocument body = QJsonDocument::fromJson(request.body);
+    if (!body.isObject() || !body.object().contains(QStringLiteral("data")))
+        return errorReply(400, QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("Bad Request"));
+
+    const std::optional<QString> caller = callerUid(request, m_resolveUid);
+    if (!caller)
+        return unauthenticatedReply();
+    const QString uid = *caller;
+
+    const auto canned = m_replies.constFind(name);
+    if (canned != m_replies.constEnd()) {
+        ReplyScript script;
+        script.head(canned->status, QList<QPair<QByteArray, QByteArray>>{{"Content-Type", canned->contentType},
+                                                                         {"Content-Length", QByteArray::number(canned->body.size())}}
+                                        + canned->extraHeaders);
+        script.write(canned->body);
+        return applyFault(canned->fault, script);
+    }
+    return builtIn(name, uid);
+}
+
+ReplyScript FunctionsService::builtIn(const QString &name, const QString &uid)
+{
+    if (name == QLatin1String("getZdrModels"))
+        return resultReply(QJsonObject{{QStringLiteral("modelIds"), QJsonArray::fromStringList(m_zdrModelIds)}});
+    if (name == QLatin1String("resolveAccountType")) {
+        if (uid.isEmpty())
+            return unauthenticatedReply();
+        const QString path = QStringLiteral("users/") + uid;
+        const QString accountType = m_documents ? m_documents->stringField(path, QStringLiteral("account_type")).value_or(QString())
+                                                : QString();
+        const QString companyId = m_documents ? m_documents->stringField(path, QStringLiteral("company_id")).value_or(QString())
+                                              : QString();
+        return resultReply(QJsonObject{
+            {QStringLiteral("accountType"), accountType.isEmpty() ? QStringLiteral("orvane_solo") : accountType},
+            {QStringLiteral("companyId"), companyId}});
+    }
+    return ReplyScript::full(404, "text/plain", "Function " + name.toUtf8() + " not found");
+}
+
+} // namespace fakecloud

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "fake_cloud_server.h"
+#include "reply_faults.h"
+
+#include <QHash>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace fakecloud {
+
+class DocumentsService;
+
+// Callable functions: POST <prefix>/<region>-<project>/<name> with {"data": ...}, reply
+// {"result": ...} or {"error": {"status", "message"}}. Built in:
+//   resolveAccountType  (signed in) {"accountType", "companyId"} from the caller's user
+//                       document: "orvane_solo" and "" when it has none
+//   getZdrModels        {"modelIds": the configured list}
+// Any callable's reply can be set by a test; a callable without one replies 404 with a
+// plain-text body.
+class FunctionsService : public FakeService
+{
+public:
+    // A reply set by a test: its status and body, sent after `fault` (delay, hang, ...).
+    struct CannedReply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> extraHeaders; // e.g. a Location
+        ReplyFault fault;
+    };
+
+    FunctionsService(QString projectId, std::shared_ptr<DocumentsService> documents, UidResolver resolveUid = {});
+
+    static QByteArray defaultPrefix() { return "/functions"; }
+
+    void setUidResolver(UidResolver resolveUid) { m_resolveUid = std::move(resolveUid); }
+    ReplyScript handle(const HttpRequest &request, const QByteArray &subPath) override;
+
+    // Test controls.
+    void setReply(const QString &name, CannedReply reply);
+    // A 200 reply of {"result": result}.
+    void setResult(const QString &name, const QJsonValue &result);
+    void clearReplies() { m_replies.clear(); }
+    void setZdrModelIds(const QStringList &ids) { m_zdrModelIds = ids; }
+    void queueFault(const ReplyFault &fault, int times = 1) { m_faults.push(fault, times); }
+    void clearFaults() { m_faults.clear(); }
+
+private:
+    ReplyScript serve(const HttpRequest &request, const QByteArray &subPath);
+    ReplyScript builtIn(const QString &name, const QString &uid);
+
+    QString m_projectId;
+    std::shared_ptr<DocumentsService> m_documents;
+    UidResolver m_resolveUid;
+    QHash<QString, CannedReply> m_replies;
+    QStringList m_zdrModelIds;
+    FaultQueue m_faults;
+};
+
+} // namespace fakecloud

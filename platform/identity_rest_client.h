@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app_config.h"
+#include "identity_client.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <chrono>
+
+class SecretStore;
+
+// E-mail and password accounts over the identity service's REST protocol. Below the
+// configured identity base address:
+//   POST <base>/v1/accounts:signUp, :signInWithPassword, :sendOobCode, :lookup  (JSON)
+//   POST <base>/v1/token  (form: grant_type=refresh_token&refresh_token=...)
+// each with the project's client key as the "key" query parameter. Only https, or
+// plain http to this machine; no redirect is followed.
+//
+// The ID token and the refresh token are held in memory; the refresh token (with the
+// user's id, e-mail and display name) is also kept in the secret store under
+// sessionKey(projectId) so that restoreSession() can bring the user back. Where the
+// secret store fails, the session simply lasts until the app closes.
+class IdentityRestClient final : public IdentityClient
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+    // An ID token this close to its expiry is refreshed before use.
+    static constexpr std::chrono::seconds kRefreshMargin{300};
+
+    // `secrets` may be null (no session is kept) and must outlive the client.
+    IdentityRestClient(const AppConfig &config, SecretStore *secrets, QObject *parent = nullptr);
+
+    // The longest a single call to the service may take, headers and body together.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // The secret store key of a project's remembered session.
+    static QString sessionKey(const QString &projectId);
+
+    std::optional<IdentityUser> currentUser() const override;
+    QCoro::Task<void> restoreSession() override;
+    QCoro::Task<IdentityUser> signInWithEmailAndPassword(QString email, QString password) override;
+    QCoro::Task<IdentityUser> createUserWithEmailAndPassword(QString email, QString password) override;
+    QCoro::Task<void> sendPasswordResetEmail(QString email) override;
+    QCoro::Task<void> sendEmailVerification() override;
+    QCoro::Task<IdentityUser> reloadCurrentUser() override;
+    QCoro::Task<QString> idToken(bool forceRefresh) override;
+    void signOut() override;
+
+    // Where a call goes and how long it may take; copied into each call so that no
+    // call reads the client after it has suspended.
+    struct Endpoint
+    {
+        QUrl base;
+        QString apiKey;
+        std::chrono::milliseconds timeout;
+    };
+
+private:
+    struct Session
+    {
+        IdentityUser user;
+        QString idToken;
+        QString refreshToken;
+        QDateTime idTokenExpiry; // invalid when no ID token is held yet
+    };
+
+    Endpoint endpoint() const { return {m_baseUrl, m_apiKey, m_timeout}; }
+    QCoro::Task<IdentityUser> signInWith(QString method, QString email, QString password);
+    // Calls an accounts method with the signed-in user's ID token, refreshing the
+    // token and trying once more when the service calls it stale.
+    QCoro::Task<QJsonObject> callWithIdToken(QString method, QJsonObject body);
+    // Makes `session` the signed-in one, emits the signals and remembers it.
+    QCoro::Task<void> adopt(Session session);
+    // Writes the session to the secret store (or removes it when nobody is signed
+    // in), unless it is already stored that way.
+    QCoro::Task<void> persist();
+    void endSession();
+
+    QUrl m_baseUrl;
+    QString m_apiKey;
+    QString m_projectId;
+    SecretStore *m_secrets = nullptr;
+    std::chrono::milliseconds m_timeout = kDefaultTimeout;
+    std::optional<Session> m_session;
+    quint64 m_serial = 0;      // advances on every sign-in and sign-out
+    std::optional<QByteArray> m_storedBlob; // what the secret store holds, when known
+    bool m_warnedUnsaved = false;
+};

@@ -1,0 +1,90 @@
+#include "keychain_secret_store.h"
+
+#include <QPointer>
+#include <QtGlobal>
+
+#include <QCoro/QCoroSignal>
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+struct JobOutcome
+{
+    QKeychain::Error error = QKeychain::OtherError;
+    QString text; // the secret read, for a read job
+};
+
+// Starts `job` and waits for it. The job deletes itself once finished; one that times
+// out is left to finish (and delete itself) on its own.
+QCoro::Task<JobOutcome> runJob(QKeychain::Job *job, std::chrono::milliseconds timeout)
+{
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    QPointer<QKeychain::Job> guard(job);
+    bool finished = false;
+    JobOutcome outcome;
+    auto collect = [&finished, &outcome](QKeychain::Job *done) {
+        finished = true;
+        outcome.error = done->error();
+        if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done); read && done->error() == QKeychain::NoError)
+            outcome.text = read->textData();
+    };
+    const QMetaObject::Connection connection = QObject::connect(job, &QKeychain::Job::finished, collect);
+    job->start();
+    if (!finished && guard)
+        co_await qCoro(job, &QKeychain::Job::finished, timeout);
+    QObject::disconnect(connection);
+    if (!finished) {
+        qWarning("Secret store: the system's secret service did not answer in time.");
+        outcome.error = QKeychain::OtherError;
+    }
+    co_return outcome;
+}
+
+void logFailure(const char *what, QKeychain::Error error)
+{
+    if (error == QKeychain::NoBackendAvailable)
+        qInfo("Secret store: no system secret service is available (%s).", what);
+    else
+        qWarning("Secret store: %s failed (error %d).", what, int(error));
+}
+
+} // namespace
+
+KeychainSecretStore::KeychainSecretStore(QString serviceName)
+    : m_serviceName(std::move(serviceName))
+{
+}
+
+QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
+{
+    auto *job = new QKeychain::ReadPasswordJob(m_serviceName);
+    job->setKey(key);
+    const JobOutcome outcome = co_await runJob(job, m_timeout);
+    if (outcome.error == QKeychain::NoError)
+        co_return outcome.text;
+    if (outcome.error != QKeychain::EntryNotFound)
+        logFailure("reading", outcome.error);
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> KeychainSecretStore::write(QString key, QString value)
+{
+    auto *job = new QKeychain::WritePasswordJob(m_serviceName);
+    job->setKey(key);
+    job->setTextData(value);
+    const JobOutcome outcome = co_await runJob(job, m_timeout);
+    if (outcome.error != QKeychain::NoError)
+        logFailure("writing", outcome.error);
+    co_return outcome.error == QKeychain::NoError;
+}
+
+QCoro::Task<bool> KeychainSecretStore::remove(QString key)
+{
+    auto *job = new QKeychain::DeletePasswordJob(m_serviceName);
+    job->setKey(key);
+    const JobOutcome outcome = co_await runJob(job, m_timeout);
+    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+        logFailure("removing", outcome.error);
+    co_return outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound;
+}
