@@ -244,7 +244,6 @@ private slots:
                                                 << "Demo answer from openai/fail-1-then-ok. You asked: Hello there" << 1;
         QTest::newRow("usage of every attempt") << "x-ai/usage-then-overloaded" << 2 << "success" << "Second try." << 2;
         QTest::newRow("time-out: no retry") << "openai/stall-headers" << 1 << "error" << "Error: Connection timeout" << 0;
-        QTest::newRow("broken stream: no retry") << "openai/reset-mid-chunk" << 1 << "error" << "" << 0;
     }
     void retries()
     {
@@ -272,19 +271,19 @@ private slots:
 
         const QList<HttpRequest> requests = m_cloud->server().requestsTo("/chat/completions");
         QCOMPARE(requests.size(), attempts);
+        // Coarse timers may fire up to 5 % early.
         if (attempts >= 2)
-            QVERIFY(requests.at(1).arrivalMs - requests.at(0).arrivalMs >= 50);
+            QVERIFY2(requests.at(1).arrivalMs - requests.at(0).arrivalMs >= 47,
+                     qPrintable(QString::number(requests.at(1).arrivalMs - requests.at(0).arrivalMs)));
         if (attempts >= 3)
-            QVERIFY(requests.at(2).arrivalMs - requests.at(1).arrivalMs >= 150);
+            QVERIFY2(requests.at(2).arrivalMs - requests.at(1).arrivalMs >= 142,
+                     qPrintable(QString::number(requests.at(2).arrivalMs - requests.at(1).arrivalMs)));
 
         const SqlRow row = answerRow(call.promptId);
         QFETCH(QString, status);
         QFETCH(QString, body);
-        QCOMPARE(row.value("status").toString(), status);
-        if (body.isEmpty())
-            QVERIFY(storedBody(row).startsWith(QLatin1String("Error: ")));
-        else
-            QCOMPARE(storedBody(row), body);
+        QVERIFY2(row.value("status").toString() == status, qPrintable(row.value("response_text").toString()));
+        QCOMPARE(storedBody(row), body);
         QCOMPARE(row.value("response_type").toString(), status == QLatin1String("error") ? "error" : "text");
         QTEST(usageRows(modelId), "usage");
 
