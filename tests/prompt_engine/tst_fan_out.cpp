@@ -242,7 +242,7 @@ private slots:
     {
         QFETCH(bool, byReload);
         const QString slow = QStringLiteral("openai/gpt-4o");
-        holdReplies({slow}, 400);
+        holdReplies({slow}, 1500);
         const Run first = storePrompt(QStringLiteral("First question"));
         QCoro::waitFor(fire(first, QStringLiteral("First question"), {slow}));
 
