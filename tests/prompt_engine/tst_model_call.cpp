@@ -100,6 +100,14 @@ ReplyScript chatReply(int status, const QJsonObject &body)
     return ReplyScript::json(status, body);
 }
 
+QStringList *capturedLog = nullptr;
+
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (capturedLog)
+        capturedLog->append(message);
+}
+
 QByteArray pcmBytes()
 {
     QByteArray pcm;
@@ -452,6 +460,38 @@ private slots:
         run(call);
         QCOMPARE(pane(), before);
         QCOMPARE(answerRow(call.promptId).value("status").toString(), QStringLiteral("success"));
+    }
+
+    // The key travels only in the Authorization header, and only to an https address or
+    // this machine; it shows up in no log line, no body and no stored answer.
+    void keyStaysInTheAuthorizationHeader()
+    {
+        QStringList log;
+        capturedLog = &log;
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        ModelCall failing = prepareCall(QStringLiteral("openai/http-400-json"));
+        failing.apiKey = QStringLiteral("sk-secret-1234");
+        run(failing);
+        const ModelRoutingSettings fake = modelRoutingSettings();
+        modelRoutingSettings().baseUrl = QUrl(QStringLiteral("http://example.com/openrouter"));
+        ModelCall refused = prepareCall(QStringLiteral("openai/gpt-4o"));
+        refused.apiKey = failing.apiKey;
+        run(refused);
+        modelRoutingSettings() = fake;
+        qInstallMessageHandler(previous);
+        capturedLog = nullptr;
+
+        const QList<HttpRequest> requests = m_cloud->server().requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().header("Authorization"), QByteArray("Bearer sk-secret-1234"));
+        QVERIFY(!requests.first().body.contains("sk-secret"));
+        const QString refusedText = answerRow(refused.promptId).value("response_text").toString();
+        QVERIFY2(refusedText.contains(QLatin1String("Error: Refusing to send the key to http://example.com")),
+                 qPrintable(refusedText));
+        for (const qint64 promptId : {failing.promptId, refused.promptId})
+            QVERIFY(!answerRow(promptId).value("response_text").toString().contains(QLatin1String("sk-secret")));
+        for (const QString &line : std::as_const(log))
+            QVERIFY2(!line.contains(QLatin1String("sk-secret")), qPrintable(line));
     }
 
     void changeOfUserMidCallWritesNothing()
