@@ -1,5 +1,6 @@
 #include "auth_user_streams.h"
 
+#include "auth/auth_util.h"
 #include "console_log.h"
 #include "identity_client.h"
 #include "platform_services.h"
@@ -39,14 +40,18 @@ QCoro::Task<void> restoreRememberedSession()
 
 void startAuthUserStreams()
 {
-    static QPointer<IdentityClient> wired; // the client whose events are forwarded
+    static QPointer<IdentityClient> wired;          // the client whose events are followed
+    static QPointer<OrvaneUserStream> userStream; // its user-stream pipeline
     if (!PlatformServices::hasIdentity() || wired == &PlatformServices::identity())
         return;
-    IdentityClient &identity = PlatformServices::identity();
-    wired = &identity;
+    wired = &PlatformServices::identity();
     AuthUserStreams &streams = AuthUserStreams::instance();
-    QObject::connect(&identity, &IdentityClient::authStateChanged, &streams,
-                     [&streams](const std::optional<IdentityUser> &user) { emit streams.userEvent(BaseAuthUser(user)); });
-    QObject::connect(&identity, &IdentityClient::idTokenChanged, &streams, [&streams] { emit streams.idTokenEvent(); });
+    delete userStream;
+    userStream = orvaneFirebaseUserStream(&streams);
+    QObject::connect(userStream, &OrvaneUserStream::userEvent, &streams, &AuthUserStreams::userEvent);
+    QObject::connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, &streams,
+                     &AuthUserStreams::userRecordEvent, Qt::UniqueConnection);
+    QObject::connect(&jwtTokenStream(), &JwtTokenStream::idTokenEvent, &streams, &AuthUserStreams::idTokenEvent,
+                     Qt::UniqueConnection);
     restoreRememberedSession();
 }

@@ -33,7 +33,7 @@ private:
     AuthUserStreams() = default;
 };
 
-// Starts the user, user-document and ID-token streams; later calls do nothing. Until the
-// full streams exist this forwards the identity client's state changes as user events
-// and restores a remembered session (which gives the first event).
+// Starts the user, user-document and ID-token streams on the registered identity client
+// and restores a remembered session (which gives the first event). Later calls do
+// nothing unless another identity client has been registered since.
 void startAuthUserStreams();

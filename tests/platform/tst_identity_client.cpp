@@ -2,6 +2,7 @@
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/identity_service.h"
 #include "identity_rest_client.h"
+#include "log_capture.h"
 #include "test_environment.h"
 
 #include <QJsonDocument>
@@ -69,17 +70,6 @@ public:
     }
 };
 
-QStringList *g_logLines = nullptr;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (g_logLines)
-        g_logLines->append(message);
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
 const QString kApiKey = QStringLiteral("test-key");
 const QString kProject = QStringLiteral("proj-1");
 const QString kPassword = QStringLiteral("correct horse battery");
@@ -91,21 +81,13 @@ class TestIdentityClient : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        g_logLines = &m_logLines;
-        g_previousHandler = qInstallMessageHandler(captureMessage);
-    }
-    void cleanupTestCase()
-    {
-        qInstallMessageHandler(g_previousHandler);
-        g_logLines = nullptr;
-    }
+    void initTestCase() { m_log = std::make_unique<LogCapture>(); }
+    void cleanupTestCase() { m_log.reset(); }
 
     void init()
     {
         m_env = std::make_unique<TestEnvironment>();
-        m_logLines.clear();
+        m_log->clear();
         m_secrets = std::make_unique<FakeSecretStore>();
         m_server = std::make_unique<fakecloud::FakeCloudServer>();
         m_identity = std::make_shared<IdentityService>(kApiKey);
@@ -119,7 +101,7 @@ private slots:
     {
         // Nothing the client or the store printed may hold a password or a token.
         const QStringList secrets = secretsSeen();
-        for (const QString &line : std::as_const(m_logLines))
+        for (const QString &line : m_log->lines())
             for (const QString &secret : secrets)
                 QVERIFY2(!line.contains(secret), qPrintable(QStringLiteral("log line holds a secret: ") + line));
         m_client.reset();
@@ -454,7 +436,7 @@ private slots:
         signIn();
         QVERIFY(m_client->currentUser());
         QVERIFY(settle(m_client->idToken(true)).value); // tries to store again, says nothing more
-        QCOMPARE(m_logLines.filter(QStringLiteral("secret store")).size(), 1);
+        QCOMPARE(m_log->lines().filter(QStringLiteral("secret store")).size(), 1);
 
         auto next = makeClient();
         QSignalSpy authSpy(next.get(), &IdentityClient::authStateChanged);
@@ -547,7 +529,7 @@ private:
     std::shared_ptr<IdentityService> m_identity;
     std::unique_ptr<IdentityRestClient> m_client;
     QList<fakecloud::HttpRequest> m_requests;
-    QStringList m_logLines;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 QTEST_GUILESS_MAIN(TestIdentityClient)

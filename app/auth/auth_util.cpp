@@ -1,0 +1,387 @@
+#include "auth_util.h"
+
+#include "app_state.h"
+#include "app_timings.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "console_log.h"
+#include "document_client.h"
+#include "identity_client.h"
+#include "platform_services.h"
+#include "preferences_store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+struct AuthValues
+{
+    std::optional<BaseAuthUser> user;
+    std::optional<UsersRecord> record;
+    QSet<QString> emailChangesInFlight;
+    std::optional<QString> sessionUid; // whose session the app state holds
+    AuthenticatedUserStream *userRecordStream = nullptr;
+    JwtTokenStream *tokenStream = nullptr;
+};
+
+AuthValues &values()
+{
+    static AuthValues v; // lives for the whole process
+    return v;
+}
+
+QString errorText(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+// One console line: the prefix, then the error's text.
+void logFailure(const char *prefix, const std::exception &error)
+{
+    consoleLog(QString::fromUtf8(prefix) + errorText(error));
+}
+
+std::optional<QString> uidOf(const std::optional<BaseAuthUser> &user)
+{
+    return user ? user->uid() : std::nullopt;
+}
+
+// The session of one user ends when another user, or nobody, takes their place: the
+// session's state goes back to its defaults, and after a sign-out the shared database
+// replaces the user's own.
+void setCurrentUser(BaseAuthUser user)
+{
+    std::optional<BaseAuthUser> &current = values().user;
+    const bool signedOut = current && current->loggedIn() && !user.loggedIn();
+    current = std::move(user);
+    enterSessionOf(current->uid());
+    if (signedOut) {
+        try {
+            SQLiteManager::initialize();
+        } catch (const std::exception &error) {
+            logFailure("Could not reopen the shared database: ", error);
+        }
+    }
+}
+
+QString fromRecordOrAccount(QString (UsersRecord::*fromRecord)() const,
+                            std::optional<QString> (BaseAuthUser::*fromAccount)() const)
+{
+    if (values().record)
+        return (*values().record.*fromRecord)();
+    if (values().user)
+        return ((*values().user).*fromAccount)().value_or(QString());
+    return QString();
+}
+
+std::optional<IdentityUser> sourceUser()
+{
+    if (!PlatformServices::hasIdentity())
+        return std::nullopt;
+    return PlatformServices::identity().currentUser();
+}
+
+} // namespace
+
+void enterSessionOf(const std::optional<QString> &uid)
+{
+    if (values().sessionUid == uid)
+        return;
+    values().sessionUid = uid;
+    TsAppState::instance().resetForUserChange();
+}
+
+const std::optional<BaseAuthUser> &currentUser()
+{
+    return values().user;
+}
+
+const std::optional<UsersRecord> &currentUserRecord()
+{
+    return values().record;
+}
+
+void setCurrentUserRecord(std::optional<UsersRecord> record)
+{
+    values().record = std::move(record);
+}
+
+bool loggedIn()
+{
+    return values().user && values().user->loggedIn();
+}
+
+QString currentUserUid()
+{
+    return uidOf(values().user).value_or(QString());
+}
+
+QString currentUserEmail()
+{
+    return fromRecordOrAccount(&UsersRecord::email, &BaseAuthUser::email);
+}
+
+QString currentUserDisplayName()
+{
+    return fromRecordOrAccount(&UsersRecord::displayName, &BaseAuthUser::displayName);
+}
+
+std::optional<DocumentReference> currentUserReference()
+{
+    if (!loggedIn())
+        return std::nullopt;
+    return UsersRecord::referenceFor(currentUserUid());
+}
+
+// ---- User stream ----
+
+OrvaneUserStream::OrvaneUserStream(QObject *parent)
+    : QObject(parent)
+{
+    m_window.setSingleShot(true);
+    connect(&m_window, &QTimer::timeout, this, &OrvaneUserStream::pass);
+    connect(&PlatformServices::identity(), &IdentityClient::authStateChanged, this, &OrvaneUserStream::onSourceEvent);
+    if (const std::optional<IdentityUser> user = sourceUser())
+        onSourceEvent(user);
+}
+
+void OrvaneUserStream::onSourceEvent(const std::optional<IdentityUser> &user)
+{
+    m_waiting = user;
+    // Nobody signed in and still nobody: wait, a restored session may follow at once.
+    m_window.start(!user && !loggedIn() ? appTimings().noUserEventHoldMs : 0);
+}
+
+void OrvaneUserStream::pass()
+{
+    const std::optional<IdentityUser> user = m_waiting;
+    BaseAuthUser wrapper(user);
+    setCurrentUser(wrapper);
+    syncPendingEmailChange(user);
+    emit userEvent(wrapper);
+}
+
+OrvaneUserStream *orvaneFirebaseUserStream(QObject *parent)
+{
+    return new OrvaneUserStream(parent);
+}
+
+// ---- User-document stream ----
+
+void IdentitySourcedStream::followRegisteredIdentity()
+{
+    if (!PlatformServices::hasIdentity() || m_source == &PlatformServices::identity())
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = &PlatformServices::identity();
+    connectSource(*m_source);
+}
+
+void AuthenticatedUserStream::connectSource(IdentityClient &source)
+{
+    m_watch.reset();
+    m_sawSourceEvent = false;
+    connect(&source, &IdentityClient::authStateChanged, this, [this](const std::optional<IdentityUser> &user) {
+        m_sawSourceEvent = true;
+        follow(user);
+    });
+    // The state at the first use, unless a change has come in the meantime.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_sawSourceEvent)
+            follow(sourceUser());
+    });
+}
+
+AuthenticatedUserStream::~AuthenticatedUserStream() = default;
+
+void AuthenticatedUserStream::follow(const std::optional<IdentityUser> &user)
+{
+    m_watch.reset();
+    if (!user) {
+        pass(std::nullopt);
+        return;
+    }
+    m_watch = UsersRecord::getDocument(
+        UsersRecord::referenceFor(user->uid), this, [this](const UsersRecord &record) { pass(record); },
+        [](const QString &) {});
+}
+
+void AuthenticatedUserStream::pass(const std::optional<UsersRecord> &record)
+{
+    setCurrentUserRecord(record);
+    emit userRecord(record);
+}
+
+AuthenticatedUserStream &authenticatedUserStream()
+{
+    if (!values().userRecordStream)
+        values().userRecordStream = new AuthenticatedUserStream();
+    values().userRecordStream->followRegisteredIdentity();
+    return *values().userRecordStream;
+}
+
+// ---- ID-token stream ----
+
+void JwtTokenStream::connectSource(IdentityClient &source)
+{
+    ++m_serial; // a token still on its way from the former source is dropped
+    connect(&source, &IdentityClient::idTokenChanged, this, &JwtTokenStream::onTokenChanged);
+}
+
+void JwtTokenStream::onTokenChanged(const std::optional<IdentityUser> &user)
+{
+    const quint64 serial = ++m_serial;
+    if (!user) {
+        emit idTokenEvent(false);
+        return;
+    }
+    fetchToken(QPointer<JwtTokenStream>(this), serial);
+}
+
+QCoro::Task<void> JwtTokenStream::fetchToken(QPointer<JwtTokenStream> self, quint64 serial)
+{
+    bool hasToken = false;
+    try {
+        hasToken = !(co_await PlatformServices::identity().idToken(false)).isEmpty();
+    } catch (const std::exception &error) {
+        logFailure("Could not fetch the ID token: ", error);
+    }
+    if (self && self->m_serial == serial)
+        emit self->idTokenEvent(hasToken);
+}
+
+JwtTokenStream &jwtTokenStream()
+{
+    if (!values().tokenStream)
+        values().tokenStream = new JwtTokenStream();
+    values().tokenStream->followRegisteredIdentity();
+    return *values().tokenStream;
+}
+
+// ---- Actions of the verify-e-mail and create-account screens ----
+
+QCoro::Task<bool> checkEmailVerified()
+{
+    if (!sourceUser())
+        co_return false;
+    try {
+        co_await PlatformServices::identity().reloadCurrentUser();
+        const std::optional<IdentityUser> user = sourceUser();
+        if (!user || !user->emailVerified)
+            co_return false;
+        co_await PlatformServices::identity().idToken(true);
+        co_return true;
+    } catch (const std::exception &error) {
+        logFailure("checkEmailVerified failed: ", error);
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> sendVerificationEmail()
+{
+    const std::optional<IdentityUser> user = sourceUser();
+    if (!user)
+        co_return false;
+    if (user->emailVerified)
+        co_return true;
+    try {
+        co_await PlatformServices::identity().sendEmailVerification();
+        co_return true;
+    } catch (const std::exception &error) {
+        logFailure("sendVerificationEmail failed: ", error);
+        co_return false;
+    }
+}
+
+// ---- Pending e-mail change ----
+
+QString pendingEmailChangeKey(const QString &uid)
+{
+    return QStringLiteral("ts_pending_email_change_") + uid;
+}
+
+namespace {
+
+std::optional<QString> storedRequest(const QString &key)
+{
+    if (!PlatformServices::hasPreferences())
+        return std::nullopt;
+    return PlatformServices::preferences().getString(key);
+}
+
+DocumentData emailField(const QString &email)
+{
+    return DocumentData{{QStringLiteral("email"), email}};
+}
+
+bool isNotFound(const DocumentError &error)
+{
+    return error.code() == QLatin1String("not-found");
+}
+
+QString requestedEmail(const QString &request)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8());
+    if (!document.isObject())
+        throw std::runtime_error("the stored request is not a JSON object");
+    const QJsonValue email = document.object().value(QStringLiteral("email"));
+    if (!email.isString())
+        throw std::runtime_error("the stored request has no e-mail text");
+    return email.toString();
+}
+
+} // namespace
+
+QCoro::Task<void> syncPendingEmailChange(std::optional<IdentityUser> user)
+{
+    if (!user)
+        co_return;
+    const QString uid = user->uid;
+    if (values().emailChangesInFlight.contains(uid))
+        co_return;
+    values().emailChangesInFlight.insert(uid);
+
+    const QString key = pendingEmailChangeKey(uid);
+    std::optional<QString> request;
+    try {
+        if (!PlatformServices::hasPreferences())
+            throw std::runtime_error("no preferences store");
+        request = PlatformServices::preferences().getString(key);
+        if (request) {
+            const QString email = requestedEmail(*request);
+            const std::optional<IdentityUser> account = sourceUser();
+            if (account && account->uid == uid && account->emailVerified && !email.isEmpty()
+                && account->email.toLower() == email.toLower()) {
+                try {
+                    co_await PlatformServices::documents().update(
+                        UsersRecord::referenceFor(uid).path, emailField(account->email));
+                } catch (const DocumentError &error) {
+                    if (!isNotFound(error))
+                        throw;
+                }
+                if (storedRequest(key) == request)
+                    PlatformServices::preferences().remove(key);
+            }
+        }
+    } catch (const std::exception &error) {
+        logFailure("Could not sync the requested email change: ", error);
+    }
+
+    values().emailChangesInFlight.remove(uid);
+    if (!request)
+        co_return;
+    const std::optional<QString> now = storedRequest(key);
+    const std::optional<IdentityUser> account = sourceUser();
+    if (now && *now != *request && account && account->uid == uid)
+        syncPendingEmailChange(account);
+}
+
+void resetAuthForTesting()
+{
+    delete values().userRecordStream;
+    delete values().tokenStream;
+    values() = AuthValues();
+}
