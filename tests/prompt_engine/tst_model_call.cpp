@@ -9,6 +9,7 @@
 #include "custom_code/actions/prompt_engine/session_pane.h"
 #include "database_test_support.h"
 #include "fakecloud_fixture.h"
+#include "log_capture.h"
 #include "test_environment.h"
 
 #include <QFile>
@@ -98,14 +99,6 @@ QString storedBody(const SqlRow &row)
 ReplyScript chatReply(int status, const QJsonObject &body)
 {
     return ReplyScript::json(status, body);
-}
-
-QStringList *capturedLog = nullptr;
-
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (capturedLog)
-        capturedLog->append(message);
 }
 
 QByteArray pcmBytes()
@@ -466,9 +459,7 @@ private slots:
     // this machine; it shows up in no log line, no body and no stored answer.
     void keyStaysInTheAuthorizationHeader()
     {
-        QStringList log;
-        capturedLog = &log;
-        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        auto log = std::make_unique<LogCapture>();
         ModelCall failing = prepareCall(QStringLiteral("openai/http-400-json"));
         failing.apiKey = QStringLiteral("sk-secret-1234");
         run(failing);
@@ -478,8 +469,8 @@ private slots:
         refused.apiKey = failing.apiKey;
         run(refused);
         modelRoutingSettings() = fake;
-        qInstallMessageHandler(previous);
-        capturedLog = nullptr;
+        const QStringList lines = log->lines();
+        log.reset();
 
         const QList<HttpRequest> requests = m_cloud->server().requests();
         QCOMPARE(requests.size(), 1);
@@ -490,7 +481,7 @@ private slots:
                  qPrintable(refusedText));
         for (const qint64 promptId : {failing.promptId, refused.promptId})
             QVERIFY(!answerRow(promptId).value("response_text").toString().contains(QLatin1String("sk-secret")));
-        for (const QString &line : std::as_const(log))
+        for (const QString &line : lines)
             QVERIFY2(!line.contains(QLatin1String("sk-secret")), qPrintable(line));
     }
 
