@@ -16,6 +16,9 @@ struct AppTimings
     int textModelTimeoutMs = 120000;     // text models: wait for reply headers, and between two stream lines
     int mediaModelTimeoutMs = 180000;    // image and audio models: the same waits
     int streamCapMs = 600000;            // a stream line arriving once more than this (in whole seconds) has passed ends the call
+    int firstRetryDelayMs = 4000;        // before the first retry of a streamed model call
+    int secondRetryDelayMs = 10000;      // before the second retry
+    int launchGapMs = 120;               // between the launches of one prompt's model requests
     bool animationsEnabled = true;       // page transitions and spinners move (tests switch off)
 };
 

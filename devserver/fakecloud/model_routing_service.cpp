@@ -70,37 +70,46 @@ QJsonObject errorBody(const QString &message, int code)
     return {{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("code"), code}}}};
 }
 
-QJsonObject withProvider(const QJsonObject &chunk, const QString &model)
+QJsonObject withProvider(const QJsonObject &chunk, const QString &model,
+                         const QString &provider = ModelRoutingService::demoProvider())
 {
-    return sse::served(chunk, ModelRoutingService::demoProvider(), model);
+    return sse::served(chunk, provider, model);
 }
 
 // The demo answer as events: one per word, the provider on each, usage last.
-QList<QByteArray> demoEvents(const QString &answer, const QString &model, const QByteArray &lineEnd)
+QList<QByteArray> demoEvents(const QString &answer, const QString &model, const QByteArray &lineEnd,
+                             const QString &provider = ModelRoutingService::demoProvider())
 {
     QList<QByteArray> events;
     static const QRegularExpression word(QStringLiteral("\\S+\\s*"));
     auto it = word.globalMatch(answer);
     int pieces = 0;
     while (it.hasNext()) {
-        events.append(sse::event(withProvider(sse::contentChunk(it.next().captured()), model), lineEnd));
+        events.append(sse::event(withProvider(sse::contentChunk(it.next().captured()), model, provider), lineEnd));
         ++pieces;
     }
-    events.append(sse::event(withProvider(sse::usageChunk(12, pieces, 0.00042), model), lineEnd));
+    events.append(sse::event(withProvider(sse::usageChunk(12, pieces, 0.00042), model, provider), lineEnd));
     events.append(sse::done(lineEnd));
     return events;
 }
 
-ReplyScript streamOf(const QList<QByteArray> &events)
+ReplyScript streamOf(const QList<QByteArray> &events, int holdMs = 0)
 {
     ReplyScript script;
     script.head(200, sse::streamHeaders());
+    if (holdMs > 0)
+        script.wait(holdMs);
     for (const QByteArray &event : events)
         script.chunk(event);
     return script.endChunks();
 }
 
 } // namespace
+
+ReplyScript answerStream(const QString &answer, const QString &model, int holdMs, const QString &provider)
+{
+    return streamOf(demoEvents(answer, model, "\n", provider), holdMs);
+}
 
 QString ModelRoutingService::lastUserText(const QJsonObject &body)
 {

@@ -26,6 +26,12 @@ QJsonObject served(QJsonObject chunk, const QString &provider, const QString &mo
 QList<QPair<QByteArray, QByteArray>> streamHeaders();
 } // namespace sse
 
+// A streamed reply of `answer`: one event per word, each naming `provider`, usage last.
+// With holdMs the status line and headers go out at once and the events only after
+// that pause, so a test can hold many requests open at the same time.
+ReplyScript answerStream(const QString &answer, const QString &model, int holdMs = 0,
+                         const QString &provider = QStringLiteral("FakeProvider"));
+
 class DemoModels;
 
 // The model-routing service: POST "/api/v1/chat/completions" below its mount prefix.

@@ -114,6 +114,16 @@ bool overCap(const QElapsedTimer &stopwatch)
     return stopwatch.elapsed() / 1000 * 1000 > appTimings().streamCapMs;
 }
 
+} // namespace
+
+void refuseUnlessPermitted(const QUrl &url)
+{
+    if (!isPermittedServiceUrl(url))
+        throw StreamFailure(StreamFailure::Kind::Refused,
+                            QStringLiteral("Refusing to send the key to %1: only https is allowed")
+                                .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath)));
+}
+
 QString httpStatusError(int status, const QByteArray &body)
 {
     const QString fallback = QStringLiteral("HTTP %1").arg(status);
@@ -124,29 +134,25 @@ QString httpStatusError(int status, const QByteArray &body)
     return message.isUndefined() || message.isNull() ? fallback : jsonTextForm(message);
 }
 
-QNetworkRequest chatCompletionsRequest(const QString &apiKey)
+QNetworkRequest chatCompletionsRequest(const QString &apiKey, bool streamed)
 {
     QNetworkRequest request(modelRoutingUrl(QStringLiteral("/api/v1/chat/completions")));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-    request.setRawHeader("Accept", "text/event-stream");
+    if (streamed)
+        request.setRawHeader("Accept", "text/event-stream");
     request.setRawHeader("HTTP-Referer", modelRoutingSettings().appWebAddress.toUtf8());
     request.setRawHeader("X-Title", "ORVANE");
     return request;
 }
 
-} // namespace
-
 QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
-    const QNetworkRequest request = chatCompletionsRequest(apiKey);
-    if (!isPermittedServiceUrl(request.url()))
-        throw StreamFailure(StreamFailure::Kind::Refused,
-                            QStringLiteral("Refusing to send the key to %1: only https is allowed")
-                                .arg(request.url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath)));
+    const QNetworkRequest request = chatCompletionsRequest(apiKey, true);
+    refuseUnlessPermitted(request.url());
 
     std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
     std::unique_ptr<QNetworkReply, ReplyCloser> reply(

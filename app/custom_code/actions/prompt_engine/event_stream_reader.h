@@ -3,6 +3,7 @@
 #include "event_stream_parser.h"
 
 #include <QJsonObject>
+#include <QNetworkRequest>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -33,3 +34,16 @@ private:
 // Completes with a result (whose `error` is set for a non-200 status, an error event or
 // the cap) or throws StreamFailure. Each call uses a network client of its own.
 QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout);
+
+// The POST of a chat-completions request to the model-routing service with the headers
+// it expects, the bearer key among them; `streamed` asks for an event stream. Redirects
+// are never followed. The caller checks the address with refuseUnlessPermitted().
+QNetworkRequest chatCompletionsRequest(const QString &apiKey, bool streamed);
+
+// Throws StreamFailure (Refused) for an address the key must not travel to: anything
+// but https, except plain http to this machine.
+void refuseUnlessPermitted(const QUrl &url);
+
+// The error of a reply whose status is not 200: the message of the body's "error"
+// object when the body is UTF-8 JSON holding one, else "HTTP <status>".
+QString httpStatusError(int status, const QByteArray &body);

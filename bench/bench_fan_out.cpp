@@ -1,0 +1,264 @@
+// End to end over loopback: one prompt fanned out to sixteen models that each stream a
+// 50 KB answer as fast as the socket allows, against the fake model-routing service.
+// The fake runs on a thread of its own, so that its work does not count as the engine's.
+//
+//   BM_SixteenStreams/wal/paced  wall time of the whole run (launch gap 0) and of one
+//                            stream alone; counters: peak requests open at the server at
+//                            once, single_ms, sixteen_ms and their ratio. With wal:1 the
+//                            database runs in WAL mode with synchronous=NORMAL, to show
+//                            what the database's own durability costs; with paced:1 each
+//                            answer arrives over about 1.3 s instead of at socket speed.
+//   BM_AnswerHandling/<wal>  CPU time of the process from an answer's last byte to its
+//                            stored row and patched pane: the stream's final event is held
+//                            back until the rest has been read, so the interval holds only
+//                            the end of the answer. Counter user_ms: the user-space part.
+#include "app_state.h"
+#include "app_timings.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "custom_code/actions/prompt_engine/fan_out.h"
+#include "custom_code/actions/prompt_engine/model_call.h"
+#include "custom_code/actions/prompt_engine/model_routing_settings.h"
+#include "fakecloud/fake_cloud_server.h"
+#include "fakecloud/model_routing_service.h"
+#include "test_environment.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <ctime>
+
+using fakecloud::HttpRequest;
+using fakecloud::ReplyScript;
+namespace sse = fakecloud::sse;
+
+namespace {
+
+constexpr int kModels = 16;
+constexpr int kAnswerBytes = 50 * 1024;
+constexpr int kHoldLastMs = 150;
+constexpr int kPaceMs = 25; // about 50 pieces of 4 KB: 1.3 s per answer
+const QString kHeldModel = QStringLiteral("held/model");
+
+struct CpuTimes
+{
+    double processMs = 0;
+    double userMs = 0;
+};
+
+CpuTimes cpuNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {now.tv_sec * 1e3 + now.tv_nsec / 1e6, usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3};
+}
+
+// About 50 KB of prose with a small table, as events of about 40 characters each.
+QByteArray answerEvents()
+{
+    QString answer = QStringLiteral("## Comparison\n\n| Option | Cost |\n|---|---|\n| A | 10 |\n| B | 12 |\n\n");
+    const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog, then rests a while. ");
+    while (answer.size() < kAnswerBytes)
+        answer += sentence;
+    QByteArray events;
+    for (qsizetype i = 0; i < answer.size(); i += 40) {
+        QJsonObject chunk = sse::contentChunk(answer.mid(i, 40));
+        chunk.insert(QStringLiteral("provider"), QStringLiteral("Bench"));
+        events += sse::event(chunk);
+    }
+    return events;
+}
+
+// The stream in pieces of about 4 KB, each written paceMs after the last (0: as soon as
+// the last has gone out); with holdLastMs the final events wait that long.
+ReplyScript answerScript(const QByteArray &events, int paceMs, int holdLastMs)
+{
+    ReplyScript script;
+    script.head(200, {{"Content-Type", "text/event-stream"}, {"Transfer-Encoding", "chunked"}});
+    for (qsizetype i = 0; i < events.size(); i += 4096)
+        script.chunk(events.mid(i, 4096)).wait(paceMs);
+    if (holdLastMs > 0)
+        script.wait(holdLastMs);
+    script.chunk(sse::event(sse::usageChunk(1000, 12000, 0.01)) + sse::done());
+    return script.endChunks();
+}
+
+QStringList models(int count, bool paced = false)
+{
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids.append(QStringLiteral("%1vendor%2/model").arg(paced ? QStringLiteral("paced-") : QString()).arg(i));
+    return ids;
+}
+
+// The fake cloud on a thread of its own.
+class CloudThread
+{
+public:
+    CloudThread()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        onServer([this] {
+            m_server = new fakecloud::FakeCloudServer;
+            auto routing = std::make_shared<fakecloud::ModelRoutingService>();
+            const QByteArray events = answerEvents();
+            for (const QString &id : models(kModels)) {
+                routing->setScenario(id, [events](const HttpRequest &) { return answerScript(events, 0, 0); });
+                routing->setScenario(QStringLiteral("paced-") + id,
+                                     [events](const HttpRequest &) { return answerScript(events, kPaceMs, 0); });
+            }
+            routing->setScenario(kHeldModel,
+                                 [events](const HttpRequest &) { return answerScript(events, 0, kHoldLastMs); });
+            m_server->mount(fakecloud::ModelRoutingService::defaultPrefix(), routing);
+            m_server->listen();
+        });
+        modelRoutingSettings() = {QUrl(m_server->origin() + fakecloud::ModelRoutingService::defaultPrefix()),
+                                  QStringLiteral("http://127.0.0.1/orvane")};
+    }
+    ~CloudThread()
+    {
+        onServer([this] { delete m_server; });
+        m_thread.quit();
+        m_thread.wait();
+        modelRoutingSettings() = {};
+    }
+
+    int takePeak()
+    {
+        int peak = 0;
+        onServer([this, &peak] {
+            peak = m_server->peakOpenRequests();
+            m_server->clearRecords();
+        });
+        return peak;
+    }
+    // Calls back on the main thread when a request reaches the server.
+    void onRequest(std::function<void()> callback)
+    {
+        onServer([this, callback] {
+            QObject::disconnect(m_server, &fakecloud::FakeCloudServer::requestReceived, nullptr, nullptr);
+            if (callback)
+                QObject::connect(m_server, &fakecloud::FakeCloudServer::requestReceived, qApp, callback,
+                                 Qt::QueuedConnection);
+        });
+    }
+
+private:
+    void onServer(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
+    }
+
+    QThread m_thread;
+    QObject m_context;
+    fakecloud::FakeCloudServer *m_server = nullptr;
+};
+
+CloudThread *cloud = nullptr;
+
+void useWal(bool wal)
+{
+    SqliteDatabase &db = SQLiteManager::database();
+    db.query(wal ? QStringLiteral("PRAGMA journal_mode=WAL;") : QStringLiteral("PRAGMA journal_mode=DELETE;"));
+    db.execute(wal ? QStringLiteral("PRAGMA synchronous=NORMAL;") : QStringLiteral("PRAGMA synchronous=FULL;"));
+}
+
+// Runs one prompt to its end and gives its wall time in milliseconds.
+double runPrompt(const QStringList &ids)
+{
+    static qint64 chatId = 1;
+    ++chatId;
+    SQLiteManager::instance().createChat(chatId);
+    const qint64 promptId = SQLiteManager::instance().savePrompt(chatId, QString(), QStringLiteral("Compare them"));
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+        if (PromptEngine::modelCallsInFlight() == 0)
+            loop.quit();
+    });
+    QCoro::Task<> run = fireParallelOpenRouterRequests(QStringLiteral("sk-bench"), QStringLiteral("Compare them"),
+                                                       chatId, promptId, ids, {}, 1440, QString());
+    poll.start(1);
+    loop.exec();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void BM_SixteenStreams(benchmark::State &state)
+{
+    appTimings().launchGapMs = 0;
+    useWal(state.range(0) != 0);
+    const bool paced = state.range(1) != 0;
+    double single = 0;
+    double sixteen = 0;
+    int peak = 0;
+    for (auto _ : state) {
+        single = runPrompt(models(1, paced));
+        cloud->takePeak();
+        sixteen = runPrompt(models(kModels, paced));
+        peak = cloud->takePeak();
+        state.SetIterationTime(sixteen / 1e3);
+    }
+    state.counters["peak_open"] = peak;
+    state.counters["single_ms"] = single;
+    state.counters["sixteen_ms"] = sixteen;
+    state.counters["ratio"] = sixteen / single;
+}
+BENCHMARK(BM_SixteenStreams)
+    ->ArgNames({"wal", "paced"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AnswerHandling(benchmark::State &state)
+{
+    appTimings().launchGapMs = 0;
+    useWal(state.range(0) != 0);
+    CpuTimes before;
+    cloud->onRequest([&before] {
+        // Half-way through the hold: everything but the final event has been read.
+        QTimer::singleShot(kHoldLastMs / 2, [&before] { before = cpuNow(); });
+    });
+    double userMs = 0;
+    for (auto _ : state) {
+        runPrompt({kHeldModel});
+        const CpuTimes after = cpuNow();
+        state.SetIterationTime((after.processMs - before.processMs) / 1e3);
+        userMs = after.userMs - before.userMs;
+    }
+    cloud->onRequest({});
+    state.counters["user_ms"] = userMs;
+}
+BENCHMARK(BM_AnswerHandling)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestEnvironment environment;
+    SQLiteManager::initialize();
+    CloudThread cloudThread;
+    cloud = &cloudThread;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    cloud = nullptr;
+    SQLiteManager::closeDatabase();
+    return 0;
+}
