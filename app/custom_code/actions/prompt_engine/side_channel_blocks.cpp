@@ -110,6 +110,11 @@ bool applyFactCommand(const FactCommand &command, const QSet<qint64> &editableFa
 OrvaneBlocks extractOrvaneBlocks(const QString &answer)
 {
     OrvaneBlocks blocks;
+    // Most answers hold no block at all: spare them the two pattern searches.
+    if (!answer.contains(QLatin1String("<orvane_"), Qt::CaseInsensitive)) {
+        blocks.text = trimmedEnd(answer);
+        return blocks;
+    }
     QStringList factContents;
     const QString withoutFacts = removeMatches(answer, factsBlockPattern(), &factContents);
     for (const QString &content : std::as_const(factContents)) {

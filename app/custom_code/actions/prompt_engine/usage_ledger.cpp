@@ -151,13 +151,29 @@ void logUsage(const QString &modelId, const QJsonValue &usage, qint64 promptId, 
             throw std::range_error("unusable cost " + numberText(cost).toStdString());
 
         SqliteDatabase &db = SQLiteManager::database();
-        ensureUsageLogTable(db);
         const QDateTime now = localNow.isValid() ? localNow : QDateTime::currentDateTime();
-        db.execute(QStringLiteral("INSERT INTO usage_log (prompt_id, created_at, day, month, model_id, brand, cost, "
-                                  "prompt_tokens, completion_tokens, cached_tokens, cache_write_tokens) VALUES (?, ?, "
-                                  "?, ?, ?, ?, ?, ?, ?, ?, ?);"),
-                   {promptId, usageCreatedAt(now), usageDay(now.date()), usageMonth(now.date()), modelId,
-                    brandOf(modelId), cost, promptTokens, completionTokens, cachedTokens, cacheWriteTokens});
+        const auto insertRow = [&] {
+            db.execute(QStringLiteral("INSERT INTO usage_log (prompt_id, created_at, day, month, model_id, brand, cost, "
+                                      "prompt_tokens, completion_tokens, cached_tokens, cache_write_tokens) VALUES (?, ?, "
+                                      "?, ?, ?, ?, ?, ?, ?, ?, ?);"),
+                       {promptId, usageCreatedAt(now), usageDay(now.date()), usageMonth(now.date()), modelId,
+                        brandOf(modelId), cost, promptTokens, completionTokens, cachedTokens, cacheWriteTokens});
+        };
+        // The table is made and upgraded once per opened database rather than before every
+        // row; should it be missing all the same, it is made and the row written again.
+        static quint64 checkedDatabase = 0;
+        if (checkedDatabase != SQLiteManager::databaseEpoch()) {
+            ensureUsageLogTable(db);
+            checkedDatabase = SQLiteManager::databaseEpoch();
+            insertRow();
+        } else {
+            try {
+                insertRow();
+            } catch (const SqliteError &) {
+                ensureUsageLogTable(db);
+                insertRow();
+            }
+        }
         consoleLog(QStringLiteral("ORVANE usage: ") + modelId + QStringLiteral(" $") + numberText(cost)
                    + QStringLiteral(" in=") + QString::number(promptTokens) + QStringLiteral(" out=")
                    + QString::number(completionTokens) + QStringLiteral(" cached=") + QString::number(cachedTokens));
