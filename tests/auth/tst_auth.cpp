@@ -5,6 +5,7 @@
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
 #include "auth_fakes.h"
+#include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "database_test_support.h"
 #include "fake_secret_store.h"
@@ -184,7 +185,7 @@ QCoro::Task<QString> recordErrorOf(QCoro::Task<std::optional<BaseAuthUser>> task
 // Waits until no sync of an e-mail change runs for the uid any more.
 void awaitSync(QCoro::Task<void> task)
 {
-    QCoro::waitFor(std::move(task));
+    awaitTask(std::move(task));
 }
 
 } // namespace
@@ -203,15 +204,15 @@ private slots:
                                       QStringLiteral("Ann"));
         FirebaseAuthManager &auth = FirebaseAuthManager::instance();
 
-        QVERIFY(!QCoro::waitFor(auth.signInWithEmail(f.screen(), QStringLiteral("ann@orvane.test"),
+        QVERIFY(!awaitTask(auth.signInWithEmail(f.screen(), QStringLiteral("ann@orvane.test"),
                                                     QStringLiteral("pass word"))));
         QCOMPARE(f.notice(),
                  QStringLiteral("Error: The supplied auth credential is incorrect, malformed or has expired"));
-        QVERIFY(!QCoro::waitFor(auth.createAccountWithEmail(f.screen(), QStringLiteral("ann@orvane.test"),
+        QVERIFY(!awaitTask(auth.createAccountWithEmail(f.screen(), QStringLiteral("ann@orvane.test"),
                                                            QStringLiteral("another one"))));
         QCOMPARE(f.notice(), QStringLiteral("Error: The email is already in use by a different account"));
 
-        const std::optional<BaseAuthUser> user = QCoro::waitFor(auth.signInWithEmail(
+        const std::optional<BaseAuthUser> user = awaitTask(auth.signInWithEmail(
             f.screen(), QStringLiteral("  ann@orvane.test\t"), QStringLiteral(" pass word ")));
         QVERIFY(user && user->loggedIn());
         QCOMPARE(user->email(), QStringLiteral("ann@orvane.test"));
@@ -232,7 +233,7 @@ private slots:
         // A later sign-in reads the document and writes nothing.
         f.cloud.documents().mergeFields(path, {{QStringLiteral("country"), fakecloud::typed::string(QStringLiteral("NO"))}});
         FirebaseAuthManager::instance().signOut();
-        QVERIFY(QCoro::waitFor(auth.signInWithEmail(f.screen(), QStringLiteral("ann@orvane.test"),
+        QVERIFY(awaitTask(auth.signInWithEmail(f.screen(), QStringLiteral("ann@orvane.test"),
                                                    QStringLiteral(" pass word "))));
         QCOMPARE(currentUserRecord()->country(), QStringLiteral("NO"));
         QCOMPARE(f.lineWithASecret(), QString());
@@ -242,7 +243,7 @@ private slots:
     {
         LoopbackAuth f;
         authenticatedUserStream();
-        QVERIFY(QCoro::waitFor(FirebaseAuthManager::instance().createAccountWithEmail(
+        QVERIFY(awaitTask(FirebaseAuthManager::instance().createAccountWithEmail(
             nullptr, QStringLiteral("new@orvane.test"), QStringLiteral("secret one"))));
         const QString path = QStringLiteral("users/") + currentUserRecord()->uid();
         f.cloud.documents().mergeFields(path, {{QStringLiteral("account_type"),
@@ -258,19 +259,19 @@ private slots:
     {
         LoopbackAuth f;
         f.cloud.identity().addAccount(QStringLiteral("Ann@orvane.test"), QStringLiteral("pw"), {}, true);
-        const IdentityUser ann = QCoro::waitFor(PlatformServices::identity().signInWithEmailAndPassword(
+        const IdentityUser ann = awaitTask(PlatformServices::identity().signInWithEmailAndPassword(
             QStringLiteral("Ann@orvane.test"), QStringLiteral("pw")));
         const QString key = pendingEmailChangeKey(ann.uid);
         const QString path = QStringLiteral("users/") + ann.uid;
 
         // No document yet: the store's "not-found" is ignored and the request forgotten.
         PlatformServices::preferences().setString(key, QStringLiteral(R"({"email":"ann@orvane.test"})"));
-        QCoro::waitFor(syncPendingEmailChange(ann));
+        awaitTask(syncPendingEmailChange(ann));
         QVERIFY(!PlatformServices::preferences().contains(key));
 
         f.cloud.documents().putDocument(path, {{QStringLiteral("email"), fakecloud::typed::string(QStringLiteral("old@orvane.test"))}});
         PlatformServices::preferences().setString(key, QStringLiteral(R"({"email":"ANN@orvane.test"})"));
-        QCoro::waitFor(syncPendingEmailChange(ann));
+        awaitTask(syncPendingEmailChange(ann));
         QCOMPARE(f.cloud.documents().stringField(path, QStringLiteral("email")), ann.email);
         QVERIFY(!PlatformServices::preferences().contains(key));
     }
@@ -278,23 +279,23 @@ private slots:
     void checkEmailVerifiedForcesATokenRefreshOverLoopback()
     {
         LoopbackAuth f;
-        const std::optional<BaseAuthUser> user = QCoro::waitFor(FirebaseAuthManager::instance().createAccountWithEmail(
+        const std::optional<BaseAuthUser> user = awaitTask(FirebaseAuthManager::instance().createAccountWithEmail(
             nullptr, QStringLiteral("new@orvane.test"), QStringLiteral("secret one")));
         QVERIFY(user);
-        QVERIFY(QCoro::waitFor(sendVerificationEmail()));
+        QVERIFY(awaitTask(sendVerificationEmail()));
         QCOMPARE(f.cloud.identity().sentMessages().size(), 1);
-        QVERIFY(!QCoro::waitFor(checkEmailVerified()));
+        QVERIFY(!awaitTask(checkEmailVerified()));
         QCOMPARE(f.cloud.identity().calls(QStringLiteral("token")), 0);
 
         QVERIFY(f.cloud.identity().verifyEmail(QStringLiteral("new@orvane.test")));
-        QVERIFY(QCoro::waitFor(checkEmailVerified()));
+        QVERIFY(awaitTask(checkEmailVerified()));
         QCOMPARE(f.cloud.identity().calls(QStringLiteral("token")), 1); // a fresh, unexpired token was replaced
-        QVERIFY(QCoro::waitFor(sendVerificationEmail()));
+        QVERIFY(awaitTask(sendVerificationEmail()));
         QCOMPARE(f.cloud.identity().sentMessages().size(), 1); // verified: nothing more sent
 
         // Errors only log; they never show what was sent.
         f.cloud.identity().revokeRefreshTokens();
-        QVERIFY(!QCoro::waitFor(checkEmailVerified()));
+        QVERIFY(!awaitTask(checkEmailVerified()));
         QCOMPARE(f.lineWithASecret(), QString());
     }
 
@@ -411,7 +412,7 @@ private slots:
         f.documents->answerAtOnce = true; // the sign-in returns before the user event passes
         TsAppState &state = TsAppState::instance();
         state.sessionKey = QStringLiteral("ann's vault");
-        QVERIFY(QCoro::waitFor(FirebaseAuthManager::instance().signInWithEmail(
+        QVERIFY(awaitTask(FirebaseAuthManager::instance().signInWithEmail(
             nullptr, QStringLiteral("bob@example.com"), QStringLiteral("pw"))));
         QVERIFY(state.sessionKey.isEmpty()); // ann's session ended with the sign-in
         state.sessionKey = QStringLiteral("bob's vault");
@@ -451,7 +452,7 @@ private slots:
         f.documents->documents.insert(QStringLiteral("users/ann"),
                                       {{QStringLiteral("uid"), QStringLiteral("ann")},
                                        {QStringLiteral("company_id"), QStringLiteral("acme")}});
-        const std::optional<BaseAuthUser> user = QCoro::waitFor(FirebaseAuthManager::instance().signInWithEmail(
+        const std::optional<BaseAuthUser> user = awaitTask(FirebaseAuthManager::instance().signInWithEmail(
             nullptr, QStringLiteral(" \tann@example.com \n"), QStringLiteral(" pw ")));
         QVERIFY(user && user->loggedIn());
         QCOMPARE(f.identity->signInEmails, QStringList{QStringLiteral("ann@example.com")});
@@ -465,7 +466,7 @@ private slots:
     {
         AuthFixture f;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        const std::optional<BaseAuthUser> user = QCoro::waitFor(FirebaseAuthManager::instance().createAccountWithEmail(
+        const std::optional<BaseAuthUser> user = awaitTask(FirebaseAuthManager::instance().createAccountWithEmail(
             nullptr, QStringLiteral("new@example.com "), QStringLiteral("secret")));
         QVERIFY(user);
         const QString path = QStringLiteral("users/") + *user->uid();
@@ -484,17 +485,17 @@ private slots:
     {
         AuthFixture f;
         f.identity->addAccount(QStringLiteral("ann@example.com"), QStringLiteral("pw"), QStringLiteral("ann"));
-        QVERIFY(!QCoro::waitFor(FirebaseAuthManager::instance().signInWithEmail(
+        QVERIFY(!awaitTask(FirebaseAuthManager::instance().signInWithEmail(
             f.screen(), QStringLiteral("ann@example.com"), QStringLiteral("wrong"))));
         QCOMPARE(f.notice(), QStringLiteral("Error: The supplied auth credential is incorrect, malformed or has expired"));
-        QVERIFY(!QCoro::waitFor(FirebaseAuthManager::instance().createAccountWithEmail(
+        QVERIFY(!awaitTask(FirebaseAuthManager::instance().createAccountWithEmail(
             f.screen(), QStringLiteral("ann@example.com"), QStringLiteral("pw"))));
         QCOMPARE(f.notice(), QStringLiteral("Error: The email is already in use by a different account"));
         QVERIFY(!currentUserRecord());
 
         // A document the record cannot read is no refusal of the identity service.
         f.documents->documents.insert(QStringLiteral("users/ann"), {{QStringLiteral("balance"), QStringLiteral("lots")}});
-        QCOMPARE(QCoro::waitFor(recordErrorOf(FirebaseAuthManager::instance().signInWithEmail(
+        QCOMPARE(awaitTask(recordErrorOf(FirebaseAuthManager::instance().signInWithEmail(
                      nullptr, QStringLiteral("ann@example.com"), QStringLiteral("pw")))),
                  QStringLiteral("The value of \"balance\" is not a number"));
     }
@@ -527,10 +528,10 @@ private slots:
     void passwordResetGoesToTheAddressAsTyped()
     {
         AuthFixture f;
-        QCoro::waitFor(FirebaseAuthManager::instance().resetPassword(QStringLiteral(" Ann@example.com "), f.screen()));
+        awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral(" Ann@example.com "), f.screen()));
         QCOMPARE(f.notice(), QStringLiteral("Password reset email sent"));
         f.identity->failNextCall(QStringLiteral("EMAIL_NOT_FOUND"), QStringLiteral("There is no such user"));
-        QCoro::waitFor(FirebaseAuthManager::instance().resetPassword(QStringLiteral("nobody@example.com"), f.screen()));
+        awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral("nobody@example.com"), f.screen()));
         QCOMPARE(f.notice(), QStringLiteral("Error: There is no such user"));
         QCOMPARE(f.identity->resetEmails,
                  (QStringList{QStringLiteral(" Ann@example.com "), QStringLiteral("nobody@example.com")}));
@@ -541,30 +542,30 @@ private slots:
     void checkEmailVerifiedRefreshesTheTokenOfAVerifiedUser()
     {
         AuthFixture f;
-        QVERIFY(!QCoro::waitFor(checkEmailVerified()));
+        QVERIFY(!awaitTask(checkEmailVerified()));
         const IdentityUser ann =
             f.identity->addAccount(QStringLiteral("ann@example.com"), QStringLiteral("pw"), QStringLiteral("ann"));
         f.identity->setSignedIn(ann);
-        QVERIFY(!QCoro::waitFor(checkEmailVerified()));
+        QVERIFY(!awaitTask(checkEmailVerified()));
         QCOMPARE(f.identity->forcedRefreshes, 0);
         f.identity->setEmailVerified(QStringLiteral("ann"), true); // confirmed elsewhere
-        QVERIFY(QCoro::waitFor(checkEmailVerified()));
+        QVERIFY(awaitTask(checkEmailVerified()));
         QCOMPARE(f.identity->forcedRefreshes, 1);
         f.identity->failNextCall(QStringLiteral("network-request-failed"), QStringLiteral("offline"));
-        QVERIFY(!QCoro::waitFor(checkEmailVerified()));
+        QVERIFY(!awaitTask(checkEmailVerified()));
     }
 
     void sendVerificationEmailOnlyToUnverifiedUsers()
     {
         AuthFixture f;
-        QVERIFY(!QCoro::waitFor(sendVerificationEmail()));
+        QVERIFY(!awaitTask(sendVerificationEmail()));
         f.identity->setSignedIn(account("ann", "ann@example.com", false));
-        QVERIFY(QCoro::waitFor(sendVerificationEmail()));
+        QVERIFY(awaitTask(sendVerificationEmail()));
         QCOMPARE(f.identity->verificationEmailsSent, 1);
         f.identity->failNextCall(QStringLiteral("too-many-requests"), QStringLiteral("slow down"));
-        QVERIFY(!QCoro::waitFor(sendVerificationEmail()));
+        QVERIFY(!awaitTask(sendVerificationEmail()));
         f.identity->setSignedIn(account("ann", "ann@example.com", true));
-        QVERIFY(QCoro::waitFor(sendVerificationEmail()));
+        QVERIFY(awaitTask(sendVerificationEmail()));
         QCOMPARE(f.identity->verificationEmailsSent, 1);
     }
 

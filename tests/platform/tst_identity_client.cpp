@@ -1,3 +1,4 @@
+#include "await_outcome.h"
 #include "fake_secret_store.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/identity_service.h"
@@ -56,7 +57,7 @@ QCoro::Task<Settled<bool>> settleTask(QCoro::Task<void> task)
 template<typename Task>
 auto settle(Task task)
 {
-    return QCoro::waitFor(settleTask(std::move(task)));
+    return awaitTask(settleTask(std::move(task)));
 }
 
 // Replies as the test says, for faults the real service would not produce on demand.
@@ -139,7 +140,7 @@ private slots:
         const auto signedIn = settle(m_client->signInWithEmailAndPassword(QStringLiteral("new@orvane.test"), kPassword));
         QVERIFY2(signedIn.value, qPrintable(signedIn.code));
         QCOMPARE(signedIn.value->uid, created.value->uid);
-        QCOMPARE(m_identity->uidForIdToken(QCoro::waitFor(m_client->idToken(false))), created.value->uid);
+        QCOMPARE(m_identity->uidForIdToken(awaitTask(m_client->idToken(false))), created.value->uid);
     }
 
     void signInRefused_data()
@@ -291,12 +292,12 @@ private slots:
     {
         const QString uid = signIn();
         QSignalSpy tokenSpy(m_client.get(), &IdentityClient::idTokenChanged);
-        const QString first = QCoro::waitFor(m_client->idToken(false));
-        QCOMPARE(QCoro::waitFor(m_client->idToken(false)), first);
+        const QString first = awaitTask(m_client->idToken(false));
+        QCOMPARE(awaitTask(m_client->idToken(false)), first);
         QCOMPARE(m_identity->calls(QStringLiteral("token")), 0);
         QCOMPARE(tokenSpy.size(), 0);
 
-        const QString forced = QCoro::waitFor(m_client->idToken(true));
+        const QString forced = awaitTask(m_client->idToken(true));
         QVERIFY(forced != first);
         QCOMPARE(m_identity->calls(QStringLiteral("token")), 1);
         QCOMPARE(tokenSpy.size(), 1);
@@ -316,7 +317,7 @@ private slots:
     {
         m_identity->setIdTokenLifetimeSeconds(int(IdentityRestClient::kRefreshMargin.count()) - 1);
         signIn();
-        const QString first = QCoro::waitFor(m_client->idToken(false));
+        const QString first = awaitTask(m_client->idToken(false));
         QCOMPARE(m_identity->calls(QStringLiteral("token")), 1);
         QVERIFY(!first.isEmpty());
     }
@@ -416,7 +417,7 @@ private slots:
 
         auto next = makeClient(base);
         QSignalSpy authSpy(next.get(), &IdentityClient::authStateChanged);
-        QCoro::waitFor(next->restoreSession());
+        awaitTask(next->restoreSession());
         QCOMPARE(authSpy.size(), 1);
         const auto user = authSpy.at(0).at(0).value<std::optional<IdentityUser>>();
         QCOMPARE(user.has_value(), restored);
@@ -427,7 +428,7 @@ private slots:
         }
         QCOMPARE(m_secrets->contains(key), stillStored);
         if (situation == QLatin1String("saved"))
-            QCOMPARE(m_identity->uidForIdToken(QCoro::waitFor(next->idToken(false))), uid);
+            QCOMPARE(m_identity->uidForIdToken(awaitTask(next->idToken(false))), uid);
     }
 
     void failingSecretStoreKeepsNoSession()
@@ -440,7 +441,7 @@ private slots:
 
         auto next = makeClient();
         QSignalSpy authSpy(next.get(), &IdentityClient::authStateChanged);
-        QCoro::waitFor(next->restoreSession());
+        awaitTask(next->restoreSession());
         QCOMPARE(authSpy.size(), 1);
         QVERIFY(!authSpy.at(0).at(0).value<std::optional<IdentityUser>>());
     }
@@ -509,7 +510,7 @@ private:
     {
         QNetworkAccessManager manager;
         std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
-        QCoro::waitFor(qCoro(reply.get()).waitForFinished());
+        awaitTask(qCoro(reply.get()).waitForFinished());
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
 
@@ -519,7 +520,7 @@ private:
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         std::unique_ptr<QNetworkReply> reply(manager.post(request, form));
-        QCoro::waitFor(qCoro(reply.get()).waitForFinished());
+        awaitTask(qCoro(reply.get()).waitForFinished());
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
 
