@@ -19,6 +19,9 @@ struct AppTimings
     int firstRetryDelayMs = 4000;        // before the first retry of a streamed model call
     int secondRetryDelayMs = 10000;      // before the second retry
     int launchGapMs = 120;               // between the launches of one prompt's model requests
+    int accountCallTimeoutMs = 30000;    // one call of the identity or document service
+    int documentPollMs = 2000;           // how often a watched cloud document is read again
+    int secretStoreTimeoutMs = 60000;    // the system's secret service answering one request
     bool animationsEnabled = true;       // page transitions and spinners move (tests switch off)
 };
 

@@ -1,4 +1,5 @@
 #include "app_config.h"
+#include "app_timings.h"
 #include "backend/cloud_functions/cloud_function_call.h"
 #include "backend/firebase/firebase_config.h"
 #include "custom_code/actions/prompt_engine/model_routing_settings.h"
@@ -55,16 +56,23 @@ int main(int argc, char *argv[])
     PlatformServices::setPreferences(
         std::make_unique<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFilePath()));
     PlatformServices::setUrlOpener(std::make_unique<DesktopUrlOpener>());
-    PlatformServices::setSecretStore(std::make_unique<KeychainSecretStore>(QStringLiteral("Orvane")));
-    PlatformServices::setIdentity(
-        std::make_unique<IdentityRestClient>(*config.config, &PlatformServices::secretStore()));
+    const AppTimings &timings = appTimings();
+    auto secretStore = std::make_unique<KeychainSecretStore>(QStringLiteral("Orvane"));
+    secretStore->setTimeout(std::chrono::milliseconds(timings.secretStoreTimeoutMs));
+    PlatformServices::setSecretStore(std::move(secretStore));
+    auto identity = std::make_unique<IdentityRestClient>(*config.config, &PlatformServices::secretStore());
+    identity->setTimeout(std::chrono::milliseconds(timings.accountCallTimeoutMs));
+    PlatformServices::setIdentity(std::move(identity));
     // Document calls carry the signed-in user's ID token (none: the call is refused).
-    PlatformServices::setDocuments(std::make_unique<DocumentRestClient>(
+    auto documents = std::make_unique<DocumentRestClient>(
         config.config->documentsBaseUrl, config.config->projectId, []() -> QCoro::Task<QString> {
             if (!PlatformServices::hasIdentity())
                 co_return QString();
             co_return co_await PlatformServices::identity().idToken(false);
-        }));
+        });
+    documents->setCallTimeoutMs(timings.accountCallTimeoutMs);
+    documents->setPollIntervalMs(timings.documentPollMs);
+    PlatformServices::setDocuments(std::move(documents));
     setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(*config.config));
 
     if (const std::optional<QString> error = orvaneMain()) {

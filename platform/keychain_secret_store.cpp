@@ -1,5 +1,7 @@
 #include "keychain_secret_store.h"
 
+#include <utility>
+
 #include <QPointer>
 #include <QtGlobal>
 
@@ -41,8 +43,12 @@ QCoro::Task<JobOutcome> runJob(QKeychain::Job *job, std::chrono::milliseconds ti
     co_return outcome;
 }
 
+// One line per process is enough to tell that secrets are not kept.
 void logFailure(const char *what, QKeychain::Error error)
 {
+    static bool logged = false;
+    if (std::exchange(logged, true))
+        return;
     if (error == QKeychain::NoBackendAvailable)
         qInfo("Secret store: no system secret service is available (%s).", what);
     else

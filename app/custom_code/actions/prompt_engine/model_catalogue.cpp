@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "backend/cloud_functions/cloud_function_call.h"
+#include "backend/cloud_functions/functions_error.h"
 #include "console_log.h"
 #include "custom_code/actions/prompt_engine/platform_slots.h"
 #include "platform_services.h"
@@ -73,8 +74,16 @@ bool writePicks(PreferencesStore &prefs, const QJsonObject &picks)
                            QString::fromUtf8(QJsonDocument(picks).toJson(QJsonDocument::Compact)));
 }
 
+// A function's reply body never reaches the console: a failed call is told by its code
+// and, for an HTTP failure, its status.
 QString describe(const std::exception &error)
 {
+    if (const auto *functionsError = dynamic_cast<const FunctionsError *>(&error)) {
+        const QString message = functionsError->message();
+        if (message.startsWith(QLatin1String("HTTP ")))
+            return functionsError->code() + QStringLiteral(": ") + message.section(QLatin1Char(':'), 0, 0);
+        return functionsError->code();
+    }
     return QString::fromUtf8(error.what());
 }
 
