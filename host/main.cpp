@@ -1,6 +1,6 @@
 #include "app_config.h"
 #include "app_timings.h"
-#include "backend/cloud_functions/cloud_function_call.h"
+#include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/firebase/firebase_config.h"
 #include "custom_code/actions/prompt_engine/model_routing_settings.h"
 #include "document_rest_client.h"

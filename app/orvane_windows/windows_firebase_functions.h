@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/cloud_functions/functions_error.h"
+#include "backend/custom_cloud_functions/functions_error.h"
 
 #include <QJsonValue>
 #include <QString>

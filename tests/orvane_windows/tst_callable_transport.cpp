@@ -1,7 +1,7 @@
 #include "app_config.h"
 #include "app_timings.h"
 #include "await_outcome.h"
-#include "backend/cloud_functions/cloud_function_call.h"
+#include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "fakecloud_fixture.h"
 #include "identity_client.h"
 #include "orvane_windows/windows_firebase_functions.h"

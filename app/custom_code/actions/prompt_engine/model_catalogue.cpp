@@ -1,8 +1,8 @@
 #include "model_catalogue.h"
 
 #include "app_state.h"
-#include "backend/cloud_functions/cloud_function_call.h"
-#include "backend/cloud_functions/functions_error.h"
+#include "backend/custom_cloud_functions/cloud_function_call.h"
+#include "backend/custom_cloud_functions/functions_error.h"
 #include "console_log.h"
 #include "custom_code/actions/prompt_engine/platform_slots.h"
 #include "platform_services.h"
