@@ -3,6 +3,8 @@
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "console_log.h"
+#include "custom_code/actions/prompt_engine/event_stream_parser.h"
+#include "custom_code/actions/prompt_engine/request_assembly.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -215,29 +217,6 @@ QStringList preparedWords(const QStringList &words)
     return prepared;
 }
 
-// The "text" of a content part in text form.
-QString textForm(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 9.0e15)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return QString();
-    }
-}
-
 // One detected span: UTF-16 offsets (end exclusive), the detector (its index is its
 // priority, lower wins; the mask words come last) and, among mask-word hits of one
 // start, the word's rank.
@@ -321,17 +300,6 @@ void loadStep(Step step)
     } catch (const std::exception &error) {
         consoleLog(QStringLiteral("fireParallel masking: load failed: ") + QString::fromUtf8(error.what()));
     }
-}
-
-bool isMaskedAttachment(const QString &path)
-{
-    static const QSet<QString> inlined = {
-        QStringLiteral("md"),  QStringLiteral("txt"),  QStringLiteral("json"),
-        QStringLiteral("csv"), QStringLiteral("log"),  QStringLiteral("yaml"),
-        QStringLiteral("yml"), QStringLiteral("xml"),  QStringLiteral("html"),
-    };
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && inlined.contains(path.mid(dot + 1).toLower());
 }
 
 } // namespace
@@ -485,7 +453,7 @@ QJsonValue Masker::maskContent(const QJsonValue &content)
             continue;
         }
         QJsonObject masked = object;
-        masked.insert(QStringLiteral("text"), mask(textForm(text)));
+        masked.insert(QStringLiteral("text"), mask(jsonTextForm(text)));
         parts.append(masked);
     }
     return parts;
@@ -538,9 +506,8 @@ QString Masker::_maskStampNote(const Masker *masker, qsizetype count, const QStr
         return QString();
     QString note = QStringLiteral(" - Masked: ") + QString::number(count);
     qsizetype unmasked = 0;
-    for (const QString &line : mediaPaths.split(QLatin1Char('\n'))) {
-        const QString path = line.trimmed();
-        if (!path.isEmpty() && !isMaskedAttachment(path))
+    for (const QString &path : PromptEngine::splitPaths(mediaPaths)) {
+        if (!PromptEngine::isInlinedTextExtension(PromptEngine::extOf(path)))
             ++unmasked;
     }
     if (unmasked == 1)

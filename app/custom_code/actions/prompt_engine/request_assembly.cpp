@@ -97,15 +97,6 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
     return text;
 }
 
-bool isInlinedTextExtension(const QString &ext)
-{
-    static const QStringList extensions = {
-        QStringLiteral("md"),  QStringLiteral("txt"), QStringLiteral("json"), QStringLiteral("csv"),  QStringLiteral("log"),
-        QStringLiteral("yaml"), QStringLiteral("yml"), QStringLiteral("xml"),  QStringLiteral("html"),
-    };
-    return extensions.contains(ext);
-}
-
 // The content part of a file that is not inlined as text.
 QJsonObject binaryPart(const QString &ext, const QString &fileName, const QByteArray &bytes)
 {
@@ -210,6 +201,15 @@ QString extOf(const QString &path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : path.mid(dot + 1).toLower();
+}
+
+bool isInlinedTextExtension(const QString &ext)
+{
+    static const QStringList extensions = {
+        QStringLiteral("md"),  QStringLiteral("txt"), QStringLiteral("json"), QStringLiteral("csv"),  QStringLiteral("log"),
+        QStringLiteral("yaml"), QStringLiteral("yml"), QStringLiteral("xml"),  QStringLiteral("html"),
+    };
+    return extensions.contains(ext);
 }
 
 QStringList splitPaths(const QString &mediaPaths)

@@ -31,6 +31,8 @@ QString platformOf(const QString &modelId);
 QString extOf(const QString &path);
 // The attachment paths of a run: split at line feeds, trimmed, blanks dropped.
 QStringList splitPaths(const QString &mediaPaths);
+// Whether a file of this (lower-case) extension is inlined as text, and so masked.
+bool isInlinedTextExtension(const QString &ext);
 
 // ---- Memory block ----
 

@@ -3,6 +3,7 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "console_log.h"
 #include "message_stamp.h"
+#include "request_assembly.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -16,12 +17,6 @@ namespace PromptEngine {
 namespace {
 
 // The lower-cased text before the first "/" of a model id (the whole id without one).
-QString platformOfModel(const QString &modelId)
-{
-    const qsizetype slash = modelId.indexOf(QLatin1Char('/'));
-    return (slash < 0 ? modelId : modelId.left(slash)).toLower();
-}
-
 QString numberText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -50,7 +45,7 @@ QString brandOf(const QString &modelId)
         {QStringLiteral("nvidia"), QStringLiteral("Nemotron")},
         {QStringLiteral("cohere"), QStringLiteral("Cohere")},
     };
-    const QString platform = platformOfModel(modelId);
+    const QString platform = platformOf(modelId);
     return brands.value(platform, platform);
 }
 
