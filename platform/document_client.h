@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coded_error.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QObject>
@@ -7,7 +9,6 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 #include <QCoro/QCoroTask>
 
@@ -33,21 +34,10 @@ struct DocumentSnapshot
 
 // A failure of a document call; code follows the document store's codes in lower case
 // with dashes ("not-found", "permission-denied", "unavailable", "deadline-exceeded", ...).
-class DocumentError : public std::runtime_error
+class DocumentError : public CodedError
 {
 public:
-    DocumentError(QString code, QString message)
-        : std::runtime_error(message.toStdString())
-        , m_code(std::move(code))
-        , m_message(std::move(message))
-    {
-    }
-    QString code() const { return m_code; }
-    QString message() const { return m_message; }
-
-private:
-    QString m_code;
-    QString m_message;
+    using CodedError::CodedError;
 };
 
 // A watched document: emits a snapshot at once and then whenever the document

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "coded_error.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stdexcept>
 
 #include <QCoro/QCoroTask>
 
@@ -24,21 +25,10 @@ struct IdentityUser
 // application maps to notices ("email-already-in-use", "invalid-credential",
 // "INVALID_LOGIN_CREDENTIALS", "network-request-failed", ...); message is a sentence
 // that can be shown to the user. Neither ever contains a password or a token.
-class IdentityError : public std::runtime_error
+class IdentityError : public CodedError
 {
 public:
-    IdentityError(QString code, QString message)
-        : std::runtime_error(message.toStdString())
-        , m_code(std::move(code))
-        , m_message(std::move(message))
-    {
-    }
-    QString code() const { return m_code; }
-    QString message() const { return m_message; }
-
-private:
-    QString m_code;
-    QString m_message;
+    using CodedError::CodedError;
 };
 
 // E-mail and password accounts of the identity service. Holds the signed-in user and
