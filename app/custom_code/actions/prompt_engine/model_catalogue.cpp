@@ -4,6 +4,7 @@
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/custom_cloud_functions/functions_error.h"
 #include "console_log.h"
+#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "custom_code/actions/prompt_engine/platform_slots.h"
 #include "platform_services.h"
 #include "preferences_store.h"
@@ -17,23 +18,7 @@ namespace {
 // value reads as the empty text.
 QString jsonText(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        const qint64 whole = static_cast<qint64>(number);
-        return static_cast<double>(whole) == number ? QString::number(whole) : QString::number(number);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return {};
-    }
+    return value.isNull() || value.isUndefined() ? QString() : jsonTextForm(value);
 }
 
 bool catalogueHasId(const QList<QJsonObject> &catalogue, const QString &id)
