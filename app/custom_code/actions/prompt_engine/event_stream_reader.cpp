@@ -4,6 +4,7 @@
 #include "app_timings.h"
 #include "http_call.h"
 #include "model_routing_settings.h"
+#include "tessel/util/json_text.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
