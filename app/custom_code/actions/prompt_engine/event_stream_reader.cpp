@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
+namespace PromptEngine {
+
 namespace {
 
 bool overCap(const QElapsedTimer &stopwatch)
@@ -50,7 +52,7 @@ HttpCall chatCompletionsCall(const QString &apiKey, const QJsonObject &body, boo
     return call;
 }
 
-QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
+QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -91,7 +93,7 @@ QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, s
                 break;
             co_await reply->news();
         }
-        _StreamResult result;
+        StreamResult result;
         const bool complete = !cutShort && reply->isFinished() && reply->complete(errorBody.size());
         result.error = complete ? httpStatusError(*status, errorBody) : QStringLiteral("HTTP %1").arg(*status);
         co_return result;
@@ -122,3 +124,5 @@ QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, s
         throw StreamFailure(StreamFailure::Kind::Decoding, QStringLiteral("The reply stream is not valid UTF-8"));
     co_return parser.takeResult();
 }
+
+} // namespace PromptEngine

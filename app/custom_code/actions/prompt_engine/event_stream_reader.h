@@ -11,6 +11,8 @@
 #include <chrono>
 #include <stdexcept>
 
+namespace PromptEngine {
+
 // A streamed attempt that failed without an orderly answer: no reply headers or no
 // line within the time-out, a broken connection, bytes that are not UTF-8, or an
 // address the key must not be sent to.
@@ -34,7 +36,7 @@ private:
 // Completes with a result (whose `error` is set for a non-200 status, an error event or
 // the cap) or throws StreamFailure. The request goes out through HttpCall's streamed
 // mode; the wait for news of the reply is its HttpStream::news().
-QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout);
+QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout);
 
 // The POST of the chat-completions request `body` to the model-routing service with the
 // headers it expects, the bearer key among them; `streamed` asks for an event stream.
@@ -48,3 +50,5 @@ void refuseUnlessPermitted(const QUrl &url);
 // The error of a reply whose status is not 200: the message of the body's "error"
 // object when the body is UTF-8 JSON holding one, else "HTTP <status>".
 QString httpStatusError(int status, const QByteArray &body);
+
+} // namespace PromptEngine
