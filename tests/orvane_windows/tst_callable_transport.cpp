@@ -306,7 +306,7 @@ private slots:
         setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(functionsUrl()));
 
         LogCapture logs;
-        QCOMPARE(awaitTask(loadHonestZdrModelIds()), 0);
+        QCOMPARE(awaitTask(PromptEngine::loadHonestZdrModelIds()), 0);
         const auto direct = awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("getZdrModels")));
         QVERIFY(direct.error);
         qInfo("callable failed: %s", direct.error->what());
