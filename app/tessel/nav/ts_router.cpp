@@ -3,6 +3,7 @@
 #include "app_timings.h"
 #include "tessel/nav/loading_page.h"
 #include "tessel/nav/serialization_util.h"
+#include "tessel/tessel_util.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLoggingCategory>
@@ -292,14 +293,7 @@ void TsRouter::removePage(Entry &entry, bool reverseTransition)
     page->setGeometry(m_view->rect());
     page->show();
     page->raise();
-    auto *opacity = new QGraphicsOpacityEffect(page);
-    page->setGraphicsEffect(opacity);
-    auto *fade = new QPropertyAnimation(opacity, "opacity", page);
-    fade->setDuration(durationMs);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, page, &QObject::deleteLater);
-    fade->start();
+    fadeOutAndDelete(page, durationMs);
 }
 
 void TsRouter::go(const QString &location, const std::optional<QVariantMap> &extra)
