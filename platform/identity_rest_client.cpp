@@ -1,6 +1,6 @@
 #include "identity_rest_client.h"
 
-#include "network_policy.h"
+#include "http_call.h"
 #include "secret_store.h"
 
 #include <QJsonArray>
@@ -109,6 +109,8 @@ QJsonObject replyObject(const HttpExchange &exchange, Purpose purpose)
     case HttpExchange::Outcome::TimedOut:
         throw IdentityError(kNetworkFailed, QStringLiteral("The sign-in service did not answer in time."));
     case HttpExchange::Outcome::NetworkError:
+    case HttpExchange::Outcome::TooLarge:
+    case HttpExchange::Outcome::Abandoned:
         throw IdentityError(kNetworkFailed, QStringLiteral("A network error (such as timeout, interrupted "
                                                            "connection or unreachable host) has occurred."));
     case HttpExchange::Outcome::Finished:
@@ -146,9 +148,8 @@ QCoro::Task<QJsonObject> post(IdentityRestClient::Endpoint endpoint, QString nam
     if (!isPermittedServiceUrl(url))
         throw IdentityError(QStringLiteral("invalid-service-url"),
                             QStringLiteral("The sign-in service must be reached over https."));
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    const HttpExchange exchange = co_await sendHttpRequest("POST", request, body, endpoint.timeout);
+    const HttpExchange exchange =
+        co_await HttpCall("POST", url).header("Content-Type", contentType).body(body).timeout(endpoint.timeout).send();
     co_return replyObject(exchange, purpose);
 }
 

@@ -339,6 +339,28 @@ private slots:
         QVERIFY(awaitOutcome<DocumentError>(client->get(QStringLiteral("users/u1"))).value);
     }
 
+    // A poll is awaited by nobody: a failure of any kind is reported and polling goes on.
+    void watchSurvivesAFailureOfAnyKind()
+    {
+        m_documents->putDocument(QStringLiteral("users/u1"), {{"balance", typed::real(1)}});
+        auto calls = std::make_shared<int>(0);
+        DocumentRestClient client(m_cloud->documentsBaseUrl(), FakeCloudFixture::projectId(),
+                                  [calls]() -> QCoro::Task<QString> {
+                                      if (++*calls == 1)
+                                          throw 42; // not a std::exception
+                                      co_return FakeCloudFixture::testToken(QStringLiteral("u1"));
+                                  });
+        client.setPollIntervalMs(40);
+        QTest::ignoreMessage(QtWarningMsg, "Document watch: a poll failed: Unknown failure");
+        auto watch = client.watch(QStringLiteral("users/u1"));
+        QSignalSpy snapshots(watch.get(), &DocumentWatch::snapshot);
+        QSignalSpy failures(watch.get(), &DocumentWatch::failed);
+        QVERIFY(snapshots.wait(2000));
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().first().toString(), QStringLiteral("unknown"));
+    }
+
+
     void watchEmitsAtStartThenOnlyOnChange()
     {
         m_documents->putDocument(QStringLiteral("users/u1"), {{"balance", typed::real(1)}});

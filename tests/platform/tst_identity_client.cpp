@@ -2,18 +2,16 @@
 #include "fake_secret_store.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/identity_service.h"
+#include "http_call.h"
 #include "identity_rest_client.h"
 #include "log_capture.h"
 #include "test_environment.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
-#include <QCoro/QCoroNetworkReply>
 
 using fakecloud::IdentityService;
 
@@ -508,20 +506,13 @@ private:
 
     static int get(const QUrl &url)
     {
-        QNetworkAccessManager manager;
-        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
-        awaitTask(qCoro(reply.get()).waitForFinished());
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return awaitTask(HttpCall("GET", url).send()).status;
     }
 
     static int post(const QUrl &url, const QByteArray &form)
     {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, form));
-        awaitTask(qCoro(reply.get()).waitForFinished());
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return awaitTask(HttpCall("POST", url).header("Content-Type", "application/x-www-form-urlencoded").body(form).send())
+            .status;
     }
 
     std::unique_ptr<TestEnvironment> m_env;

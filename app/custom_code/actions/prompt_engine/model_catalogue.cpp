@@ -59,9 +59,8 @@ bool writePicks(PreferencesStore &prefs, const QJsonObject &picks)
 QString describe(const std::exception &error)
 {
     if (const auto *functionsError = dynamic_cast<const FunctionsError *>(&error)) {
-        const QString message = functionsError->message();
-        if (message.startsWith(QLatin1String("HTTP ")))
-            return functionsError->code() + QStringLiteral(": ") + message.section(QLatin1Char(':'), 0, 0);
+        if (functionsError->httpStatus() > 0)
+            return functionsError->code() + QStringLiteral(": HTTP %1").arg(functionsError->httpStatus());
         return functionsError->code();
     }
     return QString::fromUtf8(error.what());
