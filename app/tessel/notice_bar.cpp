@@ -1,7 +1,7 @@
 #include "notice_bar.h"
 
 #include "app_timings.h"
-#include "console_log.h"
+#include "log_categories.h"
 #include "my_app.h"
 #include "tessel_theme.h"
 
@@ -97,7 +97,7 @@ void showNoticeSnackBar(QWidget *context, const QString &text, std::optional<int
 {
     NoticeBarHost *host = NoticeBarHost::forContext(context);
     if (!host) {
-        consoleLog(QStringLiteral("showNoticeSnackBar failed: no window to show it in"));
+        qCInfo(lcUi).noquote() << QStringLiteral("showNoticeSnackBar failed: no window to show it in");
         return;
     }
     host->showNotice(text, TesselTheme::of(context).primaryText(), NoticeBarHost::noticeBackground(),

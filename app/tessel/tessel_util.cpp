@@ -1,5 +1,6 @@
 #include "tessel_util.h"
 
+#include "log_categories.h"
 #include "platform_services.h"
 #include "url_opener.h"
 
@@ -144,7 +145,7 @@ std::optional<QJsonValue> getJsonField(const QJsonValue &json, const QString &pa
         return std::nullopt;
     const auto steps = parsePath(path);
     if (!steps) {
-        qWarning().noquote() << "getJsonField: unreadable path" << path;
+        qCWarning(lcUi).noquote() << "getJsonField: unreadable path" << path;
         return std::nullopt;
     }
     QList<QJsonValue> nodes{json};

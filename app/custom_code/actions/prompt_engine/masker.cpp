@@ -2,9 +2,9 @@
 
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
 #include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
+#include "log_categories.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -298,7 +298,7 @@ void loadStep(Step step)
     try {
         step();
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("fireParallel masking: load failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("fireParallel masking: load failed: ") + QString::fromUtf8(error.what());
     }
 }
 
@@ -496,7 +496,7 @@ QCoro::Task<> Masker::save()
         }
         m_pending.clear();
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("fireParallel masking: save failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("fireParallel masking: save failed: ") + QString::fromUtf8(error.what());
     }
 }
 
