@@ -2,9 +2,9 @@
 
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
 #include "log_categories.h"
+#include "tessel/util/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
