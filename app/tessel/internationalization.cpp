@@ -4,8 +4,8 @@
 #include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
-#include "translations_table.h"
-#include "ts_appearance.h"
+#include "tessel/translations_table.h"
+#include "tessel/ts_appearance.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

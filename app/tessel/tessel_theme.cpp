@@ -4,7 +4,7 @@
 #include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
-#include "ts_appearance.h"
+#include "tessel/ts_appearance.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+using namespace PromptEngine;
+
 namespace {
 
 std::shared_ptr<Masker> loadMasker(qint64 chatId)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace PromptEngine {
+
 // Resolves all sixteen slots from the catalogue in TsAppState::aiModelList: the
 // remembered pick, else the slot's preferred id, else the vendor's first catalogue id,
 // else the slot's current model. Stale picks are dropped from the preference. Sets
@@ -45,3 +47,5 @@ void setZdrModelsFetcher(ZdrModelsFetcher fetcher);
 // (through one update, also when the call fails, then with an empty list) and gives
 // how many were loaded.
 QCoro::Task<int> loadHonestZdrModelIds();
+
+} // namespace PromptEngine

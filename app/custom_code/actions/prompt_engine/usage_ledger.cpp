@@ -1,9 +1,9 @@
 #include "usage_ledger.h"
 
 #include "backend/sqlite/sqlite_manager.h"
+#include "custom_code/actions/prompt_engine/message_stamp.h"
+#include "custom_code/actions/prompt_engine/request_assembly.h"
 #include "log_categories.h"
-#include "message_stamp.h"
-#include "request_assembly.h"
 
 #include <QHash>
 #include <QJsonObject>
