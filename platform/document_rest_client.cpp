@@ -16,8 +16,8 @@ struct DocumentRestClient::Settings
     QUrl baseUrl;
     QString projectId;
     TokenProvider tokenProvider;
-    int callTimeoutMs = 30000;
-    int pollIntervalMs = 2000;
+    int callTimeoutMs = 0;
+    int pollIntervalMs = 0;
 };
 
 namespace {
@@ -254,25 +254,18 @@ private:
 
 } // namespace
 
-DocumentRestClient::DocumentRestClient(QUrl baseUrl, QString projectId, TokenProvider tokenProvider)
+DocumentRestClient::DocumentRestClient(QUrl baseUrl, QString projectId, TokenProvider tokenProvider,
+                                       std::chrono::milliseconds callTimeout, std::chrono::milliseconds pollInterval)
     : m_settings(std::make_shared<Settings>())
 {
     m_settings->baseUrl = std::move(baseUrl);
     m_settings->projectId = std::move(projectId);
     m_settings->tokenProvider = std::move(tokenProvider);
+    m_settings->callTimeoutMs = int(callTimeout.count());
+    m_settings->pollIntervalMs = int(pollInterval.count());
 }
 
 DocumentRestClient::~DocumentRestClient() = default;
-
-void DocumentRestClient::setPollIntervalMs(int ms)
-{
-    m_settings->pollIntervalMs = ms;
-}
-
-void DocumentRestClient::setCallTimeoutMs(int ms)
-{
-    m_settings->callTimeoutMs = ms;
-}
 
 QCoro::Task<DocumentSnapshot> DocumentRestClient::get(QString path)
 {
