@@ -2,6 +2,7 @@
 
 #include "document_values.h"
 #include "http_call.h"
+#include "log_categories.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -219,7 +220,7 @@ private:
             co_return;
         self->m_busy = false;
         if (unexpected)
-            qWarning("Document watch: a poll failed: %s", qUtf8Printable(errorMessage));
+            qCWarning(lcNet, "Document watch: a poll failed: %s", qUtf8Printable(errorMessage));
         if (!errorCode.isEmpty()) {
             emit self->failed(errorCode, errorMessage);
             co_return;
