@@ -12,9 +12,12 @@
 #include "test_environment.h"
 #include "test_token_identity.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimer>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace typed = fakecloud::typed;
 using fakecloud::BillingState;

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -89,7 +90,7 @@ public:
         , m_title(std::move(title))
         , m_vendor(std::move(vendor))
     {
-        const QRectF area = writer.pageLayout().paintRectPoints();
+        const QRectF area = writer.pageLayout().paintRect(QPageLayout::Point);
         m_width = area.width();
         m_bottom = area.height();
         drawHeader();

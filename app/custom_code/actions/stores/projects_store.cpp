@@ -3,6 +3,7 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "console_log.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 #include <functional>
