@@ -122,10 +122,12 @@ QCoro::Task<QString> callSetCompanyProvisioningKey(QString key)
 {
     const QString trimmed = key.trimmed();
     if (trimmed.isEmpty())
-        co_return QStringLiteral("Enter a Management key first.");
+        co_return QString(QStringLiteral("Enter a Management key first."));
     try {
-        const QJsonValue result = co_await callCloudFunction(QStringLiteral("setCompanyProvisioningKey"),
-                                                             QJsonObject{{QStringLiteral("key"), trimmed}});
+        // Built outside the co_await: g++ 12 miscompiles a braced list of literals inside one.
+        QJsonObject payload;
+        payload.insert(QStringLiteral("key"), trimmed);
+        const QJsonValue result = co_await callCloudFunction(QStringLiteral("setCompanyProvisioningKey"), payload);
         if (!result.isObject() || !isTrue(result.toObject(), QStringLiteral("ok")))
             co_return kSaveKeyFailed;
         TsAppState::instance().sessionKey.clear();
@@ -195,10 +197,11 @@ QCoro::Task<std::optional<QString>> callCreateCreditCheckoutSession(double credi
 QCoro::Task<std::optional<QString>> callDeleteMyAccount(bool forfeitAccepted)
 {
     try {
-        const QJsonValue result = co_await callCloudFunction(QStringLiteral("deleteMyAccount"),
-                                                             QJsonObject{{QStringLiteral("forfeitAccepted"), forfeitAccepted}});
+        QJsonObject payload;
+        payload.insert(QStringLiteral("forfeitAccepted"), forfeitAccepted);
+        const QJsonValue result = co_await callCloudFunction(QStringLiteral("deleteMyAccount"), payload);
         if (isTrue(requireMap(result), QStringLiteral("ok")))
-            co_return QStringLiteral("deleted");
+            co_return QString(QStringLiteral("deleted"));
         co_return std::nullopt;
     } catch (const FunctionsError &error) {
         consoleLog(QStringLiteral("deleteMyAccount refused: ") + describeCallFailure(error));

@@ -37,18 +37,24 @@ QList<VendorGroup> groupByVendor(const QList<GetResponsesByChatRow> &rows)
     return groups;
 }
 
+PdfBlock pdfLabel(PdfRun run)
+{
+    PdfBlock block;
+    block.runs = {std::move(run)};
+    return block;
+}
+
 PdfBlockList exchangeBlocks(const VendorGroup &group)
 {
     PdfBlockList blocks;
     for (const GetResponsesByChatRow &row : group.rows) {
         const QString model = row.modelName().value_or(QString());
         const QString label = cleanPdfName(model.isEmpty() ? group.key : model).toUpper();
-        blocks.append(PdfBlock{PdfBlock::Kind::Text, {PdfRun{QStringLiteral("PROMPT"), 10, true, pdfColors::kPromptLabel}}});
+        blocks.append(pdfLabel(PdfRun{QStringLiteral("PROMPT"), 10, true, pdfColors::kPromptLabel}));
         blocks.append(pdfSpace(4));
         renderMarkdown(blocks, row.promptText().value_or(QString()));
         blocks.append(pdfSpace(10));
-        blocks.append(PdfBlock{PdfBlock::Kind::Text,
-                               {PdfRun{label + QStringLiteral(" RESPONSE"), 10, true, pdfColors::kAnswerLabel}}});
+        blocks.append(pdfLabel(PdfRun{label + QStringLiteral(" RESPONSE"), 10, true, pdfColors::kAnswerLabel}));
         blocks.append(pdfSpace(4));
         renderMarkdown(blocks, row.responseText().value_or(QString()));
         blocks.append(pdfSpace(12));
