@@ -75,6 +75,16 @@ std::variant<QString, ReplyScript> CompanyFunctions::adminCompany(const QString 
     return path;
 }
 
+std::variant<QString, ReplyScript> CompanyFunctions::activeAdminCompany(const QString &uid,
+                                                                    const QJsonValue &companyId) const
+{
+    auto company = adminCompany(uid, companyId);
+    if (const auto *path = std::get_if<QString>(&company);
+        path && BillingState::text(m_state->fieldsOf(*path), QStringLiteral("subscription_status")) != QLatin1String("active"))
+        return callableError::failedPrecondition(QStringLiteral("The company has no active subscription."));
+    return company;
+}
+
 ReplyScript CompanyFunctions::createCorporateCheckout(const QString &uid, const QJsonObject &data,
                                                       const HttpRequest &request)
 {
@@ -104,12 +114,10 @@ ReplyScript CompanyFunctions::changeCorporatePlan(const QString &uid, const QJso
         return callableError::invalidArgument(QStringLiteral("Unknown plan."));
     if (!data.value(QStringLiteral("isAnnual")).isBool())
         return callableError::invalidArgument(QStringLiteral("isAnnual must be a boolean."));
-    const auto company = adminCompany(uid, data.value(QStringLiteral("companyId")));
+    const auto company = activeAdminCompany(uid, data.value(QStringLiteral("companyId")));
     if (const auto *refusal = std::get_if<ReplyScript>(&company))
         return *refusal;
     const QString path = std::get<QString>(company);
-    if (BillingState::text(m_state->fieldsOf(path), QStringLiteral("subscription_status")) != QLatin1String("active"))
-        return callableError::failedPrecondition(QStringLiteral("The company has no active subscription."));
     m_state->documents().mergeFields(path, {{QStringLiteral("pending_plan_change"), typed::string(plan.toString())},
                                             {QStringLiteral("pending_plan_effective_at"), typed::string(endOfPeriod())}});
     return callableResult(QJsonObject{{QStringLiteral("status"), QStringLiteral("plan_change_scheduled")}});
@@ -117,12 +125,10 @@ ReplyScript CompanyFunctions::changeCorporatePlan(const QString &uid, const QJso
 
 ReplyScript CompanyFunctions::cancelCorporateSubscription(const QString &uid, const QJsonObject &data)
 {
-    const auto company = adminCompany(uid, data.value(QStringLiteral("companyId")));
+    const auto company = activeAdminCompany(uid, data.value(QStringLiteral("companyId")));
     if (const auto *refusal = std::get_if<ReplyScript>(&company))
         return *refusal;
     const QString path = std::get<QString>(company);
-    if (BillingState::text(m_state->fieldsOf(path), QStringLiteral("subscription_status")) != QLatin1String("active"))
-        return callableError::failedPrecondition(QStringLiteral("The company has no active subscription."));
     m_state->documents().mergeFields(path, {{QStringLiteral("cancel_effective_at"), typed::string(endOfPeriod())}});
     return callableResult(QJsonObject{{QStringLiteral("status"), QStringLiteral("cancel_scheduled")}});
 }

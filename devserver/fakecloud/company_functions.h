@@ -32,6 +32,8 @@ private:
     // The caller's company path when the caller is its admin (and, when `companyId` is
     // given, it is that company); otherwise the refusal to send.
     std::variant<QString, ReplyScript> adminCompany(const QString &uid, const QJsonValue &companyId) const;
+    // The same, refused unless the company's subscription is "active".
+    std::variant<QString, ReplyScript> activeAdminCompany(const QString &uid, const QJsonValue &companyId) const;
 
     ReplyScript createCorporateCheckout(const QString &uid, const QJsonObject &data, const HttpRequest &request);
     ReplyScript changeCorporatePlan(const QString &uid, const QJsonObject &data);

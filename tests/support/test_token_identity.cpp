@@ -11,7 +11,8 @@ std::optional<IdentityUser> TestTokenIdentity::currentUser() const
     return user;
 }
 
-QCoro::Task<QString> TestTokenIdentity::idToken(bool)
+QCoro::Task<QString> TestTokenIdentity::idToken(bool forceRefresh)
 {
+    forcedRefreshes += forceRefresh ? 1 : 0;
     co_return FakeCloudFixture::testToken(m_uid);
 }

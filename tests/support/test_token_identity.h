@@ -25,6 +25,8 @@ public:
     QCoro::Task<IdentityUser> reloadCurrentUser() override { co_return IdentityUser{}; }
     void signOut() override { m_uid.clear(); }
 
+    int forcedRefreshes = 0;
+
 private:
     QString m_uid;
 };
