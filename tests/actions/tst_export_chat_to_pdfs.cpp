@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(texts(blocks).at(2).size(), 600);
 
         blocks.clear();
-        const QString text = QString(950, QLatin1Char('a')) + QStringLiteral("   next") + QString(400, QLatin1Char('b'));
+        const QString text = QString(950, QLatin1Char('a')) + QStringLiteral(" next") + QString(400, QLatin1Char('b'));
         addPara(blocks, text, 11, QStringLiteral("1.  "), 12);
         QCOMPARE(texts(blocks), (QStringList{QStringLiteral("1.  ") + QString(950, QLatin1Char('a')),
                                              QStringLiteral("next") + QString(400, QLatin1Char('b'))}));

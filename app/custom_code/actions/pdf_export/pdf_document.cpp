@@ -20,10 +20,16 @@ constexpr qreal kCodePadX = 8;
 constexpr qreal kCodePadY = 2;
 constexpr qreal kCodeSize = 9.5;
 
-QFont documentFont(qreal size, bool bold)
+// Arabic text takes Noto Naskh Arabic first; other text takes Noto Sans first, so its
+// punctuation comes from the face whose glyphs map back to their characters (the
+// extractors read a Naskh full stop as nothing).
+QFont documentFont(qreal size, bool bold, Qt::LayoutDirection direction = Qt::RightToLeft)
 {
     QFont font;
-    font.setFamilies(pdfFontFamilies());
+    QStringList families = pdfFontFamilies();
+    if (direction == Qt::LeftToRight)
+        std::reverse(families.begin(), families.end());
+    font.setFamilies(families);
     font.setPointSizeF(size);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setKerning(true);
@@ -42,14 +48,14 @@ public:
             QTextLayout::FormatRange range;
             range.start = int(text.size());
             range.length = int(run.text.size());
-            range.format.setFont(QFont(documentFont(run.size, run.bold), device));
+            range.format.setFont(QFont(documentFont(run.size, run.bold, direction), device));
             range.format.setForeground(run.color);
             formats.append(range);
             text += run.text;
         }
         const qreal baseSize = runs.isEmpty() ? 11 : runs.first().size;
         m_layout.setText(text);
-        m_layout.setFont(QFont(documentFont(baseSize, false), device));
+        m_layout.setFont(QFont(documentFont(baseSize, false, direction), device));
         m_layout.setFormats(formats);
         QTextOption option(direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         option.setTextDirection(direction);
@@ -136,7 +142,7 @@ private:
         const qreal rowHeight = qMax(title.lineHeight(0), vendor.lineHeight(0));
         title.drawLine(m_painter, 0, 0, (rowHeight - title.lineHeight(0)) / 2);
         // The vendor's line, right-aligned by hand: its natural width at the end.
-        QFontMetricsF metrics(QFont(documentFont(12, false), &m_writer));
+        QFontMetricsF metrics(QFont(documentFont(12, false, Qt::LeftToRight), &m_writer));
         const qreal vendorWidth = metrics.horizontalAdvance(m_vendor);
         vendor.drawLine(m_painter, 0, m_width - vendorWidth, (rowHeight - vendor.lineHeight(0)) / 2);
         m_y = rowHeight + kHeaderGap;
