@@ -1,6 +1,5 @@
 #pragma once
 
-#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "fakecloud/billing_cloud.h"
 #include "fakecloud/documents_service.h"
 #include "fakecloud/fake_cloud_server.h"
@@ -57,6 +56,3 @@ private:
     fakecloud::BillingCloud m_billing;
     bool m_listening = false;
 };
-
-// What the app's event-stream parser makes of a whole stream.
-_StreamResult parseEventStream(const QByteArray &stream);

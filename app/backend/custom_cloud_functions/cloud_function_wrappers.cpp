@@ -4,7 +4,7 @@
 #include "backend/custom_cloud_functions/call_failure_text.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "console_log.h"
-#include "custom_code/actions/prompt_engine/event_stream_parser.h"
+#include "tessel/util/json_text.h"
 
 #include <cmath>
 #include <stdexcept>
