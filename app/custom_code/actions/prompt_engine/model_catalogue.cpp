@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <exception>
 
+namespace PromptEngine {
+
 namespace {
 
 bool catalogueHasId(const QList<QJsonObject> &catalogue, const QString &id)
@@ -241,3 +243,5 @@ QCoro::Task<int> loadHonestZdrModelIds()
     state.update([&state, ids] { state.zdrModelIds = ids; });
     co_return static_cast<int>(ids.size());
 }
+
+} // namespace PromptEngine
