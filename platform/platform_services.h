@@ -6,6 +6,7 @@ class DocumentClient;
 class IdentityClient;
 class PreferencesStore;
 class SecretStore;
+class UpdateChecker;
 class UrlOpener;
 
 // The platform implementations that the application reaches. The host registers the
@@ -31,6 +32,10 @@ public:
     static DocumentClient &documents();
     static void setDocuments(std::unique_ptr<DocumentClient> client);
     static bool hasDocuments();
+
+    static UpdateChecker &updateChecker();
+    static void setUpdateChecker(std::unique_ptr<UpdateChecker> checker);
+    static bool hasUpdateChecker();
 
     // Drops every registered implementation (tests use it between cases).
     static void reset();
