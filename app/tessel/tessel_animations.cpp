@@ -67,16 +67,23 @@ void AnimationController::setValue(double ms)
 
 void AnimationController::playTo(double toMs)
 {
+    const double fromMs = m_valueMs;
     m_animation.stop();
-    if (!appTimings().animationsEnabled || m_durationMs == 0) {
+    const int span = int(std::abs(toMs - fromMs));
+    if (!appTimings().animationsEnabled || span == 0) {
         setValue(toMs);
-        if (!m_repeat)
+        if (!m_repeat || !appTimings().animationsEnabled)
             emit completed(toMs >= m_durationMs);
         return;
     }
-    m_animation.setStartValue(m_valueMs);
-    m_animation.setEndValue(toMs);
-    m_animation.setDuration(int(std::abs(toMs - m_valueMs)));
+    {
+        // Reconfiguring a stopped animation reports values of its old run; they mean nothing.
+        const QSignalBlocker quiet(&m_animation);
+        m_animation.setCurrentTime(0);
+        m_animation.setStartValue(fromMs);
+        m_animation.setEndValue(toMs);
+        m_animation.setDuration(span);
+    }
     m_animation.start();
 }
 

@@ -134,6 +134,13 @@ QCoro::Task<> TesselVideoPlayer::_initializePlayer(QPointer<TesselVideoPlayer> s
     _videoPlayers().insert(player);
     connect(player, &QMediaPlayer::errorOccurred, self, &TesselVideoPlayer::onPlaybackError);
     connect(player, &QMediaPlayer::playbackStateChanged, self, &TesselVideoPlayer::onPlayingChanged);
+    // The FFmpeg backend of Qt 6.4 may stop at the end despite its loop count: start again.
+    connect(player, &QMediaPlayer::mediaStatusChanged, self, [player](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia) {
+            player->setPosition(0);
+            player->play();
+        }
+    });
     self->buildControls(self->m_playerPage);
     self->setPhase(Phase::Ready);
 }

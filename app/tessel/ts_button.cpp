@@ -33,7 +33,7 @@ TsButton::TsButton(const QString &text, AsyncPressHandler onPressed, TsButtonOpt
 
 QString TsButton::shownText() const
 {
-    return m_options.textStyle.font.pixelSize() == 0 ? QString() : text();
+    return m_options.labelHidden ? QString() : text();
 }
 
 QColor TsButton::foreground() const

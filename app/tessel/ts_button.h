@@ -23,6 +23,8 @@ struct TsButtonOptions
     QMargins iconPadding;
     double borderRadius = 0;
     std::optional<QPen> borderSide{}; // absent: no border
+    // Hides the label, as a text style of size 0 would (a QFont cannot be 0 in size).
+    bool labelHidden = false;
 };
 
 // The standard raised text button. A press runs the asynchronous handler unless the
@@ -57,7 +59,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString shownText() const; // empty when the style's size is 0
+    QString shownText() const; // empty when the label is hidden
     QColor foreground() const;
     int labelBaseSize() const;
     int textWidth() const;
