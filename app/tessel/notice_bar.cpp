@@ -2,9 +2,10 @@
 
 #include "app_timings.h"
 #include "console_log.h"
-#include "my_app.h"
+#include "notice_sink.h"
 #include "tessel_theme.h"
 #include "ts_spinner.h"
+#include "ts_appearance.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ NoticeContent NoticeContent::plain(const QWidget *context, const QString &text, 
 NoticeBarHost *NoticeBarHost::forContext(QWidget *context)
 {
     // Notices belong to the main window, also when they are asked for from a dialog.
-    QWidget *window = MyApp::instance() ? MyApp::instance()->mainWindow() : nullptr;
+    QWidget *window = TsAppearance::instance() ? TsAppearance::instance()->mainWindow() : nullptr;
     if (!window && context)
         window = context->window();
     if (!window)
@@ -162,4 +163,14 @@ void showErrorSnackBar(QWidget *context, const QString &text, std::optional<int>
 {
     const TesselTheme &theme = TesselTheme::of(context);
     queueNotice(context, {text, theme.onError(), theme.error(), durationMs.value_or(appTimings().noticeBarMs)});
+}
+
+void installNoticeBarSink()
+{
+    setNoticeSink([](QObject *context, const QString &text) {
+        if (auto *widget = qobject_cast<QWidget *>(context))
+            showNoticeSnackBar(widget, text);
+        else
+            consoleLog(QStringLiteral("showNoticeSnackBar failed: the notice has no screen"));
+    });
 }

@@ -32,7 +32,7 @@ class NoticeBarHost : public QWidget
 {
     Q_OBJECT
 public:
-    // The host of the shell's main window (without a shell: of the context's window),
+    // The host of the application's main window (without one: of the context's window),
     // made when missing; none when there is no window.
     static NoticeBarHost *forContext(QWidget *context);
 
@@ -74,3 +74,7 @@ void showNoticeSnackBar(QWidget *context, const QString &text, std::optional<int
 void showPlainSnackBar(QWidget *context, const QString &text, std::optional<int> durationMs = {});
 // The same on the theme's error colour.
 void showErrorSnackBar(QWidget *context, const QString &text, std::optional<int> durationMs = {});
+
+// Makes the notice bar the place where notices from below the interface (sign-in and
+// the like) are shown.
+void installNoticeBarSink();
