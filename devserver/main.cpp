@@ -5,6 +5,7 @@
 #include "fakecloud/functions_service.h"
 #include "fakecloud/model_list_service.h"
 #include "fakecloud/identity_service.h"
+#include "fakecloud/media_service.h"
 #include "fakecloud/model_routing_service.h"
 #include "fakecloud/update_feed_service.h"
 
@@ -94,6 +95,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(newestVersionOption))
         updateFeed->setNewestVersion(parser.value(newestVersionOption), parser.value(newestPageOption));
     server.mount(fakecloud::UpdateFeedService::defaultPrefix(), updateFeed);
+    server.mount(fakecloud::MediaService::defaultPrefix(), std::make_shared<fakecloud::MediaService>());
     // Some demo models keep no data, so the demo shows both privacy states.
     functions->setZdrModelIds(demoModels->zdrModelIds());
     if (!demoUid.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 class DocumentClient;
+class FilePicker;
 class IdentityClient;
 class PreferencesStore;
 class SecretStore;
@@ -36,6 +37,8 @@ public:
     static UpdateChecker &updateChecker();
     static void setUpdateChecker(std::unique_ptr<UpdateChecker> checker);
     static bool hasUpdateChecker();
+    static FilePicker &filePicker();
+    static void setFilePicker(std::unique_ptr<FilePicker> picker);
 
     // Drops every registered implementation (tests use it between cases).
     static void reset();

@@ -15,6 +15,7 @@ packages=(
   fonts-noto-core
   poppler-utils
   xvfb xauth
+  ffmpeg
 )
 
 missing=()

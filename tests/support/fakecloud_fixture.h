@@ -5,6 +5,7 @@
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/functions_service.h"
 #include "fakecloud/identity_service.h"
+#include "fakecloud/media_service.h"
 #include "fakecloud/model_routing_service.h"
 #include "fakecloud/update_feed_service.h"
 
@@ -43,6 +44,9 @@ public:
     fakecloud::UpdateFeedService &updateFeed() { return *m_updateFeed; }
     // The configured form of the update address (ends in "/updates").
     QUrl updatesBaseUrl() const;
+    fakecloud::MediaService &media() { return *m_media; }
+    // The address of the demo clip.
+    QUrl demoClipUrl() const;
 
 private:
     static fakecloud::UidResolver uidResolver(std::shared_ptr<const fakecloud::IdentityService> identity);
@@ -54,5 +58,6 @@ private:
     std::shared_ptr<fakecloud::FunctionsService> m_functions;
     std::shared_ptr<fakecloud::UpdateFeedService> m_updateFeed;
     fakecloud::BillingCloud m_billing;
+    std::shared_ptr<fakecloud::MediaService> m_media;
     bool m_listening = false;
 };
