@@ -58,7 +58,7 @@ QList<QJsonValue> CompiledQuery::evaluate(const QJsonValue &root) const
 std::optional<QJsonValue> CompiledQuery::evaluateSingular(const QJsonValue &root) const
 {
     Q_ASSERT(m_singular);
-    return QueryEvaluator(root).selectOne(*m_query, root);
+    return selectSingular(*m_query, root);
 }
 
 } // namespace jsonpath

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 #include <memory>
@@ -18,6 +19,8 @@ struct Selector
     enum class Kind { Name, Wildcard, Index, Slice, Filter };
     Kind kind = Kind::Wildcard;
     QString name;                        // Name
+    // The name again in Latin-1 when it fits: QJsonObject finds such a key faster.
+    QByteArray latin1Name;
     qint64 index = 0;                    // Index
     std::optional<qint64> start, end;    // Slice
     qint64 step = 1;                     // Slice

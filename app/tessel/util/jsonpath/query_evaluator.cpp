@@ -32,28 +32,36 @@ std::optional<qsizetype> normalizedIndex(qint64 index, qsizetype length)
     return qsizetype(resolved);
 }
 
-// One name or index step of a singular query; nullopt when the node has no such child.
-MaybeValue childOf(const QJsonValue &node, const Selector &selector)
+// One name or index step; undefined when the node has no such child. (JSON has no
+// undefined value, so it cannot be mistaken for a member's value.)
+QJsonValue childOf(const QJsonValue &node, const Selector &selector)
 {
     if (selector.kind == Selector::Kind::Name) {
         if (!node.isObject())
-            return std::nullopt;
+            return QJsonValue(QJsonValue::Undefined);
         const QJsonObject object = node.toObject();
-        const auto it = object.constFind(selector.name);
-        if (it == object.constEnd())
-            return std::nullopt;
-        return it.value();
+        return selector.latin1Name.isNull() ? object.value(selector.name)
+                                            : object.value(QLatin1StringView(selector.latin1Name));
     }
     if (!node.isArray())
-        return std::nullopt;
+        return QJsonValue(QJsonValue::Undefined);
     const QJsonArray array = node.toArray();
     const auto index = normalizedIndex(selector.index, array.size());
-    if (!index)
-        return std::nullopt;
-    return array.at(*index);
+    return index ? array.at(*index) : QJsonValue(QJsonValue::Undefined);
 }
 
 } // namespace
+
+MaybeValue selectSingular(const Query &query, const QJsonValue &start)
+{
+    QJsonValue node = start;
+    for (const Segment &segment : query.segments) {
+        node = childOf(node, segment.selectors.front());
+        if (node.isUndefined())
+            return std::nullopt;
+    }
+    return node;
+}
 
 NodeList QueryEvaluator::select(const Query &query, const QJsonValue &current)
 {
@@ -78,14 +86,7 @@ NodeList QueryEvaluator::select(const Query &query, const QJsonValue &current)
 
 MaybeValue QueryEvaluator::selectOne(const Query &query, const QJsonValue &current) const
 {
-    QJsonValue node = query.relative ? current : m_root;
-    for (const Segment &segment : query.segments) {
-        MaybeValue child = childOf(node, segment.selectors.front());
-        if (!child)
-            return std::nullopt;
-        node = *child;
-    }
-    return node;
+    return selectSingular(query, query.relative ? current : m_root);
 }
 
 void QueryEvaluator::applySegment(const Segment &segment, const QJsonValue &node, NodeList &out)
@@ -107,8 +108,8 @@ void QueryEvaluator::applySelector(const Selector &selector, const QJsonValue &n
     switch (selector.kind) {
     case Selector::Kind::Name:
     case Selector::Kind::Index:
-        if (MaybeValue child = childOf(node, selector))
-            out.append(*child);
+        if (QJsonValue child = childOf(node, selector); !child.isUndefined())
+            out.append(std::move(child));
         break;
     case Selector::Kind::Wildcard:
         forEachChild(node, [&](const QJsonValue &child) { out.append(child); });

@@ -8,6 +8,10 @@
 
 namespace jsonpath {
 
+// Walks a singular query from `start` (the root or the current node) without building a
+// node list; nullopt when it selects nothing.
+MaybeValue selectSingular(const Query &query, const QJsonValue &start);
+
 // Runs a parsed query against one document (RFC 9535 sections 2.3 to 2.5). Nodes come
 // in the RFC's order; members of a map in the order QJsonObject keeps them. An absolute
 // query inside a filter does not depend on the current node, so its result is kept for

@@ -78,6 +78,7 @@ private:
         } else {
             selector.kind = Selector::Kind::Name;
             selector.name = m_in.readName();
+            keepLatin1(selector);
         }
         segment.selectors.push_back(std::move(selector));
         return segment;
@@ -107,6 +108,7 @@ private:
         if (m_in.atStringStart()) {
             selector.kind = Selector::Kind::Name;
             selector.name = m_in.readString();
+            keepLatin1(selector);
         } else if (m_in.accept("*")) {
             selector.kind = Selector::Kind::Wildcard;
         } else if (m_in.accept("?")) {
@@ -119,6 +121,15 @@ private:
             m_in.fail("a selector");
         }
         return selector;
+    }
+
+    static void keepLatin1(Selector &selector)
+    {
+        for (const QChar c : std::as_const(selector.name)) {
+            if (c.unicode() > 0xFF)
+                return;
+        }
+        selector.latin1Name = selector.name.toLatin1();
     }
 
     void parseIndexOrSlice(Selector &selector)
