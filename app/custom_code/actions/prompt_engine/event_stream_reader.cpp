@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "app_timings.h"
 #include "model_routing_settings.h"
+#include "tessel/util/json_text.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -13,6 +14,8 @@
 
 #include <coroutine>
 #include <memory>
+
+namespace PromptEngine {
 
 namespace {
 
@@ -147,7 +150,7 @@ QNetworkRequest chatCompletionsRequest(const QString &apiKey, bool streamed)
     return request;
 }
 
-QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
+QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -197,7 +200,7 @@ QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, s
                 break;
             co_await waitForNews();
         }
-        _StreamResult result;
+        StreamResult result;
         const bool complete = reply->isFinished() && bodyComplete(reply.get(), errorBody.size());
         result.error = complete ? httpStatusError(status.toInt(), errorBody) : QStringLiteral("HTTP %1").arg(status.toInt());
         co_return result;
@@ -228,3 +231,5 @@ QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, s
         throw StreamFailure(StreamFailure::Kind::Decoding, QStringLiteral("The reply stream is not valid UTF-8"));
     co_return parser.takeResult();
 }
+
+} // namespace PromptEngine

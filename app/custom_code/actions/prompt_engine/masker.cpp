@@ -3,8 +3,8 @@
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "console_log.h"
-#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
+#include "tessel/util/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+
+namespace PromptEngine {
 
 namespace {
 
@@ -506,8 +508,8 @@ QString Masker::_maskStampNote(const Masker *masker, qsizetype count, const QStr
         return QString();
     QString note = QStringLiteral(" - Masked: ") + QString::number(count);
     qsizetype unmasked = 0;
-    for (const QString &path : PromptEngine::splitPaths(mediaPaths)) {
-        if (!PromptEngine::isInlinedTextExtension(PromptEngine::extOf(path)))
+    for (const QString &path : splitPaths(mediaPaths)) {
+        if (!isInlinedTextExtension(extOf(path)))
             ++unmasked;
     }
     if (unmasked == 1)
@@ -516,3 +518,5 @@ QString Masker::_maskStampNote(const Masker *masker, qsizetype count, const QStr
         note += QStringLiteral(" (") + QString::number(unmasked) + QStringLiteral(" attachments not masked)");
     return note;
 }
+
+} // namespace PromptEngine

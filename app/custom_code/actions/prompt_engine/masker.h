@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <memory>
 
+namespace PromptEngine {
+
 // Replaces sensitive values (e-mail addresses, IBANs, identity numbers, phone numbers,
 // payment card numbers and the user's mask words) by placeholders such as "[EMAIL_1]"
 // before a prompt leaves the machine, and puts the real values back into the answers.
@@ -74,3 +76,5 @@ private:
     // The database that this run began on; a later switch of user makes save() refuse.
     quint64 m_databaseEpoch;
 };
+
+} // namespace PromptEngine
