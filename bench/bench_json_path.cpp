@@ -2,6 +2,7 @@
 // of the same values. Each figure is the time of one evaluation on the calling thread;
 // the catalogue is parsed once, outside the timed loops.
 
+#include "tessel/util/json_path.h"
 #include "tessel/util/jsonpath/json_path_query.h"
 #include "tessel/util/jsonpath/query_parser.h"
 
@@ -73,18 +74,18 @@ void handFirstId(benchmark::State &state)
 }
 BENCHMARK(handFirstId);
 
-// The form the catalogue reads, through the compiled-query cache as getJsonField uses it.
-void queryFirstIdThroughCache(benchmark::State &state)
+// The form the catalogue reads, as it reads it: through getJsonField and its cache of
+// compiled queries.
+void getJsonFieldFirstId(benchmark::State &state)
 {
     const QJsonValue &json = catalogue();
     const QString path = QStringLiteral("$.data[0].id");
     for (auto _ : state) {
-        const auto query = jsonpath::CompiledQuery::compile(path);
-        std::optional<QJsonValue> id = query->evaluateSingular(json);
+        std::optional<QJsonValue> id = getJsonField(json, path);
         benchmark::DoNotOptimize(id);
     }
 }
-BENCHMARK(queryFirstIdThroughCache);
+BENCHMARK(getJsonFieldFirstId);
 
 void queryFirstIdCompiled(benchmark::State &state)
 {

@@ -1,3 +1,5 @@
+#include "log_capture.h"
+#include "tessel/util/json_path.h"
 #include "tessel/util/jsonpath/iregexp.h"
 #include "tessel/util/jsonpath/json_path_query.h"
 
@@ -66,6 +68,9 @@ private slots:
     void iRegexpTranslation_data();
     void iRegexpTranslation();
     void hostilePatternAnswersCorrectly();
+    void getJsonFieldResultRules_data();
+    void getJsonFieldResultRules();
+    void getJsonFieldWarnsOnceForAnInvalidQuery();
 };
 
 // RFC 9535's example tables. Members of a map come in QJsonObject's order (by key),
@@ -377,6 +382,53 @@ void TestJsonPath::hostilePatternAnswersCorrectly()
     QCOMPARE(whole->evaluate(items), QList<QJsonValue>{items.at(1)});
     QVERIFY(nested->evaluate(items).isEmpty());
     QCOMPARE(found->evaluate(items), QList<QJsonValue>{items.at(0)});
+}
+
+// The result rules that getJsonField puts on top of the node list, for the forms the
+// callers use and for queries that select several nodes.
+void TestJsonPath::getJsonFieldResultRules_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("asList");
+    QTest::addColumn<QByteArray>("expected"); // empty: absent
+
+    QTest::newRow("name") << "$.name" << false << QByteArray(R"("n")");
+    QTest::newRow("list") << "$.data" << false << QByteArray(R"([{"id":7,"tag":null}])");
+    QTest::newRow("list as list") << "$.data" << true << QByteArray(R"([{"id":7,"tag":null}])");
+    QTest::newRow("catalogue form") << "$.data[0].id" << false << QByteArray("7");
+    QTest::newRow("catalogue form as list") << "$.data[0].id" << true << QByteArray("[7]");
+    QTest::newRow("missing member") << "$.data[0].name" << false << QByteArray();
+    QTest::newRow("single null") << "$.data[0].tag" << false << QByteArray();
+    QTest::newRow("single null of a filter") << "$.data[*][?@ == null]" << true << QByteArray();
+    QTest::newRow("one descendant match") << "$..id" << false << QByteArray("7");
+    QTest::newRow("one descendant match as list") << "$..id" << true << QByteArray("[7]");
+    QTest::newRow("map as list") << "$.data[0]" << true << QByteArray(R"([{"id":7,"tag":null}])");
+    QTest::newRow("slice") << "$.items[0:2]" << false << QByteArray("[1,2]");
+    QTest::newRow("several matches ignore the flag") << "$.items[2,0]" << true << QByteArray("[3,1]");
+    QTest::newRow("several with a null") << "$.mixed[*]" << false << QByteArray("[null,1]");
+    QTest::newRow("filter") << "$.items[?@ > 1]" << false << QByteArray("[2,3]");
+    QTest::newRow("empty slice") << "$.items[5:]" << false << QByteArray();
+}
+
+void TestJsonPath::getJsonFieldResultRules()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, asList);
+    QFETCH(QByteArray, expected);
+    const QJsonValue json = parse(R"({"name":"n","data":[{"id":7,"tag":null}],"items":[1,2,3],"mixed":[null,1]})");
+    const std::optional<QJsonValue> result = getJsonField(json, path, asList);
+    if (expected.isEmpty())
+        QVERIFY(!result.has_value());
+    else
+        QCOMPARE(result, std::optional<QJsonValue>(parse(expected)));
+}
+
+void TestJsonPath::getJsonFieldWarnsOnceForAnInvalidQuery()
+{
+    LogCapture log;
+    QVERIFY(!getJsonField(parse(R"({"a":[1]})"), QStringLiteral("$.a[01]")).has_value());
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY(log.lines().constFirst().contains(QLatin1String("$.a[01]")));
 }
 
 QTEST_GUILESS_MAIN(TestJsonPath)
