@@ -1,6 +1,6 @@
 #pragma once
 
-#include "event_stream_parser.h"
+#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 
 #include <QJsonObject>
 #include <QNetworkRequest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masker_words.h"
+#include "custom_code/actions/prompt_engine/masker_words.h"
 
 #include <QCoroTask>
 #include <QHash>
