@@ -28,9 +28,10 @@ const QJsonValue &catalogue()
                 {"created", qint64(1700000000) + i},
                 {"description", QString(300, u'x')},
                 {"context_length", 128000},
-                {"architecture", QJsonObject{{"modality", "text->text"},
-                                             {"input_modalities", QJsonArray{"text", "image"}},
-                                             {"output_modalities", QJsonArray{"text"}}}},
+                {"architecture",
+                 QJsonObject{{"modality", "text->text"},
+                             {"input_modalities", QJsonArray{"text", "image"}},
+                             {"output_modalities", QJsonArray{"text"}}}},
                 {"pricing", QJsonObject{{"prompt", "0.000003"}, {"completion", "0.000015"}}},
                 {"top_provider", QJsonObject{{"context_length", 128000}, {"is_moderated", true}}},
                 {"supported_parameters", QJsonArray{"temperature", "top_p", "max_tokens"}},
@@ -90,7 +91,7 @@ BENCHMARK(getJsonFieldFirstId);
 void queryFirstIdCompiled(benchmark::State &state)
 {
     const QJsonValue &json = catalogue();
-    const auto query = jsonpath::CompiledQuery::compile(QStringLiteral("$.data[0].id"));
+    const auto query = JsonPath::CompiledQuery::compile(QStringLiteral("$.data[0].id"));
     for (auto _ : state) {
         std::optional<QJsonValue> id = query->evaluateSingular(json);
         benchmark::DoNotOptimize(id);
@@ -103,7 +104,7 @@ void parseFirstIdQuery(benchmark::State &state)
 {
     const QString path = QStringLiteral("$.data[0].id");
     for (auto _ : state) {
-        auto query = jsonpath::parseQuery(path);
+        auto query = JsonPath::parseQuery(path);
         benchmark::DoNotOptimize(query);
     }
 }
@@ -123,7 +124,7 @@ BENCHMARK(handAllIds)->Unit(benchmark::kMicrosecond);
 void queryAllIds(benchmark::State &state)
 {
     const QJsonValue &json = catalogue();
-    const auto query = jsonpath::CompiledQuery::compile(QStringLiteral("$..id"));
+    const auto query = JsonPath::CompiledQuery::compile(QStringLiteral("$..id"));
     for (auto _ : state) {
         QList<QJsonValue> ids = query->evaluate(json);
         benchmark::DoNotOptimize(ids);

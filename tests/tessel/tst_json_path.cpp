@@ -8,8 +8,8 @@
 #include <QJsonObject>
 #include <QTest>
 
-using jsonpath::CompiledQuery;
-using jsonpath::IRegexp;
+using JsonPath::CompiledQuery;
+using JsonPath::IRegexp;
 
 namespace {
 
@@ -30,10 +30,13 @@ QByteArray shown(const QList<QJsonValue> &values)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-const QByteArray kBook0 = R"({"category":"reference","author":"Nigel Rees","title":"Sayings of the Century","price":8.95})";
+const QByteArray kBook0 =
+    R"({"category":"reference","author":"Nigel Rees","title":"Sayings of the Century","price":8.95})";
 const QByteArray kBook1 = R"({"category":"fiction","author":"Evelyn Waugh","title":"Sword of Honour","price":12.99})";
-const QByteArray kBook2 = R"({"category":"fiction","author":"Herman Melville","title":"Moby Dick","isbn":"0-553-21311-3","price":8.99})";
-const QByteArray kBook3 = R"({"category":"fiction","author":"J. R. R. Tolkien","title":"The Lord of the Rings","isbn":"0-395-19395-8","price":22.99})";
+const QByteArray kBook2 =
+    R"({"category":"fiction","author":"Herman Melville","title":"Moby Dick","isbn":"0-553-21311-3","price":8.99})";
+const QByteArray kBook3 =
+    R"({"category":"fiction","author":"J. R. R. Tolkien","title":"The Lord of the Rings","isbn":"0-395-19395-8","price":22.99})";
 const QByteArray kBooks = "[" + kBook0 + "," + kBook1 + "," + kBook2 + "," + kBook3 + "]";
 const QByteArray kBicycle = R"({"color":"red","price":399})";
 const QByteArray kBookstore = "{\"store\":{\"book\":" + kBooks + ",\"bicycle\":" + kBicycle + "}}";
@@ -145,8 +148,8 @@ void TestJsonPath::rfcExamples_data()
     const QByteArray lengths = R"(["ab","\ud834\udd1ex",[1,2],{"a":1,"b":2},2,true])";
     row("length in code points", lengths, "$[?length(@) == 2]", R"(["ab","𝄞x",[1,2],{"a":1,"b":2}])");
     row("count", lengths, "$[?count(@.*) == 2]", R"([[1,2],{"a":1,"b":2}])");
-    row("length of a member", R"([{"authors":["a","b","c","d","e"]},{"authors":["a"]}])",
-        "$[?length(@.authors) >= 5]", R"([{"authors":["a","b","c","d","e"]}])");
+    row("length of a member", R"([{"authors":["a","b","c","d","e"]},{"authors":["a"]}])", "$[?length(@.authors) >= 5]",
+        R"([{"authors":["a","b","c","d","e"]}])");
     row("match is anchored", R"([{"date":"1974-05-01"},{"date":"1974-05-011"},{"date":"1974-06-01"}])",
         R"($[?match(@.date, "1974-05-..")])", R"([{"date":"1974-05-01"}])");
     row("search is not", R"([{"author":"Bob Smith"},{"author":"Rob"},{"author":"bob"}])",
@@ -162,7 +165,8 @@ void TestJsonPath::rfcExamples_data()
     row("slice and index", kLetters, "$[0:2, 5]", R"(["a","b","f"])");
     row("same index twice", kLetters, "$[0, 0]", R"(["a","a"])");
     // 2.5.2.3 descendant segment
-    const QByteArray everything = "[" + kDescendantA + R"(,{"j":1,"k":2},5,3,[{"j":4},{"k":6}],{"j":4},{"k":6},4,6,1,2])";
+    const QByteArray everything = "[" + kDescendantA
+        + R"(,{"j":1,"k":2},5,3,[{"j":4},{"k":6}],{"j":4},{"k":6},4,6,1,2])";
     row("descendant name", kDescendantDoc, "$..j", "[4,1]");
     row("descendant index", kDescendantDoc, "$..[0]", R"([5,{"j":4}])");
     row("descendant bracket wildcard", kDescendantDoc, "$..[*]", everything);
@@ -234,15 +238,34 @@ void TestJsonPath::rfcComparisons_data()
 {
     QTest::addColumn<QString>("comparison");
     QTest::addColumn<bool>("holds");
-    const std::pair<const char *, bool> table[] = {
-        {"$.absent1 == $.absent2", true}, {"$.absent1 <= $.absent2", true}, {"$.absent == 'g'", false},
-        {"$.absent1 != $.absent2", false}, {"$.absent != 'g'", true}, {"1 <= 2", true}, {"1 > 2", false},
-        {"13 == '13'", false}, {"'a' <= 'b'", true}, {"'a' > 'b'", false}, {"$.obj == $.arr", false},
-        {"$.obj != $.arr", true}, {"$.obj == $.obj", true}, {"$.obj != $.obj", false},
-        {"$.arr == $.arr", true}, {"$.arr != $.arr", false}, {"$.obj == 17", false}, {"$.obj != 17", true},
-        {"$.obj <= $.arr", false}, {"$.obj < $.arr", false}, {"$.obj <= $.obj", true},
-        {"$.arr <= $.arr", true}, {"1 <= $.arr", false}, {"1 >= $.arr", false}, {"1 > $.arr", false},
-        {"1 < $.arr", false}, {"true <= true", true}, {"true > true", false}};
+    const std::pair<const char *, bool> table[] = {{"$.absent1 == $.absent2", true},
+                                                   {"$.absent1 <= $.absent2", true},
+                                                   {"$.absent == 'g'", false},
+                                                   {"$.absent1 != $.absent2", false},
+                                                   {"$.absent != 'g'", true},
+                                                   {"1 <= 2", true},
+                                                   {"1 > 2", false},
+                                                   {"13 == '13'", false},
+                                                   {"'a' <= 'b'", true},
+                                                   {"'a' > 'b'", false},
+                                                   {"$.obj == $.arr", false},
+                                                   {"$.obj != $.arr", true},
+                                                   {"$.obj == $.obj", true},
+                                                   {"$.obj != $.obj", false},
+                                                   {"$.arr == $.arr", true},
+                                                   {"$.arr != $.arr", false},
+                                                   {"$.obj == 17", false},
+                                                   {"$.obj != 17", true},
+                                                   {"$.obj <= $.arr", false},
+                                                   {"$.obj < $.arr", false},
+                                                   {"$.obj <= $.obj", true},
+                                                   {"$.arr <= $.arr", true},
+                                                   {"1 <= $.arr", false},
+                                                   {"1 >= $.arr", false},
+                                                   {"1 > $.arr", false},
+                                                   {"1 < $.arr", false},
+                                                   {"true <= true", true},
+                                                   {"true > true", false}};
     for (const auto &[comparison, holds] : table)
         QTest::newRow(comparison) << QString::fromUtf8(comparison) << holds;
 }
@@ -260,33 +283,106 @@ void TestJsonPath::invalidQueries_data()
 {
     QTest::addColumn<QString>("query");
     const char *const table[] = {
-        "", "$ ", " $", "@", "@.a", "$.", "$..", "$...a", "$[", "$[]", "$['a'", "$['a',]", "$.a b", "$x",
+        "",
+        "$ ",
+        " $",
+        "@",
+        "@.a",
+        "$.",
+        "$..",
+        "$...a",
+        "$[",
+        "$[]",
+        "$['a'",
+        "$['a',]",
+        "$.a b",
+        "$x",
         // integers
-        "$[01]", "$[-0]", "$[00]", "$[0:01]", "$[1:2:-0]", "$[9007199254740992]", "$[-9007199254740992]",
-        "$[1:2:3:4]", "$[+1]", "$[1.0]",
+        "$[01]",
+        "$[-0]",
+        "$[00]",
+        "$[0:01]",
+        "$[1:2:-0]",
+        "$[9007199254740992]",
+        "$[-9007199254740992]",
+        "$[1:2:3:4]",
+        "$[+1]",
+        "$[1.0]",
         // string literals
-        "$['\\a']", "$[\"\\'\"]", "$['\\\"']", "$['\\uD800']", "$['\\uDC00']", "$['\\uD800\\u0041']",
-        "$['\\u12']", "$['\\U0041']", "$['a\tb']", "$['a\nb']", "$[\"\\\"]",
+        "$['\\a']",
+        "$[\"\\'\"]",
+        "$['\\\"']",
+        "$['\\uD800']",
+        "$['\\uDC00']",
+        "$['\\uD800\\u0041']",
+        "$['\\u12']",
+        "$['\\U0041']",
+        "$['a\tb']",
+        "$['a\nb']",
+        "$[\"\\\"]",
         // shorthands
-        "$.1a", "$.-a", "$.'a'", "$.a.['b']", "$..['a'].", "$.a[*]b",
+        "$.1a",
+        "$.-a",
+        "$.'a'",
+        "$.a.['b']",
+        "$..['a'].",
+        "$.a[*]b",
         // blank space where the grammar has none
-        "$. a", "$.. a", "$..\t[0]", "$[?@.a= =1]", "$[?@.a=1]", "$[?length (@) == 1]", "$[?@.a == 1] ",
+        "$. a",
+        "$.. a",
+        "$..\t[0]",
+        "$[?@.a= =1]",
+        "$[?@.a=1]",
+        "$[?length (@) == 1]",
+        "$[?@.a == 1] ",
         "$[?@.a =\n= 1]",
         // literals
-        "$[?true]", "$[?1]", "$[?'a']", "$[?@.a == 01]", "$[?@.a == 1.]", "$[?@.a == .5]",
-        "$[?@.a == +1]", "$[?@.a == True]", "$[?@.a == 1e]", "$[?@.a == nul]",
+        "$[?true]",
+        "$[?1]",
+        "$[?'a']",
+        "$[?@.a == 01]",
+        "$[?@.a == 1.]",
+        "$[?@.a == .5]",
+        "$[?@.a == +1]",
+        "$[?@.a == True]",
+        "$[?@.a == 1e]",
+        "$[?@.a == nul]",
         // structure of logical expressions
-        "$[?]", "$[?@.a ==]", "$[?(@.a]", "$[?@.a)]", "$[?@.a || ]", "$[?@.a & @.b]", "$[?!@.a == 1]",
-        "$[?@.a == 1 == 2]", "$[?@.a <> 1]",
+        "$[?]",
+        "$[?@.a ==]",
+        "$[?(@.a]",
+        "$[?@.a)]",
+        "$[?@.a || ]",
+        "$[?@.a & @.b]",
+        "$[?!@.a == 1]",
+        "$[?@.a == 1 == 2]",
+        "$[?@.a <> 1]",
         // singular queries are required in comparisons
-        "$[?@.* == 1]", "$[?@..a == 1]", "$[?@['a','b'] == 1]", "$[?@[0:1] == 1]", "$[?@[?@] == 1]",
-        "$[?@[ 'a' ] == 1]", "$[?1 == $.*]",
+        "$[?@.* == 1]",
+        "$[?@..a == 1]",
+        "$[?@['a','b'] == 1]",
+        "$[?@[0:1] == 1]",
+        "$[?@[?@] == 1]",
+        "$[?@[ 'a' ] == 1]",
+        "$[?1 == $.*]",
         // well-typedness of function calls (2.4.3 and its examples)
-        "$[?length(@.*) < 3]", "$[?count(1) == 1]", "$[?match(@.timezone, 'Europe/.*') == true]",
-        "$[?value(@..color)]", "$[?length(@)]", "$[?count(@)]", "$[?count(@.a, @.b) == 1]",
-        "$[?length() == 1]", "$[?match(@.a) ]", "$[?foo(@.a)]", "$[?LENGTH(@) == 1]",
-        "$[?length(@.a == 1) == 1]", "$[?count(length(@)) == 1]", "$[?length(match(@, 'a')) == 1]",
-        "$[?value(1) == 1]", "$[?match(@.a, 'x', 'y')]", "$[?length(!@.a) == 1]",
+        "$[?length(@.*) < 3]",
+        "$[?count(1) == 1]",
+        "$[?match(@.timezone, 'Europe/.*') == true]",
+        "$[?value(@..color)]",
+        "$[?length(@)]",
+        "$[?count(@)]",
+        "$[?count(@.a, @.b) == 1]",
+        "$[?length() == 1]",
+        "$[?match(@.a) ]",
+        "$[?foo(@.a)]",
+        "$[?LENGTH(@) == 1]",
+        "$[?length(@.a == 1) == 1]",
+        "$[?count(length(@)) == 1]",
+        "$[?length(match(@, 'a')) == 1]",
+        "$[?value(1) == 1]",
+        "$[?match(@.a, 'x', 'y')]",
+        "$[?length(!@.a) == 1]",
     };
     for (const char *query : table)
         QTest::newRow(query) << QString::fromUtf8(query);
@@ -320,39 +416,69 @@ void TestJsonPath::iRegexpTranslation_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected"); // 1 match, 0 no match, -1 not a usable I-Regexp
 
-    QTest::newRow("dot") << "a.c" << "abc" << 1;
-    QTest::newRow("dot stops at line feed") << "a.c" << "a\nc" << 0;
-    QTest::newRow("dot stops at carriage return") << "a.c" << "a\rc" << 0;
-    QTest::newRow("dot takes a whole surrogate pair") << "a.c" << "a😀c" << 1;
-    QTest::newRow("caret and dollar are literals") << "^a$" << "^a$" << 1;
-    QTest::newRow("alternation in a group") << "(ab|c)+" << "abcab" << 1;
-    QTest::newRow("range quantifier") << "a{2,3}" << "aaaa" << 0;
-    QTest::newRow("open range quantifier") << "a{2,}" << "aaaa" << 1;
-    QTest::newRow("negated class") << "[^a-c]" << "d" << 1;
-    QTest::newRow("class with dashes") << "[-a-c-]+" << "-b-" << 1;
-    QTest::newRow("class with escapes") << "[\\]\\\\\\-]+" << "]\\-" << 1;
-    QTest::newRow("single char escapes") << "\\(\\)\\*\\+\\.\\?\\[\\]\\^\\{\\|\\}\\t" << "()*+.?[]^{|}\t" << 1;
-    QTest::newRow("category") << "\\p{Lu}+" << "ÀB" << 1;
-    QTest::newRow("complement category") << "\\P{L}" << "1" << 1;
+    QTest::newRow("dot") << "a.c"
+                         << "abc" << 1;
+    QTest::newRow("dot stops at line feed") << "a.c"
+                                            << "a\nc" << 0;
+    QTest::newRow("dot stops at carriage return") << "a.c"
+                                                  << "a\rc" << 0;
+    QTest::newRow("dot takes a whole surrogate pair") << "a.c"
+                                                      << "a😀c" << 1;
+    QTest::newRow("caret and dollar are literals") << "^a$"
+                                                   << "^a$" << 1;
+    QTest::newRow("alternation in a group") << "(ab|c)+"
+                                            << "abcab" << 1;
+    QTest::newRow("range quantifier") << "a{2,3}"
+                                      << "aaaa" << 0;
+    QTest::newRow("open range quantifier") << "a{2,}"
+                                           << "aaaa" << 1;
+    QTest::newRow("negated class") << "[^a-c]"
+                                   << "d" << 1;
+    QTest::newRow("class with dashes") << "[-a-c-]+"
+                                       << "-b-" << 1;
+    QTest::newRow("class with escapes") << "[\\]\\\\\\-]+"
+                                        << "]\\-" << 1;
+    QTest::newRow("single char escapes") << "\\(\\)\\*\\+\\.\\?\\[\\]\\^\\{\\|\\}\\t"
+                                         << "()*+.?[]^{|}\t" << 1;
+    QTest::newRow("category") << "\\p{Lu}+"
+                              << "ÀB" << 1;
+    QTest::newRow("complement category") << "\\P{L}"
+                                         << "1" << 1;
     QTest::newRow("unassigned") << "\\p{Cn}" << QString(QChar(0x0378)) << 1;
     QTest::newRow("other includes unassigned") << "[x\\p{C}]" << QString(QChar(0x0378)) << 1;
     QTest::newRow("other with control") << "[x\\p{C}]" << QString(QChar(0x0001)) << 1;
-    QTest::newRow("other excludes letters") << "[x\\p{C}]" << "a" << 0;
-    QTest::newRow("empty pattern") << "" << "" << 1;
-    QTest::newRow("empty branch") << "a|" << "" << 1;
-    QTest::newRow("no backslash d") << "\\d" << "1" << -1;
-    QTest::newRow("no non-capturing group") << "(?:a)" << "a" << -1;
-    QTest::newRow("no lazy quantifier") << "a*?" << "a" << -1;
-    QTest::newRow("no double quantifier") << "a**" << "a" << -1;
-    QTest::newRow("no back reference") << "(a)\\1" << "aa" << -1;
-    QTest::newRow("no unknown category") << "\\p{Xx}" << "a" << -1;
-    QTest::newRow("no empty class") << "[]" << "a" << -1;
-    QTest::newRow("no reversed range") << "[c-a]" << "b" << -1;
-    QTest::newRow("no dash inside a class") << "[a-b-c]" << "b" << -1;
-    QTest::newRow("no open group") << "(a" << "a" << -1;
-    QTest::newRow("no stray bracket") << "a]" << "a]" << -1;
-    QTest::newRow("no quantifier without digits") << "a{,2}" << "a" << -1;
-    QTest::newRow("RE2's repetition limit") << "a{1001}" << "a" << -1;
+    QTest::newRow("other excludes letters") << "[x\\p{C}]"
+                                            << "a" << 0;
+    QTest::newRow("empty pattern") << ""
+                                   << "" << 1;
+    QTest::newRow("empty branch") << "a|"
+                                  << "" << 1;
+    QTest::newRow("no backslash d") << "\\d"
+                                    << "1" << -1;
+    QTest::newRow("no non-capturing group") << "(?:a)"
+                                            << "a" << -1;
+    QTest::newRow("no lazy quantifier") << "a*?"
+                                        << "a" << -1;
+    QTest::newRow("no double quantifier") << "a**"
+                                          << "a" << -1;
+    QTest::newRow("no back reference") << "(a)\\1"
+                                       << "aa" << -1;
+    QTest::newRow("no unknown category") << "\\p{Xx}"
+                                         << "a" << -1;
+    QTest::newRow("no empty class") << "[]"
+                                    << "a" << -1;
+    QTest::newRow("no reversed range") << "[c-a]"
+                                       << "b" << -1;
+    QTest::newRow("no dash inside a class") << "[a-b-c]"
+                                            << "b" << -1;
+    QTest::newRow("no open group") << "(a"
+                                   << "a" << -1;
+    QTest::newRow("no stray bracket") << "a]"
+                                      << "a]" << -1;
+    QTest::newRow("no quantifier without digits") << "a{,2}"
+                                                  << "a" << -1;
+    QTest::newRow("RE2's repetition limit") << "a{1001}"
+                                            << "a" << -1;
 }
 
 void TestJsonPath::iRegexpTranslation()

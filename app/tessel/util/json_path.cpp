@@ -4,9 +4,11 @@
 
 #include <QJsonArray>
 #include <QList>
-#include <QtDebug>
+#include <QLoggingCategory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcJsonPath, "orvane.interface", QtInfoMsg)
 
 // The result rules on top of the node list: one match is its value (a lone null reads
 // as absent), several are a list in match order.
@@ -26,9 +28,10 @@ std::optional<QJsonValue> getJsonField(const QJsonValue &json, const QString &pa
     if (json.isUndefined())
         return std::nullopt;
     QString error;
-    const auto query = jsonpath::CompiledQuery::compile(path, &error);
+    const auto query = JsonPath::CompiledQuery::compile(path, &error);
     if (!query) {
-        qWarning().noquote() << "getJsonField: unreadable path" << path << "-" << error;
+        qCWarning(lcJsonPath).noquote() << "getJsonField: unreadable path" << path;
+        qCDebug(lcJsonPath).noquote() << "getJsonField:" << error;
         return std::nullopt;
     }
     if (query->isSingular()) {

@@ -5,7 +5,7 @@
 #include <QList>
 #include <cstdio>
 
-namespace jsonpath {
+namespace JsonPath {
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr int kMaxNesting = 64;
 class Translator
 {
 public:
-    explicit Translator(QList<uint> codePoints) : m_cp(std::move(codePoints)) {}
+    explicit Translator(QList<uint> codePoints) : m_cp(std::move(codePoints)) { }
 
     std::optional<std::string> run()
     {
@@ -35,8 +35,18 @@ private:
     static bool isNormalChar(uint c)
     {
         switch (c) {
-        case '(': case ')': case '*': case '+': case '.': case '?':
-        case '[': case '\\': case ']': case '{': case '|': case '}':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case '.':
+        case '?':
+        case '[':
+        case '\\':
+        case ']':
+        case '{':
+        case '|':
+        case '}':
             return false;
         default:
             return true;
@@ -152,11 +162,29 @@ private:
             return false;
         const uint e = m_cp.at(m_pos + 1);
         switch (e) {
-        case 'n': literal = '\n'; break;
-        case 'r': literal = '\r'; break;
-        case 't': literal = '\t'; break;
-        case '(': case ')': case '*': case '+': case '-': case '.': case '?':
-        case '[': case '\\': case ']': case '^': case '{': case '|': case '}':
+        case 'n':
+            literal = '\n';
+            break;
+        case 'r':
+            literal = '\r';
+            break;
+        case 't':
+            literal = '\t';
+            break;
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case '-':
+        case '.':
+        case '?':
+        case '[':
+        case '\\':
+        case ']':
+        case '^':
+        case '{':
+        case '|':
+        case '}':
             literal = e;
             break;
         default:
@@ -203,10 +231,9 @@ private:
 
     static bool isCategoryName(const std::string &name)
     {
-        static const char *const kNames[] = {
-            "L", "Ll", "Lm", "Lo", "Lt", "Lu", "M", "Mc", "Me", "Mn", "N", "Nd", "Nl", "No",
-            "P", "Pc", "Pd", "Pe", "Pf", "Pi", "Po", "Ps", "Z", "Zl", "Zp", "Zs",
-            "S", "Sc", "Sk", "Sm", "So", "C", "Cc", "Cf", "Cn", "Co"};
+        static const char *const kNames[] = {"L",  "Ll", "Lm", "Lo", "Lt", "Lu", "M",  "Mc", "Me", "Mn", "N",  "Nd",
+                                             "Nl", "No", "P",  "Pc", "Pd", "Pe", "Pf", "Pi", "Po", "Ps", "Z",  "Zl",
+                                             "Zp", "Zs", "S",  "Sc", "Sk", "Sm", "So", "C",  "Cc", "Cf", "Cn", "Co"};
         for (const char *known : kNames) {
             if (name == known)
                 return true;
@@ -328,7 +355,9 @@ std::shared_ptr<const IRegexp> IRegexp::compile(const QString &pattern)
     return std::shared_ptr<const IRegexp>(new IRegexp(std::move(re)));
 }
 
-IRegexp::IRegexp(std::unique_ptr<re2::RE2> re) : m_re(std::move(re)) {}
+IRegexp::IRegexp(std::unique_ptr<re2::RE2> re) : m_re(std::move(re))
+{
+}
 
 IRegexp::~IRegexp() = default;
 
@@ -344,4 +373,4 @@ bool IRegexp::occursIn(const QString &text) const
     return RE2::PartialMatch(re2::StringPiece(utf8.constData(), size_t(utf8.size())), *m_re);
 }
 
-} // namespace jsonpath
+} // namespace JsonPath

@@ -9,7 +9,7 @@ namespace re2 {
 class RE2;
 }
 
-namespace jsonpath {
+namespace JsonPath {
 
 // Translates an I-Regexp (RFC 9485) into RE2 syntax; nullopt when the pattern is not an
 // I-Regexp or uses something RE2 cannot express (see iregexp.cpp).
@@ -32,4 +32,4 @@ private:
     std::unique_ptr<re2::RE2> m_re;
 };
 
-} // namespace jsonpath
+} // namespace JsonPath

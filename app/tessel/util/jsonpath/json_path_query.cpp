@@ -6,7 +6,7 @@
 
 #include <QHash>
 
-namespace jsonpath {
+namespace JsonPath {
 
 namespace {
 
@@ -21,7 +21,8 @@ struct CacheEntry
 } // namespace
 
 CompiledQuery::CompiledQuery(std::unique_ptr<Query> query)
-    : m_query(std::move(query)), m_singular(m_query->isSingular())
+    : m_query(std::move(query))
+    , m_singular(m_query->isSingular())
 {
 }
 
@@ -61,4 +62,4 @@ std::optional<QJsonValue> CompiledQuery::evaluateSingular(const QJsonValue &root
     return selectSingular(*m_query, root);
 }
 
-} // namespace jsonpath
+} // namespace JsonPath

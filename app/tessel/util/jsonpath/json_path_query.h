@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-namespace jsonpath {
+namespace JsonPath {
 
 struct Query;
 
@@ -32,4 +32,4 @@ private:
     bool m_singular = false;
 };
 
-} // namespace jsonpath
+} // namespace JsonPath

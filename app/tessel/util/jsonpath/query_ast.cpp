@@ -1,6 +1,6 @@
 #include "query_ast.h"
 
-namespace jsonpath {
+namespace JsonPath {
 
 bool Query::isSingular() const
 {
@@ -14,4 +14,4 @@ bool Query::isSingular() const
     return true;
 }
 
-} // namespace jsonpath
+} // namespace JsonPath

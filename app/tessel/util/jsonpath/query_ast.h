@@ -9,7 +9,7 @@
 
 // The compiled form of a JSONPath query (RFC 9535). The parser builds it once and checks
 // every function call's types, so evaluation never meets an ill-typed expression.
-namespace jsonpath {
+namespace JsonPath {
 
 struct LogicalExpr;
 class IRegexp;
@@ -18,12 +18,12 @@ struct Selector
 {
     enum class Kind { Name, Wildcard, Index, Slice, Filter };
     Kind kind = Kind::Wildcard;
-    QString name;                        // Name
+    QString name; // Name
     // The name again in Latin-1 when it fits: QJsonObject finds such a key faster.
     QByteArray latin1Name;
-    qint64 index = 0;                    // Index
-    std::optional<qint64> start, end;    // Slice
-    qint64 step = 1;                     // Slice
+    qint64 index = 0;                          // Index
+    std::optional<qint64> start, end;          // Slice
+    qint64 step = 1;                           // Slice
     std::shared_ptr<const LogicalExpr> filter; // Filter
 };
 
@@ -86,4 +86,4 @@ struct LogicalExpr
     std::unique_ptr<FunctionCall> call;                 // FunctionTest
 };
 
-} // namespace jsonpath
+} // namespace JsonPath

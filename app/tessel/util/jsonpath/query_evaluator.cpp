@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
-namespace jsonpath {
+namespace JsonPath {
 
 namespace {
 
@@ -195,7 +195,7 @@ MaybeValue QueryEvaluator::callValue(const FunctionCall &call, const QJsonValue 
     case FunctionId::Count:
         return countOf(nodesOf(call.arguments.at(0), current));
     case FunctionId::Value:
-        return jsonpath::valueOf(nodesOf(call.arguments.at(0), current));
+        return JsonPath::valueOf(nodesOf(call.arguments.at(0), current));
     case FunctionId::Match:
     case FunctionId::Search:
         break;
@@ -208,4 +208,4 @@ bool QueryEvaluator::callTest(const FunctionCall &call, const QJsonValue &curren
     return regexTest(call, valueOf(call.arguments.at(0), current), valueOf(call.arguments.at(1), current));
 }
 
-} // namespace jsonpath
+} // namespace JsonPath

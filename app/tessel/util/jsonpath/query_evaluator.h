@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QJsonValue>
 
-namespace jsonpath {
+namespace JsonPath {
 
 // Walks a singular query from `start` (the root or the current node) without building a
 // node list; nullopt when it selects nothing.
@@ -19,7 +19,7 @@ MaybeValue selectSingular(const Query &query, const QJsonValue &start);
 class QueryEvaluator
 {
 public:
-    explicit QueryEvaluator(const QJsonValue &root) : m_root(root) {}
+    explicit QueryEvaluator(const QJsonValue &root) : m_root(root) { }
 
     NodeList select(const Query &query, const QJsonValue &current);
     // For a singular query: the one node, or nullopt when there is none.
@@ -41,4 +41,4 @@ private:
     QHash<const Query *, NodeList> m_absoluteResults;
 };
 
-} // namespace jsonpath
+} // namespace JsonPath

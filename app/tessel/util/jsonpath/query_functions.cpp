@@ -5,7 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-namespace jsonpath {
+namespace JsonPath {
 
 namespace {
 const FunctionSignature kFunctions[] = {
@@ -76,8 +76,7 @@ bool regexTest(const FunctionCall &call, const MaybeValue &text, const MaybeValu
         regex = IRegexp::compile(pattern->toString());
     if (!regex)
         return false;
-    return call.id == FunctionId::Match ? regex->matchesWhole(text->toString())
-                                        : regex->occursIn(text->toString());
+    return call.id == FunctionId::Match ? regex->matchesWhole(text->toString()) : regex->occursIn(text->toString());
 }
 
-} // namespace jsonpath
+} // namespace JsonPath

@@ -9,7 +9,7 @@
 #include <vector>
 
 // The five function extensions of RFC 9535 section 2.4: their declared types and bodies.
-namespace jsonpath {
+namespace JsonPath {
 
 // A ValueType result or argument; nullopt is the special result "Nothing".
 using MaybeValue = std::optional<QJsonValue>;
@@ -38,4 +38,4 @@ MaybeValue valueOf(const NodeList &nodes);
 // parse time when the call has a literal pattern.
 bool regexTest(const FunctionCall &call, const MaybeValue &text, const MaybeValue &pattern);
 
-} // namespace jsonpath
+} // namespace JsonPath

@@ -4,7 +4,7 @@
 #include "query_functions.h"
 #include "query_scanner.h"
 
-namespace jsonpath {
+namespace JsonPath {
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr int kMaxNesting = 64;
 class Parser
 {
 public:
-    explicit Parser(const QString &text) : m_in(text) {}
+    explicit Parser(const QString &text) : m_in(text) { }
 
     std::unique_ptr<Query> parseWhole()
     {
@@ -279,8 +279,8 @@ private:
     std::optional<CompareOp> acceptCompareOp()
     {
         static const std::pair<const char *, CompareOp> kOps[] = {
-            {"==", CompareOp::Equal}, {"!=", CompareOp::NotEqual}, {"<=", CompareOp::LessEqual},
-            {">=", CompareOp::GreaterEqual}, {"<", CompareOp::Less}, {">", CompareOp::Greater}};
+            {"==", CompareOp::Equal},        {"!=", CompareOp::NotEqual}, {"<=", CompareOp::LessEqual},
+            {">=", CompareOp::GreaterEqual}, {"<", CompareOp::Less},      {">", CompareOp::Greater}};
         for (const auto &[token, op] : kOps) {
             if (m_in.accept(token))
                 return op;
@@ -367,8 +367,7 @@ private:
             fits = parameter == ExprType::Value;
             break;
         case Operand::Kind::Query:
-            fits = parameter == ExprType::Nodes || parameter == ExprType::Logical
-                || operand.query->isSingular();
+            fits = parameter == ExprType::Nodes || parameter == ExprType::Logical || operand.query->isSingular();
             break;
         case Operand::Kind::Function: {
             const ExprType result = signatureOf(operand.call->id).result;
@@ -404,4 +403,4 @@ std::unique_ptr<Query> parseQuery(const QString &text)
     return Parser(text).parseWhole();
 }
 
-} // namespace jsonpath
+} // namespace JsonPath

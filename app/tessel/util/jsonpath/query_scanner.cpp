@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace jsonpath {
+namespace JsonPath {
 
 namespace {
 constexpr qint64 kMaxExactInt = (qint64(1) << 53) - 1; // I-JSON's exact integer range
@@ -111,13 +111,27 @@ QString QueryScanner::readString()
             const char16_t e = peek(1);
             m_pos += 2;
             switch (e) {
-            case u'b': result.append(QChar(u'\b')); break;
-            case u'f': result.append(QChar(u'\f')); break;
-            case u'n': result.append(QChar(u'\n')); break;
-            case u'r': result.append(QChar(u'\r')); break;
-            case u't': result.append(QChar(u'\t')); break;
-            case u'/': result.append(QChar(u'/')); break;
-            case u'\\': result.append(QChar(u'\\')); break;
+            case u'b':
+                result.append(QChar(u'\b'));
+                break;
+            case u'f':
+                result.append(QChar(u'\f'));
+                break;
+            case u'n':
+                result.append(QChar(u'\n'));
+                break;
+            case u'r':
+                result.append(QChar(u'\r'));
+                break;
+            case u't':
+                result.append(QChar(u'\t'));
+                break;
+            case u'/':
+                result.append(QChar(u'/'));
+                break;
+            case u'\\':
+                result.append(QChar(u'\\'));
+                break;
             case u'u': {
                 auto readHex4 = [this] {
                     int value = 0;
@@ -259,4 +273,4 @@ QString QueryScanner::readFunctionName()
     return m_text.mid(start, m_pos - start);
 }
 
-} // namespace jsonpath
+} // namespace JsonPath

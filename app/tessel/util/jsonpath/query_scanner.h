@@ -4,7 +4,7 @@
 #include <QString>
 #include <stdexcept>
 
-namespace jsonpath {
+namespace JsonPath {
 
 // Raised inside the parser; compiling a query turns it into "invalid".
 class QueryError : public std::runtime_error
@@ -19,7 +19,7 @@ public:
 class QueryScanner
 {
 public:
-    explicit QueryScanner(const QString &text) : m_text(text) {}
+    explicit QueryScanner(const QString &text) : m_text(text) { }
 
     qsizetype position() const { return m_pos; }
     void rewind(qsizetype position) { m_pos = position; }
@@ -60,4 +60,4 @@ private:
     qsizetype m_pos = 0;
 };
 
-} // namespace jsonpath
+} // namespace JsonPath

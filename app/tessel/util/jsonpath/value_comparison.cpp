@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <cmath>
 
-namespace jsonpath {
+namespace JsonPath {
 
 namespace {
 
@@ -132,4 +132,4 @@ bool compareValues(CompareOp op, const std::optional<QJsonValue> &left, const st
     return false;
 }
 
-} // namespace jsonpath
+} // namespace JsonPath
