@@ -10,6 +10,7 @@ packages=(
   qcoro-qt6-dev
   libsqlite3-dev sqlite3
   libmd4c-dev libmd4c-html0-dev
+  libre2-dev
   qtkeychain-qt6-dev
   libbenchmark-dev
   fonts-noto-core
