@@ -15,6 +15,18 @@ ReplyScript resultReply(const QJsonValue &result)
     return ReplyScript::json(200, {{QStringLiteral("result"), result}});
 }
 
+// The real service's page for a function that does not exist.
+ReplyScript noSuchFunction()
+{
+    return ReplyScript::full(404, "text/html; charset=UTF-8",
+                             "<html><head>\n<meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\">\n"
+                             "<title>404 Page not found</title>\n</head>\n<body text=#000000 bgcolor=#ffffff>\n"
+                             "<h1>Error: Page not found</h1>\n<h2>The requested URL was not found on this server.</h2>\n"
+                             "<h2></h2>\n</body></html>\n");
+}
+
+const QStringList kBuiltIn{QStringLiteral("getZdrModels"), QStringLiteral("resolveAccountType")};
+
 } // namespace
 
 FunctionsService::FunctionsService(QString projectId, std::shared_ptr<DocumentsService> documents,
@@ -50,6 +62,8 @@ ReplyScript FunctionsService::serve(const HttpRequest &request, const QByteArray
     const QString name = QUrl::fromPercentEncoding(parts.value(2));
     if (parts.size() != 3 || !host.endsWith(QLatin1Char('-') + m_projectId) || name.isEmpty())
         return ReplyScript::full(404, "text/plain", "Not Found");
+    if (!exists(name))
+        return noSuchFunction();
     if (request.method != "POST")
         return ReplyScript::full(405, "text/plain", "Method Not Allowed");
     const QJsonDocument body = QJsonDocument::fromJson(request.body);
@@ -89,7 +103,12 @@ ReplyScript FunctionsService::builtIn(const QString &name, const QString &uid)
             {QStringLiteral("accountType"), accountType.isEmpty() ? QStringLiteral("orvane_solo") : accountType},
             {QStringLiteral("companyId"), companyId}});
     }
-    return ReplyScript::full(404, "text/plain", "Function " + name.toUtf8() + " not found");
+    return noSuchFunction();
+}
+
+bool FunctionsService::exists(const QString &name) const
+{
+    return m_replies.contains(name) || kBuiltIn.contains(name);
 }
 
 } // namespace fakecloud

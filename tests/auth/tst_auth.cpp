@@ -103,6 +103,7 @@ struct LoopbackAuth : NoticeScreen
         config.projectId = FakeCloudFixture::projectId();
         config.apiKey = QStringLiteral("loopback-client-key");
         config.identityBaseUrl = cloud.identityBaseUrl();
+        config.tokenBaseUrl = cloud.tokenBaseUrl();
         PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(config, &secrets));
         auto documentClient = std::make_unique<DocumentRestClient>(
             cloud.documentsBaseUrl(), FakeCloudFixture::projectId(),

@@ -11,6 +11,7 @@ FakeCloudFixture::FakeCloudFixture()
     m_identity->setMailer({});
     m_server.mount(fakecloud::ModelRoutingService::defaultPrefix(), m_modelRouting);
     m_server.mount(fakecloud::IdentityService::defaultPrefix(), m_identity);
+    m_server.mount(fakecloud::TokenService::defaultPrefix(), std::make_shared<fakecloud::TokenService>(m_identity));
     m_server.mount(fakecloud::DocumentsService::defaultPrefix(), m_documents);
     m_server.mount(fakecloud::FunctionsService::defaultPrefix(), m_functions);
     m_listening = m_server.listen();
@@ -56,6 +57,11 @@ QUrl FakeCloudFixture::functionsUrl() const
 QUrl FakeCloudFixture::identityBaseUrl() const
 {
     return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::IdentityService::defaultPrefix()));
+}
+
+QUrl FakeCloudFixture::tokenBaseUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::TokenService::defaultPrefix()));
 }
 
 _StreamResult parseEventStream(const QByteArray &stream)
