@@ -8,6 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cache="${1:?usage: prepare_emulators.sh CACHE_DIR}"
 mkdir -p "$cache"
+cache="$(cd "$cache" && pwd)"
 
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   echo "node and npm are not installed (scripts/install-deps.sh installs them)" >&2
@@ -29,7 +30,7 @@ prepare() {
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ] && [ -d "$target/node_modules" ]; then
     return 0
   fi
-  if ! npm ping --loglevel=error >/dev/null 2>&1; then
+  if ! timeout 60 npm ping --loglevel=error >/dev/null 2>&1; then
     echo "the npm registry cannot be reached, so $name cannot be installed" >&2
     exit 3
   fi

@@ -4,6 +4,7 @@
 
 #include "await_outcome.h"
 #include "fake_secret_store.h"
+#include "identity_outcome.h"
 #include "identity_rest_client.h"
 #include "log_capture.h"
 #include "orvane_windows/windows_firebase_functions.h"
@@ -116,32 +117,6 @@ HttpReply adminCall(const QByteArray &method, const QUrl &url, const QJsonObject
             QJsonDocument::fromJson(reply->readAll()).object()};
 }
 
-template<typename T>
-struct Settled
-{
-    std::optional<T> value;
-    QString code;
-    QString message;
-};
-
-template<typename T>
-Settled<T> settleIdentity(QCoro::Task<T> task)
-{
-    const auto outcome = awaitOutcome<IdentityError>(std::move(task));
-    Settled<T> result;
-    if constexpr (std::is_void_v<T>) {
-        if (outcome.done)
-            result.value = true;
-    } else {
-        result.value = outcome.value;
-    }
-    if (outcome.error) {
-        result.code = outcome.error->code();
-        result.message = outcome.error->message();
-    }
-    return result;
-}
-
 } // namespace
 
 class TestEmulatorInterop : public QObject
@@ -223,17 +198,17 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, code);
         if (m_knownUid.isEmpty()) {
-            const auto created = settleIdentity(identity().createUserWithEmailAndPassword(email, kPassword));
+            const auto created = settle(identity().createUserWithEmailAndPassword(email, kPassword));
             QVERIFY2(created.value, qPrintable(created.code));
             QVERIFY(!created.value->uid.isEmpty());
             QCOMPARE(created.value->email, email);
             QVERIFY(!created.value->emailVerified);
             m_knownUid = created.value->uid;
-            QCOMPARE(settleIdentity(identity().createUserWithEmailAndPassword(email, kPassword)).code,
+            QCOMPARE(settle(identity().createUserWithEmailAndPassword(email, kPassword)).code,
                      QStringLiteral("email-already-in-use"));
         }
         setEnumerationProtection(protection);
-        const auto signedIn = settleIdentity(identity().signInWithEmailAndPassword(email, password));
+        const auto signedIn = settle(identity().signInWithEmailAndPassword(email, password));
         QCOMPARE(signedIn.code, code);
         if (code.isEmpty())
             QCOMPARE(signedIn.value->uid, m_knownUid);
@@ -243,12 +218,12 @@ private slots:
     void verificationAndLookUp()
     {
         signInFresh(QStringLiteral("verify@orvane.test"));
-        QCOMPARE(settleIdentity(identity().reloadCurrentUser()).value->emailVerified, false);
-        QVERIFY(settleIdentity(identity().sendEmailVerification()).value);
+        QCOMPARE(settle(identity().reloadCurrentUser()).value->emailVerified, false);
+        QVERIFY(settle(identity().sendEmailVerification()).value);
         const QString code = oobCode(QStringLiteral("VERIFY_EMAIL"), QStringLiteral("verify@orvane.test"));
         QVERIFY(!code.isEmpty());
         QCOMPARE(adminCall("POST", accountsUrl(QStringLiteral("update")), {{QStringLiteral("oobCode"), code}}).status, 200);
-        const auto reloaded = settleIdentity(identity().reloadCurrentUser());
+        const auto reloaded = settle(identity().reloadCurrentUser());
         QVERIFY2(reloaded.value, qPrintable(reloaded.code));
         QVERIFY(reloaded.value->emailVerified);
         QCOMPARE(reloaded.value->providerEmails, QStringList{QStringLiteral("verify@orvane.test")});
@@ -260,7 +235,7 @@ private slots:
     {
         const QString uid = signInFresh(QStringLiteral("restore@orvane.test"));
         const QString first = awaitTask(identity().idToken(false));
-        const auto forced = settleIdentity(identity().idToken(true));
+        const auto forced = settle(identity().idToken(true));
         QVERIFY2(forced.value, qPrintable(forced.code));
         QVERIFY(*forced.value != first);
 
@@ -268,17 +243,17 @@ private slots:
         awaitTask(restarted->restoreSession());
         QVERIFY(restarted->currentUser());
         QCOMPARE(restarted->currentUser()->uid, uid);
-        QVERIFY(settleIdentity(restarted->idToken(false)).value);
-        QVERIFY(settleIdentity(restarted->reloadCurrentUser()).value);
+        QVERIFY(settle(restarted->idToken(false)).value);
+        QVERIFY(settle(restarted->reloadCurrentUser()).value);
 
         // A refresh sent to the account address is refused: the user is signed out.
         AppConfig misrouted = config();
         misrouted.tokenBaseUrl = misrouted.identityBaseUrl;
         FakeSecretStore otherSecrets;
         IdentityRestClient wrong(misrouted, &otherSecrets);
-        QVERIFY(settleIdentity(wrong.signInWithEmailAndPassword(QStringLiteral("restore@orvane.test"), kPassword)).value);
+        QVERIFY(settle(wrong.signInWithEmailAndPassword(QStringLiteral("restore@orvane.test"), kPassword)).value);
         m_log->clear();
-        QVERIFY(!settleIdentity(wrong.idToken(true)).code.isEmpty());
+        QVERIFY(!settle(wrong.idToken(true)).code.isEmpty());
         QVERIFY(!wrong.currentUser());
         QCOMPARE(m_log->lines().filter(QStringLiteral("signed out")).size(), 1);
     }
@@ -287,7 +262,7 @@ private slots:
     {
         const QString email = QStringLiteral("reset@orvane.test");
         signInFresh(email);
-        QVERIFY(settleIdentity(identity().sendPasswordResetEmail(email)).value);
+        QVERIFY(settle(identity().sendPasswordResetEmail(email)).value);
         const QString code = oobCode(QStringLiteral("PASSWORD_RESET"), email);
         QVERIFY(!code.isEmpty());
         const QString newPassword = QStringLiteral("second password 2");
@@ -295,8 +270,8 @@ private slots:
                            {{QStringLiteral("oobCode"), code}, {QStringLiteral("newPassword"), newPassword}})
                      .status,
                  200);
-        QVERIFY(settleIdentity(identity().signInWithEmailAndPassword(email, newPassword)).value);
-        QVERIFY(!settleIdentity(identity().signInWithEmailAndPassword(email, kPassword)).code.isEmpty());
+        QVERIFY(settle(identity().signInWithEmailAndPassword(email, newPassword)).value);
+        QVERIFY(!settle(identity().signInWithEmailAndPassword(email, kPassword)).code.isEmpty());
     }
 
     // A disabled or deleted account: sign-in and refresh are refused, the user is signed out.
@@ -325,10 +300,10 @@ private slots:
             QCOMPARE(adminCall("POST", projectAccountsUrl(QStringLiteral("update")), disable).status, 200);
         }
         m_log->clear();
-        QCOMPARE(settleIdentity(identity().idToken(true)).code, refreshCode);
+        QCOMPARE(settle(identity().idToken(true)).code, refreshCode);
         QVERIFY(!identity().currentUser());
         QCOMPARE(m_log->lines().filter(QStringLiteral("signed out")).size(), 1);
-        QCOMPARE(settleIdentity(identity().signInWithEmailAndPassword(email, kPassword)).code, signInCode);
+        QCOMPARE(settle(identity().signInWithEmailAndPassword(email, kPassword)).code, signInCode);
     }
 
     // Data round trip with the signed-in user's token, a coded error, and a function
@@ -379,7 +354,7 @@ private:
     // Creates the account and leaves it signed in; gives its uid.
     QString signInFresh(const QString &email)
     {
-        const auto created = settleIdentity(identity().createUserWithEmailAndPassword(email, kPassword));
+        const auto created = settle(identity().createUserWithEmailAndPassword(email, kPassword));
         if (!created.value)
             qWarning("sign-up failed: %s", qPrintable(created.code));
         return created.value ? created.value->uid : QString();

@@ -1,5 +1,6 @@
 #include "await_outcome.h"
 #include "fake_secret_store.h"
+#include "identity_outcome.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/identity_service.h"
 #include "identity_rest_client.h"
@@ -18,47 +19,6 @@
 using fakecloud::IdentityService;
 
 namespace {
-
-// The outcome of a call that may throw IdentityError.
-template<typename T>
-struct Settled
-{
-    std::optional<T> value;
-    QString code;
-    QString message;
-};
-
-template<typename T>
-QCoro::Task<Settled<T>> settleTask(QCoro::Task<T> task)
-{
-    Settled<T> result;
-    try {
-        result.value = co_await task;
-    } catch (const IdentityError &error) {
-        result.code = error.code();
-        result.message = error.message();
-    }
-    co_return result;
-}
-
-QCoro::Task<Settled<bool>> settleTask(QCoro::Task<void> task)
-{
-    Settled<bool> result;
-    try {
-        co_await task;
-        result.value = true;
-    } catch (const IdentityError &error) {
-        result.code = error.code();
-        result.message = error.message();
-    }
-    co_return result;
-}
-
-template<typename Task>
-auto settle(Task task)
-{
-    return awaitTask(settleTask(std::move(task)));
-}
 
 // Replies as the test says, for faults the real service would not produce on demand.
 class ScriptedService final : public fakecloud::FakeService
