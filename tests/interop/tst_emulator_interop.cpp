@@ -47,6 +47,9 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+        // The emulators note where they run in the temporary folder, by project id: a
+        // folder of its own keeps runs of other build trees apart.
+        env.insert(QStringLiteral("TMPDIR"), home);
         env.insert(QStringLiteral("NO_UPDATE_NOTIFIER"), QStringLiteral("1"));
         env.insert(QStringLiteral("CI"), QStringLiteral("true"));
         m_process.setProcessEnvironment(env);
