@@ -18,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,13 +105,17 @@ struct HttpReply
     QJsonObject body;
 };
 
-// A call to the emulators' own administration routes, as an operator would make it.
-HttpReply adminCall(const QByteArray &method, const QUrl &url, const QJsonObject &body = {})
+enum class As { Operator, Anyone };
+
+// A call to the emulators' routes, as an operator (administration) or as a page that
+// completes an e-mailed link would make it.
+HttpReply adminCall(const QByteArray &method, const QUrl &url, const QJsonObject &body = {}, As as = As::Operator)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("Authorization", "Bearer owner");
+    if (as == As::Operator)
+        request.setRawHeader("Authorization", "Bearer owner");
     request.setTransferTimeout(20000);
     std::unique_ptr<QNetworkReply> reply(
         method == "GET" ? manager.get(request)
@@ -225,7 +230,8 @@ private slots:
         QVERIFY(settle(identity().sendEmailVerification()).value);
         const QString code = oobCode(QStringLiteral("VERIFY_EMAIL"), QStringLiteral("verify@orvane.test"));
         QVERIFY(!code.isEmpty());
-        QCOMPARE(adminCall("POST", accountsUrl(QStringLiteral("update")), {{QStringLiteral("oobCode"), code}}).status, 200);
+        QCOMPARE(adminCall("POST", accountsUrl(QStringLiteral("update")), {{QStringLiteral("oobCode"), code}}, As::Anyone).status,
+                 200);
         const auto reloaded = settle(identity().reloadCurrentUser());
         QVERIFY2(reloaded.value, qPrintable(reloaded.code));
         QVERIFY(reloaded.value->emailVerified);
@@ -237,10 +243,13 @@ private slots:
     void tokenRefreshAndRestore()
     {
         const QString uid = signInFresh(QStringLiteral("restore@orvane.test"));
-        const QString first = awaitTask(identity().idToken(false));
+        QVERIFY(!awaitTask(identity().idToken(false)).isEmpty());
+        QSignalSpy tokenChanged(&identity(), &IdentityClient::idTokenChanged);
         const auto forced = settle(identity().idToken(true));
         QVERIFY2(forced.value, qPrintable(forced.code));
-        QVERIFY(*forced.value != first);
+        QVERIFY(!forced.value->isEmpty());
+        QCOMPARE(tokenChanged.size(), 1);
+        QVERIFY(identity().currentUser());
 
         auto restarted = makeClient();
         awaitTask(restarted->restoreSession());
@@ -270,7 +279,7 @@ private slots:
         QVERIFY(!code.isEmpty());
         const QString newPassword = QStringLiteral("second password 2");
         QCOMPARE(adminCall("POST", accountsUrl(QStringLiteral("resetPassword")),
-                           {{QStringLiteral("oobCode"), code}, {QStringLiteral("newPassword"), newPassword}})
+                           {{QStringLiteral("oobCode"), code}, {QStringLiteral("newPassword"), newPassword}}, As::Anyone)
                      .status,
                  200);
         QVERIFY(settle(identity().signInWithEmailAndPassword(email, newPassword)).value);

@@ -487,7 +487,8 @@ private:
         config.projectId = kProject;
         config.apiKey = kApiKey;
         config.identityBaseUrl = base.isEmpty() ? QUrl(m_server->origin() + QStringLiteral("/identity")) : base;
-        config.tokenBaseUrl = tokenBase.isEmpty() ? QUrl(m_server->origin() + QStringLiteral("/token")) : tokenBase;
+        // By default the token service beside the account address, on the same server.
+        config.tokenBaseUrl = tokenBase.isEmpty() ? config.identityBaseUrl.resolved(QUrl(QStringLiteral("/token"))) : tokenBase;
         return std::make_unique<IdentityRestClient>(config, m_secrets.get());
     }
 
