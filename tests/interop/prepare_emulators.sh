@@ -17,7 +17,9 @@ fi
 
 # npm keeps its download cache in ~/.npm, which outlives a build tree on this machine,
 # so a fresh clone's first install reads packages from disk instead of the registry.
-npm_flags=(--no-audit --no-fund --no-update-notifier --prefer-offline --loglevel=error)
+# Optional dependencies are left out: the only heavy one (a regular-expression engine
+# for the hosting emulator, which this test does not run) compiles C++ for minutes.
+npm_flags=(--no-audit --no-fund --no-update-notifier --prefer-offline --omit=optional --loglevel=error)
 
 # Copies the committed files of one package into the cache and installs it there,
 # unless the installed copy was made from the same files.
@@ -26,7 +28,7 @@ prepare() {
   local target="$cache/$name"
   local stamp="$target/.installed-from"
   local wanted
-  wanted="$(cd "$here/$name" && cat "$@" | sha256sum | cut -d' ' -f1)"
+  wanted="$( (cd "$here/$name" && cat "$@"; echo "${npm_flags[*]}") | sha256sum | cut -d' ' -f1)"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ] && [ -d "$target/node_modules" ]; then
     return 0
   fi
