@@ -17,18 +17,17 @@ fi
 
 # npm keeps its download cache in ~/.npm, which outlives a build tree on this machine,
 # so a fresh clone's first install reads packages from disk instead of the registry.
-# Optional dependencies are left out: the only heavy one (a regular-expression engine
-# for the hosting emulator, which this test does not run) compiles C++ for minutes.
-npm_flags=(--no-audit --no-fund --no-update-notifier --prefer-offline --omit=optional --loglevel=error)
+npm_flags=(--no-audit --no-fund --no-update-notifier --prefer-offline --loglevel=error)
 
 # Copies the committed files of one package into the cache and installs it there,
 # unless the installed copy was made from the same files.
 prepare() {
   local name="$1"; shift
+  local extra="$1"; shift
   local target="$cache/$name"
   local stamp="$target/.installed-from"
   local wanted
-  wanted="$( (cd "$here/$name" && cat "$@"; echo "${npm_flags[*]}") | sha256sum | cut -d' ' -f1)"
+  wanted="$( (cd "$here/$name" && cat "$@"; echo "${npm_flags[*]} $extra") | sha256sum | cut -d' ' -f1)"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ] && [ -d "$target/node_modules" ]; then
     return 0
   fi
@@ -40,10 +39,13 @@ prepare() {
   mkdir -p "$target"
   (cd "$here/$name" && cp "$@" "$target/")
   echo "installing $name into $target" >&2
-  (cd "$target" && npm install "${npm_flags[@]}" >&2)
+  (cd "$target" && npm install "${npm_flags[@]}" $extra >&2)
   echo "$wanted" >"$stamp"
 }
 
-prepare firebase-tools package.json
-prepare functions package.json index.js
+# The emulators' optional packages are left out: the only heavy one (a regular-expression
+# engine for the hosting emulator, which this test does not run) compiles C++ for minutes.
+# The functions keep theirs: their runtime needs them.
+prepare firebase-tools --omit=optional package.json
+prepare functions "" package.json index.js
 echo "$cache"
