@@ -1,10 +1,10 @@
 #include "notice_bar.h"
 
 #include "app_timings.h"
-#include "console_log.h"
+#include "log_categories.h"
 #include "notice_sink.h"
-#include "tessel_theme.h"
-#include "ts_appearance.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -98,7 +98,7 @@ void showNoticeSnackBar(QWidget *context, const QString &text, std::optional<int
 {
     NoticeBarHost *host = NoticeBarHost::forContext(context);
     if (!host) {
-        consoleLog(QStringLiteral("showNoticeSnackBar failed: no window to show it in"));
+        qCInfo(lcUi).noquote() << QStringLiteral("showNoticeSnackBar failed: no window to show it in");
         return;
     }
     host->showNotice(text, TesselTheme::of(context).primaryText(), NoticeBarHost::noticeBackground(),
@@ -111,6 +111,6 @@ void installNoticeBarSink()
         if (auto *widget = qobject_cast<QWidget *>(context))
             showNoticeSnackBar(widget, text);
         else
-            consoleLog(QStringLiteral("showNoticeSnackBar failed: the notice has no screen"));
+            qCInfo(lcUi).noquote() << QStringLiteral("showNoticeSnackBar failed: the notice has no screen");
     });
 }

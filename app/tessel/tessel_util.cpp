@@ -3,8 +3,10 @@
 #include "platform_services.h"
 #include "url_opener.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -33,6 +35,18 @@ LaunchUrlResult launchURL(const QString &text)
         return failure(shown, QStringLiteral("links of the kind \"%1\" are not opened").arg(scheme));
     }
     return LaunchUrlResult{PlatformServices::urlOpener().openUrl(url), QString()};
+}
+
+void fadeOutAndDelete(QWidget *widget, int durationMs)
+{
+    auto *opacity = new QGraphicsOpacityEffect(widget);
+    widget->setGraphicsEffect(opacity);
+    auto *fade = new QPropertyAnimation(opacity, "opacity", widget);
+    fade->setDuration(durationMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, widget, &QObject::deleteLater);
+    fade->start();
 }
 
 void scheduleRefresh(QWidget *view, std::function<void()> refresh)

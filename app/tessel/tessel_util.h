@@ -34,6 +34,9 @@ struct LaunchUrlResult
 // result then just says it was not opened.
 LaunchUrlResult launchURL(const QString &url);
 
+// Fades the widget out over the given time and then deletes it.
+void fadeOutAndDelete(QWidget *widget, int durationMs);
+
 // Asks for one refresh() of the view at the next turn of the event loop; several asks in
 // one turn give one refresh, and none runs once the view is gone.
 void scheduleRefresh(QWidget *view, std::function<void()> refresh);

@@ -1,11 +1,10 @@
 #include "ts_appearance.h"
 
 #include "app_timings.h"
+#include "tessel/tessel_util.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QStyle>
 
 namespace {
@@ -122,14 +121,7 @@ void TsAppearance::fadeFromCurrentLook()
     cover->setPixmap(window->grab());
     cover->setGeometry(window->rect());
     cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *opacity = new QGraphicsOpacityEffect(cover);
-    cover->setGraphicsEffect(opacity);
     cover->show();
     cover->raise();
-    auto *fade = new QPropertyAnimation(opacity, "opacity", cover);
-    fade->setDuration(durationMs);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
-    fade->start();
+    fadeOutAndDelete(cover, durationMs);
 }

@@ -3,18 +3,16 @@
 #include "identity_outcome.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/identity_service.h"
+#include "http_call.h"
 #include "identity_rest_client.h"
 #include "log_capture.h"
 #include "test_environment.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
-#include <QCoro/QCoroNetworkReply>
 
 using fakecloud::IdentityService;
 
@@ -220,8 +218,7 @@ private slots:
             return script.wait(5000).close();
         };
         m_server->mount("/silent", scripted);
-        auto silent = makeClient(QUrl(m_server->origin() + QStringLiteral("/silent")));
-        silent->setTimeout(std::chrono::milliseconds(150));
+        auto silent = makeClient(QUrl(m_server->origin() + QStringLiteral("/silent")), {}, std::chrono::milliseconds(150));
         QCOMPARE(settle(silent->signInWithEmailAndPassword(QStringLiteral("a@orvane.test"), kPassword)).code,
                  QStringLiteral("network-request-failed"));
 
@@ -481,7 +478,8 @@ private slots:
     }
 
 private:
-    std::unique_ptr<IdentityRestClient> makeClient(QUrl base = {}, QUrl tokenBase = {})
+    std::unique_ptr<IdentityRestClient> makeClient(QUrl base = {}, QUrl tokenBase = {},
+                                                   std::chrono::milliseconds timeout = std::chrono::seconds(30))
     {
         AppConfig config;
         config.projectId = kProject;
@@ -489,7 +487,7 @@ private:
         config.identityBaseUrl = base.isEmpty() ? QUrl(m_server->origin() + QStringLiteral("/identity")) : base;
         // By default the token service beside the account address, on the same server.
         config.tokenBaseUrl = tokenBase.isEmpty() ? config.identityBaseUrl.resolved(QUrl(QStringLiteral("/token"))) : tokenBase;
-        return std::make_unique<IdentityRestClient>(config, m_secrets.get());
+        return std::make_unique<IdentityRestClient>(config, m_secrets.get(), timeout);
     }
 
     QString signIn(const QString &email = QStringLiteral("user@orvane.test"))
@@ -527,31 +525,20 @@ private:
 
     static int get(const QUrl &url)
     {
-        QNetworkAccessManager manager;
-        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
-        awaitTask(qCoro(reply.get()).waitForFinished());
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return awaitTask(HttpCall("GET", url).send()).status;
     }
 
     static std::pair<int, QJsonObject> postJson(const QUrl &url, const QByteArray &json)
     {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, json));
-        awaitTask(qCoro(reply.get()).waitForFinished());
-        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                QJsonDocument::fromJson(reply->readAll()).object()};
+        const HttpExchange reply =
+            awaitTask(HttpCall("POST", url).header("Content-Type", "application/json").body(json).send());
+        return {reply.status, QJsonDocument::fromJson(reply.body).object()};
     }
 
     static int post(const QUrl &url, const QByteArray &form)
     {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, form));
-        awaitTask(qCoro(reply.get()).waitForFinished());
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return awaitTask(HttpCall("POST", url).header("Content-Type", "application/x-www-form-urlencoded").body(form).send())
+            .status;
     }
 
     std::unique_ptr<TestEnvironment> m_env;

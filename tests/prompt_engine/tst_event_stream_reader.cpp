@@ -13,6 +13,8 @@
 
 #include <qcoro/qcorotask.h>
 
+using namespace PromptEngine;
+
 using namespace std::chrono_literals;
 using fakecloud::HttpRequest;
 using fakecloud::ReplyScript;
@@ -31,7 +33,7 @@ struct Outcome
 {
     bool done = false;
     QEventLoop *waiter = nullptr;
-    std::optional<_StreamResult> result;
+    std::optional<StreamResult> result;
     std::optional<StreamFailure::Kind> failure;
     QString failureText;
 };
@@ -106,7 +108,7 @@ private slots:
 
     void everySplitGivesTheSameResult()
     {
-        const _StreamResult whole = parseEventStream(kRecorded);
+        const StreamResult whole = parseEventStream(kRecorded);
         QCOMPARE(whole.text, QStringLiteral("Grüße ✓ 😀 end"));
         QCOMPARE(whole.provider, QStringLiteral("P1"));
         QCOMPARE(whole.usage->value(QStringLiteral("prompt_tokens")).toInt(), 4);
@@ -198,14 +200,14 @@ private slots:
         QFETCH(QByteArray, stream);
         QFETCH(QString, text);
         QFETCH(std::optional<QString>, error);
-        const _StreamResult result = parseEventStream(stream);
+        const StreamResult result = parseEventStream(stream);
         QCOMPARE(result.text, text);
         QCOMPARE(result.error, error);
     }
 
     void firstProviderAndLastUsage()
     {
-        const _StreamResult result = parseEventStream(sseLine(R"({"provider":"","usage":{"n":1}})")
+        const StreamResult result = parseEventStream(sseLine(R"({"provider":"","usage":{"n":1}})")
                                                 + sseLine(R"({"provider":"First","usage":"not an object"})")
                                                 + sseLine(R"({"provider":"Second","usage":{"n":2}})")
                                                 + sseLine(R"({"error":{"message":"x"},"provider":"Z","usage":{"n":3}})"));
@@ -218,7 +220,7 @@ private slots:
         const QByteArray bytes("\xff\xfe\x00\x10\xfb\xef?", 7);
         QByteArray urlSafe = bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         QVERIFY(urlSafe.contains('-') || urlSafe.contains('_'));
-        const _StreamResult result =
+        const StreamResult result =
             parseEventStream(sseLine(R"({"choices":[{"delta":{"audio":{"data":")" + bytes.left(3).toBase64() + R"(","transcript":"Hel"}}}]})")
                        + sseLine(R"({"choices":[{"delta":{"audio":{"data":"!!not base64!!","transcript":"lo"}}}]})")
                        + sseLine(R"({"choices":[{"delta":{"audio":{"data":"abcde"}}}]})")
@@ -419,6 +421,35 @@ private slots:
         QCOMPARE(outcome.result->error, std::optional<QString>(error));
         QCOMPARE(cloud.server().requests().size(), 1);
     }
+
+    // What a reply can make the reader hold is bounded: one event line, and the body of
+    // a failure status (the status still decides).
+    void repliesAreReadWithBounds_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("event line past 8 MiB") << "t/endless-line" << EventStreamParser::lineTooLongText();
+        QTest::newRow("error body past 64 KiB") << "t/huge-error-body" << "HTTP 500";
+    }
+    void repliesAreReadWithBounds()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, error);
+        FakeCloudFixture cloud;
+        cloud.modelRouting().setScenario(QStringLiteral("t/endless-line"), [](const HttpRequest &) {
+            const QByteArray line = "data: " + QByteArray(EventStreamParser::kMaxLineBytes, 'a');
+            return streamHead().writeSplit(line, {int(line.size() / 2)}, 20).wait(5000).close();
+        });
+        cloud.modelRouting().setScenario(QStringLiteral("t/huge-error-body"), [](const HttpRequest &) {
+            // Valid JSON whose message would be read if the whole body were kept.
+            const QByteArray body = R"({"error":{"message":"kept whole"}})" + QByteArray(100 * 1024, ' ');
+            return ReplyScript::full(500, "application/json", body);
+        });
+        const Outcome outcome = stream(model);
+        QVERIFY2(outcome.result, qPrintable(outcome.failureText));
+        QCOMPARE(outcome.result->error, std::optional<QString>(error));
+    }
+
 
     void failuresAreThrown_data()
     {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace PromptEngine {
+
 namespace {
 
 // Base64 with URL-safe letters and without trailing padding is accepted; anything else
@@ -53,6 +55,10 @@ int EventStreamParser::feed(QByteArrayView bytes, bool overCap)
         if (!nextCr || nextCr < p)
             nextCr = find(p, '\r');
         const char *eol = std::min(nextLf, nextCr);
+        if (m_partial.size() + (eol - p) > kMaxLineBytes) {
+            lineTooLong();
+            break;
+        }
         if (eol == end) {
             m_partial.append(p, end - p);
             break;
@@ -74,6 +80,13 @@ int EventStreamParser::feed(QByteArrayView bytes, bool overCap)
         }
     }
     return lines;
+}
+
+void EventStreamParser::lineTooLong()
+{
+    m_result.error = lineTooLongText();
+    m_stopped = true;
+    m_partial = QByteArray();
 }
 
 int EventStreamParser::finish(bool overCap)
@@ -171,3 +184,5 @@ void EventStreamParser::payload(const QJsonObject &event)
     if (const QJsonValue transcript = audio.value(QLatin1StringView("transcript")); isJsonPresent(transcript))
         m_result.transcript += jsonTextForm(transcript);
 }
+
+} // namespace PromptEngine

@@ -2,8 +2,8 @@
 
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
+#include "log_categories.h"
 #include "tessel/util/json_text.h"
 
 #include <QJsonArray>
@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+
+namespace PromptEngine {
 
 namespace {
 
@@ -298,7 +300,7 @@ void loadStep(Step step)
     try {
         step();
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("fireParallel masking: load failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("fireParallel masking: load failed: ") + QString::fromUtf8(error.what());
     }
 }
 
@@ -496,7 +498,7 @@ QCoro::Task<> Masker::save()
         }
         m_pending.clear();
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("fireParallel masking: save failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("fireParallel masking: save failed: ") + QString::fromUtf8(error.what());
     }
 }
 
@@ -506,8 +508,8 @@ QString Masker::_maskStampNote(const Masker *masker, qsizetype count, const QStr
         return QString();
     QString note = QStringLiteral(" - Masked: ") + QString::number(count);
     qsizetype unmasked = 0;
-    for (const QString &path : PromptEngine::splitPaths(mediaPaths)) {
-        if (!PromptEngine::isInlinedTextExtension(PromptEngine::extOf(path)))
+    for (const QString &path : splitPaths(mediaPaths)) {
+        if (!isInlinedTextExtension(extOf(path)))
             ++unmasked;
     }
     if (unmasked == 1)
@@ -516,3 +518,5 @@ QString Masker::_maskStampNote(const Masker *masker, qsizetype count, const QStr
         note += QStringLiteral(" (") + QString::number(unmasked) + QStringLiteral(" attachments not masked)");
     return note;
 }
+
+} // namespace PromptEngine

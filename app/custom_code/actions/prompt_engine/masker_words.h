@@ -5,6 +5,8 @@
 #include <QHash>
 #include <vector>
 
+namespace PromptEngine {
+
 // Finds the user's mask words in a text in one pass, whatever the number of words.
 //
 // Each word matches case-insensitively (Unicode simple case folding, one character
@@ -58,3 +60,5 @@ private:
     int m_asciiSymbols[128] = {};
     QHash<char32_t, int> m_otherSymbols;
 };
+
+} // namespace PromptEngine

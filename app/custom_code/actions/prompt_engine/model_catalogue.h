@@ -10,9 +10,7 @@
 #include <functional>
 #include <optional>
 
-// Preferences key of the per-slot model picks: a JSON object text, slot index in
-// decimal -> picked model id.
-inline const QString kUserPickedModelsKey = QStringLiteral("orvane_user_picked_models");
+namespace PromptEngine {
 
 // Resolves all sixteen slots from the catalogue in TsAppState::aiModelList: the
 // remembered pick, else the slot's preferred id, else the vendor's first catalogue id,
@@ -49,3 +47,5 @@ void setZdrModelsFetcher(ZdrModelsFetcher fetcher);
 // (through one update, also when the call fails, then with an empty list) and gives
 // how many were loaded.
 QCoro::Task<int> loadHonestZdrModelIds();
+
+} // namespace PromptEngine
