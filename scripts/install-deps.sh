@@ -18,6 +18,11 @@ packages=(
   xvfb xauth
   ffmpeg
 )
+# Node.js and npm run the emulators of the interoperability test; a machine that
+# already has both (from any source) keeps its own.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

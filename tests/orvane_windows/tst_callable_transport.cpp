@@ -32,7 +32,8 @@ QByteArray configWithFunctionsTemplate()
 {
     return QByteArrayLiteral(
         "{\"project\": {\"projectId\": \"orvane-dev\", \"apiKey\": \"k\", \"functionsRegion\": \"europe-west1\"},"
-        " \"services\": {\"identity\": \"https://id.example\", \"documents\": \"https://docs.example\","
+        " \"services\": {\"identity\": \"https://id.example\", \"token\": \"https://token.example\","
+        " \"documents\": \"https://docs.example\","
         " \"functions\": \"https://{region}-{project}.functions.example\","
         " \"modelRouting\": \"https://models.example\", \"updates\": \"https://updates.example\","
         " \"makerWebsite\": \"https://maker.example\"}}");

@@ -174,6 +174,7 @@ private slots:
         config.projectId = FakeCloudFixture::projectId();
         config.apiKey = QStringLiteral("client-key");
         config.identityBaseUrl = m_cloud->identityBaseUrl();
+        config.tokenBaseUrl = m_cloud->tokenBaseUrl();
         IdentityRestClient identity(config, nullptr, std::chrono::seconds(3));
         QVERIFY(awaitOutcome<IdentityError>(
                     identity.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret-1")))
