@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 
@@ -213,21 +213,33 @@ QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLab
     if (answer.trimmed().isEmpty() || promptLabel.trimmed().isEmpty())
         return QString();
     try {
-        const QList<PendingTableFile> files = tableFilesOfAnswer(answer);
+        QList<PendingTableFile> files = tableFilesOfAnswer(answer);
         if (files.isEmpty())
             return QString();
+        if (files.size() > kMaxTableFilesPerAnswer) {
+            consoleLog(QStringLiteral("saveGeneratedTableFile: %1 of %2 tables left out, at most %3 files per answer")
+                           .arg(files.size() - kMaxTableFilesPerAnswer)
+                           .arg(files.size())
+                           .arg(kMaxTableFilesPerAnswer));
+            files.resize(kMaxTableFilesPerAnswer);
+        }
         const QString model = modelLabel.trimmed().isEmpty() ? QStringLiteral("Model") : modelLabel;
         const QString folder = orvaneUserFolderNow(kOrvaneFilesFolder) + QLatin1Char('/') + safeFileName(promptLabel)
                                + QLatin1Char('/') + safeFileName(model);
         makeFolder(folder);
-        QSet<QString> chosen;
+        // Titles hold no "(", so a numbered name of one title never equals another title's
+        // name: each title's numbering can resume where it stopped.
+        QHash<QString, int> nextNumber;
         QString first;
         for (const PendingTableFile &file : files) {
-            const QString name = firstFreeName(file.title, QString(), [&](const QString &candidate) {
-                return chosen.contains(candidate.toLower())
-                       || QFileInfo::exists(folder + QLatin1Char('/') + candidate + QStringLiteral(".csv"));
-            });
-            chosen.insert(name.toLower());
+            int &number = nextNumber[file.title.toLower()];
+            const QString name = firstFreeName(
+                file.title, QString(),
+                [&](const QString &candidate) {
+                    return QFileInfo::exists(folder + QLatin1Char('/') + candidate + QStringLiteral(".csv"));
+                },
+                &number);
+            ++number;
             const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
             try {
                 writeWholeFile(path, file.csv.toUtf8());
