@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -227,19 +228,23 @@ QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLab
         const QString folder = orvaneUserFolderNow(kOrvaneFilesFolder) + QLatin1Char('/') + safeFileName(promptLabel)
                                + QLatin1Char('/') + safeFileName(model);
         makeFolder(folder);
-        // Titles hold no "(", so a numbered name of one title never equals another title's
-        // name: each title's numbering can resume where it stopped.
+        // Names are only ever added (this save's choices, its files), so every name of a
+        // title below its last choice stays taken: each title's numbering resumes there
+        // instead of starting again at " (2)".
+        QSet<QString> chosen;
         QHash<QString, int> nextNumber;
         QString first;
         for (const PendingTableFile &file : files) {
-            int &number = nextNumber[file.title.toLower()];
+            int &number = nextNumber[file.title];
             const QString name = firstFreeName(
                 file.title, QString(),
                 [&](const QString &candidate) {
-                    return QFileInfo::exists(folder + QLatin1Char('/') + candidate + QStringLiteral(".csv"));
+                    return chosen.contains(candidate.toLower())
+                           || QFileInfo::exists(folder + QLatin1Char('/') + candidate + QStringLiteral(".csv"));
                 },
                 &number);
             ++number;
+            chosen.insert(name.toLower());
             const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
             try {
                 writeWholeFile(path, file.csv.toUtf8());
