@@ -12,6 +12,7 @@ packages=(
   libmd4c-dev libmd4c-html0-dev
   qtkeychain-qt6-dev
   libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   fonts-noto-core
   xvfb xauth
 )
