@@ -2,58 +2,20 @@
 
 #include "app_timings.h"
 #include "auth/auth_user_streams.h"
-#include "tessel/nav/nav.h"
+#include "route_table.h"
+#include "tessel/notice_bar.h"
 
-#include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 MyApp *g_shell = nullptr;
-
-// The toolkit's own light and dark looks for stock controls (message boxes, menus,
-// scroll bars); the screens themselves take their colours from TesselTheme.
-QPalette toolkitPalette(bool dark)
-{
-    if (!dark)
-        return QApplication::style()->standardPalette();
-    QPalette palette;
-    const QColor window(0x30, 0x30, 0x30);
-    const QColor base(0x42, 0x42, 0x42);
-    const QColor text(0xFF, 0xFF, 0xFF);
-    const QColor dimText(0xB3, 0xB3, 0xB3);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::ToolTipBase, base);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, dimText);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, base);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::BrightText, QColor(0xFF, 0x52, 0x52));
-    palette.setColor(QPalette::Light, QColor(0x5A, 0x5A, 0x5A));
-    palette.setColor(QPalette::Midlight, QColor(0x4E, 0x4E, 0x4E));
-    palette.setColor(QPalette::Mid, QColor(0x38, 0x38, 0x38));
-    palette.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
-    palette.setColor(QPalette::Shadow, QColor(0x10, 0x10, 0x10));
-    palette.setColor(QPalette::Highlight, QColor(0x64, 0xB5, 0xF6));
-    palette.setColor(QPalette::HighlightedText, QColor(0x00, 0x00, 0x00));
-    palette.setColor(QPalette::Link, QColor(0x90, 0xCA, 0xF9));
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    return palette;
-}
 
 // Colours a push button as a filled chip.
 void styleChip(QPushButton *button, const TsTextStyle &style, const QColor &fill)
@@ -143,21 +105,21 @@ MyApp::MyApp()
 {
     Q_ASSERT_X(!g_shell, "MyApp", "one shell per process");
     g_shell = this;
-    TesselTheme::systemIsDark(); // notes the system's look before the shell replaces it
-    _locale = TsLocalizations::getStoredLocale();
-    _themeMode = TesselTheme::themeMode();
-    applyLanguage();
-    applyTheme();
+    m_appearance = std::make_unique<TsAppearance>();
+    connect(m_appearance.get(), &TsAppearance::localeChanged, this, &MyApp::localeChanged);
+    connect(m_appearance.get(), &TsAppearance::themeModeChanged, this, &MyApp::themeModeChanged);
+    installNoticeBarSink();
 
     m_window = std::make_unique<QMainWindow>();
     m_window->setObjectName(QStringLiteral("orvaneMainWindow"));
     m_window->setWindowTitle(QStringLiteral("orvane"));
     m_window->resize(1280, 800);
+    m_appearance->setMainWindow(m_window.get());
 
-    _appStateNotifier = &AppStateNotifier::instance();
-    _router = createRouter(*_appStateNotifier);
-    setPage(_router->view());
-    AppStateNotifier *notifier = _appStateNotifier;
+    m_appStateNotifier = &AppStateNotifier::instance();
+    m_router = createRouter(*m_appStateNotifier);
+    setPage(m_router->view());
+    AppStateNotifier *notifier = m_appStateNotifier;
     connect(&AuthUserStreams::instance(), &AuthUserStreams::userEvent, this,
             [notifier](const BaseAuthUser &user) { notifier->update(user); });
     startAuthUserStreams();
@@ -167,7 +129,8 @@ MyApp::MyApp()
 MyApp::~MyApp()
 {
     m_window.reset(); // with the router's view and its pages
-    _router.reset();
+    m_router.reset();
+    m_appearance.reset();
     g_shell = nullptr;
 }
 
@@ -183,23 +146,6 @@ MyApp &MyApp::of(const QWidget *context)
     return *g_shell;
 }
 
-void MyApp::setLocale(const QString &language)
-{
-    _locale = createLocale(language);
-    applyLanguage();
-    emit localeChanged();
-    TsLocalizations::storeLocale(language);
-}
-
-void MyApp::setThemeMode(ThemeMode mode)
-{
-    fadeFromCurrentLook();
-    _themeMode = mode;
-    applyTheme();
-    emit themeModeChanged();
-    TesselTheme::saveThemeMode(mode);
-}
-
 QMainWindow *MyApp::mainWindow() const
 {
     return m_window.get();
@@ -213,42 +159,6 @@ void MyApp::setPage(QWidget *page)
 QWidget *MyApp::page() const
 {
     return m_window->centralWidget();
-}
-
-void MyApp::applyLanguage()
-{
-    m_resolvedLocale = TsLocalizations::resolve(_locale);
-    applyLanguageToApplication(m_resolvedLocale);
-}
-
-void MyApp::applyTheme()
-{
-    m_dark = _themeMode == ThemeMode::Dark || (_themeMode == ThemeMode::System && TesselTheme::systemIsDark());
-    QApplication::setPalette(toolkitPalette(m_dark));
-}
-
-// Lays a picture of the window as it looks now over it and fades that out, so the change
-// of palette blends in over the theme-change time.
-void MyApp::fadeFromCurrentLook()
-{
-    const int durationMs = appTimings().themeChangeMs;
-    if (durationMs <= 0 || !m_window || !m_window->isVisible())
-        return;
-    auto *cover = new QLabel(m_window.get());
-    cover->setObjectName(QStringLiteral("themeChangeCover"));
-    cover->setPixmap(m_window->grab());
-    cover->setGeometry(m_window->rect());
-    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *opacity = new QGraphicsOpacityEffect(cover);
-    cover->setGraphicsEffect(opacity);
-    cover->show();
-    cover->raise();
-    auto *fade = new QPropertyAnimation(opacity, "opacity", cover);
-    fade->setDuration(durationMs);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
-    fade->start();
 }
 
 QWidget *createShellHomePage()

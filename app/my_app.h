@@ -1,7 +1,6 @@
 #pragma once
 
-#include "tessel/internationalization.h"
-#include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,8 +12,8 @@ class QMainWindow;
 class QWidget;
 class TsRouter;
 
-// The application shell: one per process. It holds the chosen language and theme mode,
-// applies them to the whole application, and owns the main window, whose centre shows
+// The application shell: one per process. It drives the appearance (the chosen language
+// and theme mode, applied to the whole application), owns the main window, whose centre shows
 // the router's pages. It feeds every user event into the router's notifier and ends the
 // splash after appTimings().splashMs.
 class MyApp : public QObject
@@ -32,18 +31,14 @@ public:
     // The shell that serves the context. Only valid while a shell exists.
     static MyApp &of(const QWidget *context);
 
-    // The chosen language; none follows the system's preferred languages.
-    const std::optional<TsLocale> &locale() const { return _locale; }
-    // The supported language in force ("en" or "ar").
-    const TsLocale &resolvedLocale() const { return m_resolvedLocale; }
-    ThemeMode themeMode() const { return _themeMode; }
-    // Whether the theme mode yields dark (following the system's appearance for system).
-    bool isDarkMode() const { return m_dark; }
-
-    // Switches every text and the reading direction at once, then stores the language.
-    void setLocale(const QString &language);
-    // Switches the palette (the window fades over from the old look), then stores the mode.
-    void setThemeMode(ThemeMode mode);
+    // The language and theme mode, as TsAppearance keeps them.
+    const std::optional<TsLocale> &locale() const { return m_appearance->locale(); }
+    const TsLocale &resolvedLocale() const { return m_appearance->resolvedLocale(); }
+    ThemeMode themeMode() const { return m_appearance->themeMode(); }
+    bool isDarkMode() const { return m_appearance->isDarkMode(); }
+    void setLocale(const QString &language) { m_appearance->setLocale(language); }
+    void setThemeMode(ThemeMode mode) { m_appearance->setThemeMode(mode); }
+    TsAppearance &appearance() const { return *m_appearance; }
 
     QMainWindow *mainWindow() const;
     // The page shown in the centre of the main window; the window takes it over and the
@@ -51,27 +46,19 @@ public:
     void setPage(QWidget *page);
     QWidget *page() const;
 
-    TsRouter *router() const { return _router.get(); }
-    AppStateNotifier &appStateNotifier() const { return *_appStateNotifier; }
+    TsRouter *router() const { return m_router.get(); }
+    AppStateNotifier &appStateNotifier() const { return *m_appStateNotifier; }
 
 signals:
-    // The language in force changed; views re-read their texts.
+    // Passed on from the appearance.
     void localeChanged();
-    // The theme mode changed; views re-apply their colours and styles.
     void themeModeChanged();
 
 private:
-    void applyLanguage();
-    void applyTheme();
-    void fadeFromCurrentLook();
-
-    std::optional<TsLocale> _locale;
-    ThemeMode _themeMode = ThemeMode::System;
-    TsLocale m_resolvedLocale;
-    bool m_dark = false;
+    std::unique_ptr<TsAppearance> m_appearance;
     std::unique_ptr<QMainWindow> m_window;
-    AppStateNotifier *_appStateNotifier = nullptr;
-    std::unique_ptr<TsRouter> _router;
+    AppStateNotifier *m_appStateNotifier = nullptr;
+    std::unique_ptr<TsRouter> m_router;
 };
 
 // A page with the title, the language switch and the light/dark toggle. The shell no

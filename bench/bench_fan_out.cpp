@@ -17,9 +17,9 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/fan_out.h"
 #include "custom_code/actions/prompt_engine/model_call.h"
-#include "custom_code/actions/prompt_engine/model_routing_settings.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/model_routing_service.h"
+#include "model_routing_settings.h"
 #include "test_environment.h"
 
 #include <QCoreApplication>

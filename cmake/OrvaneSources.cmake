@@ -1,7 +1,14 @@
-# Every library takes the sources of its folder by glob, so that adding a file
+# Every library takes the sources of its folders by glob, so that adding a file
 # needs no edit of a build file.
 function(orvane_glob_sources out_var dir)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     "${dir}/*.cpp" "${dir}/*.h")
   set(${out_var} ${_sources} PARENT_SCOPE)
+endfunction()
+
+# A layer library is a shared library that must resolve every symbol it uses from
+# itself and the layers below it: a call that points upwards fails to link.
+function(orvane_layer_library name)
+  add_library(${name} SHARED ${ARGN})
+  target_link_options(${name} PRIVATE "LINKER:--no-undefined")
 endfunction()

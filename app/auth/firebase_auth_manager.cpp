@@ -4,12 +4,11 @@
 #include "backend/schema/users_record.h"
 #include "document_client.h"
 #include "identity_client.h"
+#include "notice_sink.h"
 #include "platform_services.h"
-#include "tessel/notice_bar.h"
 
 #include <QDateTime>
 #include <QPointer>
-#include <QWidget>
 
 namespace {
 
@@ -26,16 +25,6 @@ std::optional<QString> firstGiven(std::initializer_list<QString> texts)
             return text;
     }
     return std::nullopt;
-}
-
-// Replaces the notice shown on the screen.
-void showErrorNotice(const QPointer<QWidget> &context, const QString &text)
-{
-    if (!context)
-        return;
-    if (NoticeBarHost *host = NoticeBarHost::forContext(context))
-        host->hideNotice();
-    showNoticeSnackBar(context, text);
 }
 
 } // namespace
@@ -58,22 +47,22 @@ QString FirebaseAuthManager::noticeForError(const QString &code, const QString &
     return QStringLiteral("Error: ") + (code.isEmpty() ? QStringLiteral("The request could not be completed") : code);
 }
 
-QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::signInWithEmail(QWidget *context, QString email,
+QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::signInWithEmail(QObject *context, QString email,
                                                                               QString password)
 {
     return signInOrCreateAccount(context, Call::SignIn, email.trimmed(), std::move(password));
 }
 
-QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::createAccountWithEmail(QWidget *context, QString email,
+QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::createAccountWithEmail(QObject *context, QString email,
                                                                                      QString password)
 {
     return signInOrCreateAccount(context, Call::CreateAccount, email.trimmed(), std::move(password));
 }
 
-QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::signInOrCreateAccount(QWidget *context, Call call,
+QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::signInOrCreateAccount(QObject *context, Call call,
                                                                                     QString email, QString password)
 {
-    const QPointer<QWidget> screen(context);
+    const QPointer<QObject> screen(context);
     std::optional<IdentityUser> user;
     try {
         IdentityClient &identity = PlatformServices::identity();
@@ -82,7 +71,7 @@ QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::signInOrCreateAcco
         else
             user = co_await identity.createUserWithEmailAndPassword(email, password);
     } catch (const IdentityError &error) {
-        showErrorNotice(screen, noticeForError(error.code(), error.message()));
+        showNotice(screen, noticeForError(error.code(), error.message()));
         co_return std::nullopt;
     }
     enterSessionOf(user->uid);
@@ -90,17 +79,16 @@ QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::signInOrCreateAcco
     co_return BaseAuthUser(user);
 }
 
-QCoro::Task<void> FirebaseAuthManager::resetPassword(QString email, QWidget *context)
+QCoro::Task<void> FirebaseAuthManager::resetPassword(QString email, QObject *context)
 {
-    const QPointer<QWidget> screen(context);
+    const QPointer<QObject> screen(context);
     try {
         co_await PlatformServices::identity().sendPasswordResetEmail(email);
     } catch (const IdentityError &error) {
-        showErrorNotice(screen, QStringLiteral("Error: ") + error.message());
+        showNotice(screen, QStringLiteral("Error: ") + error.message());
         co_return;
     }
-    if (screen)
-        showNoticeSnackBar(screen, QStringLiteral("Password reset email sent"));
+    showNotice(screen, QStringLiteral("Password reset email sent"));
 }
 
 void FirebaseAuthManager::signOut()

@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-class QWidget;
+class QObject;
 
 // E-mail and password accounts: sign in, create an account, reset a password, sign
 // out. The context is the calling screen, used only to show notices; it may be gone by
@@ -23,13 +23,13 @@ public:
     // before the call returns. The returned user is not currentUser(): that one follows
     // the user stream. A refusal of the identity service shows one notice and gives
     // none; other failures (such as a failing document read) are thrown.
-    QCoro::Task<std::optional<BaseAuthUser>> signInWithEmail(QWidget *context, QString email, QString password);
-    QCoro::Task<std::optional<BaseAuthUser>> createAccountWithEmail(QWidget *context, QString email,
+    QCoro::Task<std::optional<BaseAuthUser>> signInWithEmail(QObject *context, QString email, QString password);
+    QCoro::Task<std::optional<BaseAuthUser>> createAccountWithEmail(QObject *context, QString email,
                                                                     QString password);
 
     // Sends a password-reset e-mail to the address exactly as given and shows the
     // outcome as a notice. Failures other than the identity service's are thrown.
-    QCoro::Task<void> resetPassword(QString email, QWidget *context);
+    QCoro::Task<void> resetPassword(QString email, QObject *context);
 
     // Signs out; the user stream passes the "no user" change at once.
     void signOut();
@@ -40,7 +40,7 @@ public:
 private:
     FirebaseAuthManager() = default;
     enum class Call { SignIn, CreateAccount };
-    QCoro::Task<std::optional<BaseAuthUser>> signInOrCreateAccount(QWidget *context, Call call, QString email,
+    QCoro::Task<std::optional<BaseAuthUser>> signInOrCreateAccount(QObject *context, Call call, QString email,
                                                                    QString password);
 };
 

@@ -2,10 +2,10 @@
 
 #include "app_config.h"
 #include "app_timings.h"
-#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "identity_client.h"
-#include "platform_services.h"
 #include "network_policy.h"
+#include "platform_services.h"
+#include "tessel/util/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,12 +14,6 @@
 
 
 namespace {
-
-bool hasValue(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return !value.isUndefined() && !value.isNull();
-}
 
 // The signed-in user's ID token, or nothing when nobody is signed in.
 QCoro::Task<QString> currentIdToken()
@@ -59,9 +53,9 @@ QCoro::Task<QJsonValue> performCall(QString name, QUrl url, int timeoutMs, QJson
     // An error object wins whatever the status.
     if (object && object->value(QStringLiteral("error")).isObject()) {
         const QJsonObject error = object->value(QStringLiteral("error")).toObject();
-        const QString status = hasValue(error, QStringLiteral("status")) ? jsonTextForm(error.value(QStringLiteral("status")))
+        const QString status = isJsonPresent(error.value(QStringLiteral("status"))) ? jsonTextForm(error.value(QStringLiteral("status")))
                                                                          : QStringLiteral("INTERNAL");
-        const QString message = hasValue(error, QStringLiteral("message")) ? jsonTextForm(error.value(QStringLiteral("message")))
+        const QString message = isJsonPresent(error.value(QStringLiteral("message"))) ? jsonTextForm(error.value(QStringLiteral("message")))
                                                                            : status;
         throw FunctionsError(status.toLower().replace(QLatin1Char('_'), QLatin1Char('-')), message);
     }
@@ -117,6 +111,17 @@ QJsonValue WindowsHttpsCallable::decode(const QJsonValue &value)
     return decoded;
 }
 
+namespace {
+
+// The callable lives in this frame for the whole call; a call on a temporary would not
+// outlive it.
+QCoro::Task<QJsonValue> callOnce(WindowsHttpsCallable callable, QJsonValue payload)
+{
+    co_return co_await callable.call(std::move(payload));
+}
+
+} // namespace
+
 WindowsFirebaseFunctions::WindowsFirebaseFunctions(QUrl functionsUrl, QString region)
     : m_region(std::move(region))
     , m_functionsUrl(std::move(functionsUrl))
@@ -138,4 +143,9 @@ WindowsHttpsCallable WindowsFirebaseFunctions::httpsCallable(const QString &orig
         path += QLatin1Char('/');
     url.setPath(path + QString::fromLatin1(QUrl::toPercentEncoding(name)), QUrl::TolerantMode);
     return WindowsHttpsCallable(name, options, url);
+}
+
+QCoro::Task<QJsonValue> WindowsFirebaseFunctions::callFunction(QString name, QJsonValue payload)
+{
+    return callOnce(httpsCallable(QString(), name), std::move(payload));
 }

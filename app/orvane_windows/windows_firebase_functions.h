@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/custom_cloud_functions/functions_error.h"
+#include "functions_client.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -41,7 +41,7 @@ private:
 
 // The callable functions of one project and region, reached over HTTPS at
 // <functions address>/<name>.
-class WindowsFirebaseFunctions
+class WindowsFirebaseFunctions : public FunctionsClient
 {
 public:
     WindowsFirebaseFunctions(QUrl functionsUrl, QString region = QStringLiteral("us-central1"));
@@ -54,6 +54,9 @@ public:
     // origin (an emulator address) is not used.
     WindowsHttpsCallable httpsCallable(const QString &origin, const QString &name,
                                        HttpsCallableOptions options = {}) const;
+
+    // The callable `name` with the standard options.
+    QCoro::Task<QJsonValue> callFunction(QString name, QJsonValue payload) override;
 
 private:
     QString m_region;

@@ -1,7 +1,7 @@
 #include "page_placeholder.h"
 
-#include "my_app.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,8 +15,8 @@ PagePlaceholder::PagePlaceholder(const QString &routeName, QWidget *parent)
     m_title->setAlignment(Qt::AlignCenter);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_title);
-    if (MyApp *shell = MyApp::instance())
-        connect(shell, &MyApp::themeModeChanged, this, &PagePlaceholder::applyTheme);
+    if (TsAppearance *appearance = TsAppearance::instance())
+        connect(appearance, &TsAppearance::themeModeChanged, this, &PagePlaceholder::applyTheme);
     applyTheme();
 }
 

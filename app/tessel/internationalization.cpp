@@ -1,10 +1,10 @@
 #include "internationalization.h"
 
 #include "console_log.h"
-#include "my_app.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "translations_table.h"
+#include "ts_appearance.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -99,9 +99,9 @@ TsLocale TsLocalizations::resolve(const std::optional<TsLocale> &chosen)
 
 TsLocalizations TsLocalizations::of(const QWidget *context)
 {
-    Q_UNUSED(context); // one shell serves every window of the process
-    if (const MyApp *shell = MyApp::instance())
-        return TsLocalizations(shell->resolvedLocale());
+    Q_UNUSED(context); // one appearance serves every window of the process
+    if (const TsAppearance *appearance = TsAppearance::instance())
+        return TsLocalizations(appearance->resolvedLocale());
     return TsLocalizations(resolve(getStoredLocale()));
 }
 
@@ -121,7 +121,10 @@ QString TsLocalizations::getText(const QString &key) const
 
 void setAppLanguage(const QWidget *context, const QString &language)
 {
-    MyApp::of(context).setLocale(language);
+    Q_UNUSED(context);
+    TsAppearance *appearance = TsAppearance::instance();
+    Q_ASSERT_X(appearance, "setAppLanguage", "called without an appearance");
+    appearance->setLocale(language);
 }
 
 void applyLanguageToApplication(const TsLocale &resolved)

@@ -45,7 +45,7 @@ public:
     // languages), matched by language and falling back to English.
     static TsLocale resolve(const std::optional<TsLocale> &chosen);
 
-    // The localisation in force at the given place (the shell's resolved language).
+    // The localisation in force at the given place (the appearance's resolved language).
     static TsLocalizations of(const QWidget *context);
 
     QString languageCode() const { return locale.toString(); }
@@ -54,7 +54,7 @@ public:
     QString getText(const QString &key) const;
 };
 
-// Switches the shell above the context to the language (shown at once, stored unawaited).
+// Switches the application's appearance to the language (shown at once, stored unawaited).
 void setAppLanguage(const QWidget *context, const QString &language);
 
 // Sets the application's reading direction and the toolkit's own translations for the

@@ -2,8 +2,9 @@
 
 #include "app_timings.h"
 #include "console_log.h"
-#include "my_app.h"
+#include "notice_sink.h"
 #include "tessel_theme.h"
+#include "ts_appearance.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,7 +14,7 @@
 NoticeBarHost *NoticeBarHost::forContext(QWidget *context)
 {
     // Notices belong to the main window, also when they are asked for from a dialog.
-    QWidget *window = MyApp::instance() ? MyApp::instance()->mainWindow() : nullptr;
+    QWidget *window = TsAppearance::instance() ? TsAppearance::instance()->mainWindow() : nullptr;
     if (!window && context)
         window = context->window();
     if (!window)
@@ -102,4 +103,14 @@ void showNoticeSnackBar(QWidget *context, const QString &text, std::optional<int
     }
     host->showNotice(text, TesselTheme::of(context).primaryText(), NoticeBarHost::noticeBackground(),
                      durationMs.value_or(appTimings().noticeBarMs));
+}
+
+void installNoticeBarSink()
+{
+    setNoticeSink([](QObject *context, const QString &text) {
+        if (auto *widget = qobject_cast<QWidget *>(context))
+            showNoticeSnackBar(widget, text);
+        else
+            consoleLog(QStringLiteral("showNoticeSnackBar failed: the notice has no screen"));
+    });
 }

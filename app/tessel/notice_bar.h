@@ -14,7 +14,7 @@ class NoticeBarHost : public QWidget
 {
     Q_OBJECT
 public:
-    // The host of the shell's main window (without a shell: of the context's window),
+    // The host of the application's main window (without one: of the context's window),
     // made when missing; none when there is no window.
     static NoticeBarHost *forContext(QWidget *context);
 
@@ -44,3 +44,7 @@ private:
 // context's window for the given time (the standard notice time when none is given),
 // replacing a notice that is still shown.
 void showNoticeSnackBar(QWidget *context, const QString &text, std::optional<int> durationMs = {});
+
+// Makes the notice bar the place where notices from below the interface (sign-in and
+// the like) are shown.
+void installNoticeBarSink();

@@ -1,9 +1,9 @@
 #include "tessel_theme.h"
 
 #include "console_log.h"
-#include "my_app.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "ts_appearance.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -25,7 +25,7 @@ PreferencesStore *themePreferences()
                                                                      : nullptr;
 }
 
-// The application palette before the shell replaces it: the platform's own colours.
+// The application palette before the appearance replaces it: the platform's own colours.
 const QPalette &systemPalette()
 {
     static const QPalette palette = QGuiApplication::palette();
@@ -124,12 +124,11 @@ bool TesselTheme::systemIsDark()
 
 const TesselTheme &TesselTheme::of(const QWidget *context)
 {
-    // One shell serves every window of the process, so the place only matters for
-    // finding it.
+    // One appearance serves every window of the process.
     Q_UNUSED(context);
     bool dark = false;
-    if (const MyApp *shell = MyApp::instance()) {
-        dark = shell->isDarkMode();
+    if (const TsAppearance *appearance = TsAppearance::instance()) {
+        dark = appearance->isDarkMode();
     } else {
         const ThemeMode mode = themeMode();
         dark = mode == ThemeMode::Dark || (mode == ThemeMode::System && systemIsDark());
@@ -235,7 +234,10 @@ TsTextStyle ThemeTypography::labelSmall() const { return makeStyle(10, 600, 1.2,
 
 void setDarkModeSetting(const QWidget *context, ThemeMode mode)
 {
-    MyApp::of(context).setThemeMode(mode);
+    Q_UNUSED(context);
+    TsAppearance *appearance = TsAppearance::instance();
+    Q_ASSERT_X(appearance, "setDarkModeSetting", "called without an appearance");
+    appearance->setThemeMode(mode);
 }
 
 int registerBundledFonts()

@@ -74,8 +74,8 @@ public:
     // System removes the key, dark writes true, light writes false. Returns whether a
     // write reached the store (false when there is no handle).
     static bool saveThemeMode(ThemeMode mode);
-    // The palette in force at the given place: dark when the shell's theme mode yields
-    // dark (without a shell: the stored mode, following the system when absent).
+    // The palette in force at the given place: dark when the appearance's theme mode
+    // yields dark (without one: the stored mode, following the system when absent).
     static const TesselTheme &of(const QWidget *context);
     static const TesselTheme &light();
     static const TesselTheme &dark();
@@ -165,7 +165,7 @@ private:
     const TesselTheme &m_theme;
 };
 
-// Switches the shell above the context to the mode (shown at once, stored unawaited).
+// Switches the application's appearance to the mode (shown at once, stored unawaited).
 void setDarkModeSetting(const QWidget *context, ThemeMode mode);
 
 // Adds the fonts compiled into the resources (":/assets/fonts/") to the font database.

@@ -1,6 +1,5 @@
 #include "app_state.h"
 #include "app_timings.h"
-#include "auth/auth_user_stream_widget.h"
 #include "auth/auth_user_streams.h"
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
@@ -8,13 +7,14 @@
 #include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "database_test_support.h"
-#include "fake_secret_store.h"
 #include "document_rest_client.h"
+#include "fake_secret_store.h"
 #include "fakecloud_fixture.h"
 #include "identity_rest_client.h"
 #include "log_capture.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "tessel/auth_user_stream_widget.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
@@ -35,6 +35,7 @@ struct NoticeScreen
         if (!m_screen) {
             TesselTheme::initialize();
             TsLocalizations::initialize();
+            installNoticeBarSink();
             m_screen = std::make_unique<QWidget>();
             m_screen->resize(400, 300);
             m_screen->show();

@@ -1,7 +1,7 @@
 #include "backend/schema/companies_record.h"
 #include "backend/schema/firestore_util.h"
 #include "backend/schema/users_record.h"
-#include "tessel/lat_lng.h"
+#include "tessel/util/lat_lng.h"
 
 #include <QTest>
 

@@ -1,5 +1,6 @@
 #include "app_state.h"
 #include "custom_code/actions/prompt_engine/returned_media.h"
+#include "event_stream_support.h"
 #include "fakecloud/demo_models.h"
 #include "fakecloud/model_list_service.h"
 #include "fakecloud_fixture.h"

@@ -1,8 +1,9 @@
 #include "app_timings.h"
 #include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "custom_code/actions/prompt_engine/event_stream_reader.h"
-#include "custom_code/actions/prompt_engine/model_routing_settings.h"
+#include "event_stream_support.h"
 #include "fakecloud_fixture.h"
+#include "model_routing_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

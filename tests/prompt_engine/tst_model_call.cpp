@@ -5,11 +5,11 @@
 #include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/actions/prompt_engine/message_stamp.h"
 #include "custom_code/actions/prompt_engine/model_call.h"
-#include "custom_code/actions/prompt_engine/model_routing_settings.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
 #include "database_test_support.h"
 #include "fakecloud_fixture.h"
 #include "log_capture.h"
+#include "model_routing_settings.h"
 #include "test_environment.h"
 
 #include <QFile>

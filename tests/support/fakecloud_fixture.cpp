@@ -1,6 +1,6 @@
 #include "fakecloud_fixture.h"
 
-#include "custom_code/actions/prompt_engine/model_routing_settings.h"
+#include "model_routing_settings.h"
 
 FakeCloudFixture::FakeCloudFixture()
     : m_modelRouting(std::make_shared<fakecloud::ModelRoutingService>())
@@ -56,12 +56,4 @@ QUrl FakeCloudFixture::functionsUrl() const
 QUrl FakeCloudFixture::identityBaseUrl() const
 {
     return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::IdentityService::defaultPrefix()));
-}
-
-_StreamResult parseEventStream(const QByteArray &stream)
-{
-    EventStreamParser parser;
-    parser.feed(stream);
-    parser.finish();
-    return parser.takeResult();
 }

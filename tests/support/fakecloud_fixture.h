@@ -1,6 +1,5 @@
 #pragma once
 
-#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "fakecloud/documents_service.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/functions_service.h"
@@ -48,6 +47,3 @@ private:
     std::shared_ptr<fakecloud::FunctionsService> m_functions;
     bool m_listening = false;
 };
-
-// What the app's event-stream parser makes of a whole stream.
-_StreamResult parseEventStream(const QByteArray &stream);

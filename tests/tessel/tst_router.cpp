@@ -2,6 +2,7 @@
 #include "orvane_auth_flow/auth_3_create/auth_3_create_widget.h"
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
+#include "route_table.h"
 #include "stub_cloud_services.h"
 #include "tessel/nav/loading_page.h"
 #include "tessel/nav/nav.h"

@@ -1,8 +1,8 @@
 #include "fake_url_opener.h"
-#include "tessel/lat_lng.h"
 #include "tessel/tessel_util.h"
+#include "tessel/util/lat_lng.h"
+#include "tessel/util/uploaded_file.h"
 #include "test_environment.h"
-#include "tessel/uploaded_file.h"
 
 #include <QJsonDocument>
 #include <QLineEdit>

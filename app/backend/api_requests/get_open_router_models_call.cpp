@@ -1,6 +1,6 @@
 #include "get_open_router_models_call.h"
 
-#include "custom_code/actions/prompt_engine/model_routing_settings.h"
+#include "model_routing_settings.h"
 
 QCoro::Task<ApiCallResponse> GetOpenRouterModelsCall::call()
 {

@@ -1,18 +1,16 @@
 #include "cloud_function_call.h"
 
-#include "orvane_windows/windows_firebase_functions.h"
-
 namespace {
 
-std::shared_ptr<WindowsFirebaseFunctions> &registeredFunctions()
+std::shared_ptr<FunctionsClient> &registeredFunctions()
 {
-    static std::shared_ptr<WindowsFirebaseFunctions> functions;
+    static std::shared_ptr<FunctionsClient> functions;
     return functions;
 }
 
 } // namespace
 
-void setCloudFunctions(std::shared_ptr<WindowsFirebaseFunctions> functions)
+void setCloudFunctions(std::shared_ptr<FunctionsClient> functions)
 {
     registeredFunctions() = std::move(functions);
 }
@@ -27,6 +25,5 @@ QCoro::Task<QJsonValue> callCloudFunction(QString name, QJsonValue payload)
     const auto functions = registeredFunctions();
     if (!functions)
         throw FunctionsError(QStringLiteral("internal"), QStringLiteral("The cloud functions client is not set up"));
-    const WindowsHttpsCallable callable = functions->httpsCallable(QString(), name);
-    co_return co_await callable.call(std::move(payload));
+    co_return co_await functions->callFunction(std::move(name), std::move(payload));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/custom_cloud_functions/functions_error.h"
+#include "functions_client.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -9,11 +9,9 @@
 
 #include <memory>
 
-class WindowsFirebaseFunctions;
-
 // The process's callable functions client; the host sets it at start-up, tests set
 // their own.
-void setCloudFunctions(std::shared_ptr<WindowsFirebaseFunctions> functions);
+void setCloudFunctions(std::shared_ptr<FunctionsClient> functions);
 bool hasCloudFunctions();
 
 // Calls the callable `name` with `payload` (null: no payload) under the call time-out

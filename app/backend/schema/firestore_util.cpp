@@ -1,7 +1,7 @@
 #include "firestore_util.h"
 
 #include "document_client.h"
-#include "tessel/lat_lng.h"
+#include "tessel/util/lat_lng.h"
 
 #include <QColor>
 #include <QVariantList>

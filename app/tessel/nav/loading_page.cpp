@@ -1,8 +1,8 @@
 #include "loading_page.h"
 
 #include "app_timings.h"
-#include "my_app.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -23,8 +23,8 @@ public:
         setAutoFillBackground(true);
         auto *layout = new QGridLayout(this);
         layout->addWidget(m_spinner, 0, 0, Qt::AlignCenter);
-        if (MyApp *shell = MyApp::instance())
-            connect(shell, &MyApp::themeModeChanged, this, &LoadingPage::applyTheme);
+        if (TsAppearance *appearance = TsAppearance::instance())
+            connect(appearance, &TsAppearance::themeModeChanged, this, &LoadingPage::applyTheme);
         applyTheme();
     }
 

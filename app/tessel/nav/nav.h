@@ -6,18 +6,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <memory>
 #include <optional>
 
 class QWidget;
-
-// The application's route table, in order: "_initialize" ("/", the auth gate when signed
-// in, else create-account), then every screen by name and path.
-QList<TsRoute> appRoutes(AppStateNotifier &notifier);
-
-// The router over the route table, at "/", refreshed by the notifier; a location that
-// matches no route shows the root's choice of page.
-std::unique_ptr<TsRouter> createRouter(AppStateNotifier &notifier);
 
 // The one route observer of the process.
 TsRouteObserver &routeObserver();

@@ -1,5 +1,7 @@
 #include "event_stream_parser.h"
 
+#include "tessel/util/json_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -9,11 +11,6 @@
 #include <cstring>
 
 namespace {
-
-bool present(const QJsonValue &value)
-{
-    return !value.isUndefined() && !value.isNull();
-}
 
 // Base64 with URL-safe letters and without trailing padding is accepted; anything else
 // that does not decode gives nothing.
@@ -32,30 +29,6 @@ std::optional<QByteArray> decodeBase64Loosely(const QString &text)
 }
 
 } // namespace
-
-QString jsonTextForm(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.007199254740992e15)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("null");
-}
 
 int EventStreamParser::feed(QByteArrayView bytes, bool overCap)
 {
@@ -146,16 +119,16 @@ void EventStreamParser::line(QByteArrayView line, bool overCap)
 void EventStreamParser::fail(const QJsonValue &error)
 {
     const QJsonValue message = error.isObject() ? error.toObject().value(QLatin1StringView("message")) : error;
-    m_result.error = present(message) ? jsonTextForm(message) : streamErrorText();
+    m_result.error = isJsonPresent(message) ? jsonTextForm(message) : streamErrorText();
     m_stopped = true;
 }
 
 void EventStreamParser::payload(const QJsonObject &event)
 {
-    if (const QJsonValue error = event.value(QLatin1StringView("error")); present(error))
+    if (const QJsonValue error = event.value(QLatin1StringView("error")); isJsonPresent(error))
         return fail(error);
     if (m_result.provider.isEmpty()) {
-        if (const QJsonValue provider = event.value(QLatin1StringView("provider")); present(provider))
+        if (const QJsonValue provider = event.value(QLatin1StringView("provider")); isJsonPresent(provider))
             m_result.provider = jsonTextForm(provider);
     }
     if (const QJsonValue usage = event.value(QLatin1StringView("usage")); usage.isObject())
@@ -165,7 +138,7 @@ void EventStreamParser::payload(const QJsonObject &event)
     if (choices.isEmpty() || !choices.first().isObject())
         return;
     const QJsonObject choice = choices.first().toObject();
-    if (const QJsonValue error = choice.value(QLatin1StringView("error")); present(error))
+    if (const QJsonValue error = choice.value(QLatin1StringView("error")); isJsonPresent(error))
         return fail(error);
     const QJsonValue deltaValue = choice.value(QLatin1StringView("delta"));
     if (!deltaValue.isObject())
@@ -182,7 +155,7 @@ void EventStreamParser::payload(const QJsonObject &event)
             const QJsonObject object = part.toObject();
             const QJsonValue type = object.value(QLatin1StringView("type"));
             const QJsonValue text = object.value(QLatin1StringView("text"));
-            if (type.isString() && type.toString() == QLatin1StringView("text") && present(text))
+            if (type.isString() && type.toString() == QLatin1StringView("text") && isJsonPresent(text))
                 m_result.text += jsonTextForm(text);
         }
     }
@@ -191,10 +164,10 @@ void EventStreamParser::payload(const QJsonObject &event)
     if (!audioValue.isObject())
         return;
     const QJsonObject audio = audioValue.toObject();
-    if (const QJsonValue data = audio.value(QLatin1StringView("data")); present(data)) {
+    if (const QJsonValue data = audio.value(QLatin1StringView("data")); isJsonPresent(data)) {
         if (const auto bytes = decodeBase64Loosely(jsonTextForm(data)))
             m_result.audioBytes += *bytes;
     }
-    if (const QJsonValue transcript = audio.value(QLatin1StringView("transcript")); present(transcript))
+    if (const QJsonValue transcript = audio.value(QLatin1StringView("transcript")); isJsonPresent(transcript))
         m_result.transcript += jsonTextForm(transcript);
 }

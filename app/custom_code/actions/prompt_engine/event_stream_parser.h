@@ -53,7 +53,3 @@ private:
     bool m_stopped = false;
     bool m_malformed = false;
 };
-
-// The text form of a JSON value as the user or the log sees it: a text as itself, a
-// whole number without a fraction, true/false/null, objects and lists as compact JSON.
-QString jsonTextForm(const QJsonValue &value);

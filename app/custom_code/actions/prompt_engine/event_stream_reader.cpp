@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "app_timings.h"
 #include "model_routing_settings.h"
+#include "tessel/util/json_text.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

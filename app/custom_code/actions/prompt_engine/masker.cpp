@@ -3,8 +3,8 @@
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "console_log.h"
-#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
+#include "tessel/util/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

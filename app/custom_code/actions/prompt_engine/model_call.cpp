@@ -13,6 +13,7 @@
 #include "custom_code/actions/prompt_engine/side_channel_blocks.h"
 #include "custom_code/actions/prompt_engine/usage_ledger.h"
 #include "custom_code/actions/table_files.h"
+#include "tessel/util/json_text.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -75,16 +76,6 @@ struct RequestOutcome
     QString audioPath;
     std::optional<QString> errorText; // none for a usable reply
 };
-
-bool present(const QJsonValue &value)
-{
-    return !value.isUndefined() && !value.isNull();
-}
-
-QString textOf(const QJsonValue &value)
-{
-    return present(value) ? jsonTextForm(value) : QString();
-}
 
 void logAttemptUsage(const ModelCall &call, const std::optional<QJsonObject> &usage, const WriteGate &gate)
 {
@@ -162,14 +153,14 @@ RequestOutcome readSingleReply(const ModelCall &call, const QByteArray &bytes, c
                 continue;
             }
             const QJsonObject object = part.toObject();
-            const QString type = textOf(object.value(QLatin1String("type"))).toLower();
-            if (type == QLatin1String("text") && present(object.value(QLatin1String("text")))) {
+            const QString type = jsonTextOrEmpty(object.value(QLatin1String("type"))).toLower();
+            if (type == QLatin1String("text") && isJsonPresent(object.value(QLatin1String("text")))) {
                 lines.append(jsonTextForm(object.value(QLatin1String("text"))));
             } else if (type.contains(QLatin1String("audio")) && partAudio.isEmpty()) {
                 for (const QJsonValue &data : {object.value(QLatin1String("data")),
                                                object.value(QLatin1String("audio")).toObject().value(QLatin1String("data")),
                                                object.value(QLatin1String("input_audio")).toObject().value(QLatin1String("data"))}) {
-                    if (present(data)) {
+                    if (isJsonPresent(data)) {
                         partAudio = jsonTextForm(data);
                         break;
                     }
@@ -178,9 +169,9 @@ RequestOutcome readSingleReply(const ModelCall &call, const QByteArray &bytes, c
         }
         outcome.answerText = lines.join(QLatin1Char('\n'));
     } else {
-        outcome.answerText = textOf(content);
+        outcome.answerText = jsonTextOrEmpty(content);
     }
-    outcome.provider = textOf(reply.value(QLatin1String("provider")));
+    outcome.provider = jsonTextOrEmpty(reply.value(QLatin1String("provider")));
 
     const QJsonArray images = message.value(QLatin1String("images")).toArray();
     if (!images.isEmpty()) {
@@ -189,9 +180,9 @@ RequestOutcome readSingleReply(const ModelCall &call, const QByteArray &bytes, c
         if (first.isObject()) {
             const QJsonObject image = first.toObject();
             const QJsonValue nested = image.value(QLatin1String("image_url")).toObject().value(QLatin1String("url"));
-            address = present(nested) ? jsonTextForm(nested) : textOf(image.value(QLatin1String("url")));
+            address = isJsonPresent(nested) ? jsonTextForm(nested) : jsonTextOrEmpty(image.value(QLatin1String("url")));
         } else {
-            address = textOf(first);
+            address = jsonTextOrEmpty(first);
         }
         if (address.startsWith(QLatin1String("data:")))
             outcome.imagePath = prompt_engine::saveReturnedImageNow(address, call.chatId, call.promptId, call.modelId)
@@ -200,9 +191,9 @@ RequestOutcome readSingleReply(const ModelCall &call, const QByteArray &bytes, c
 
     QString audioData = partAudio;
     const QJsonValue audio = message.value(QLatin1String("audio"));
-    if (audio.isObject() && present(audio.toObject().value(QLatin1String("data")))) {
+    if (audio.isObject() && isJsonPresent(audio.toObject().value(QLatin1String("data")))) {
         audioData = jsonTextForm(audio.toObject().value(QLatin1String("data")));
-        outcome.transcript = textOf(audio.toObject().value(QLatin1String("transcript")));
+        outcome.transcript = jsonTextOrEmpty(audio.toObject().value(QLatin1String("transcript")));
     }
     if (!audioData.isEmpty())
         outcome.audioPath = prompt_engine::saveReturnedAudioNow(audioData, call.chatId, call.promptId, call.modelId)

@@ -2,29 +2,22 @@
 
 #include "app_state.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
-#include "backend/custom_cloud_functions/functions_error.h"
 #include "console_log.h"
-#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "custom_code/actions/prompt_engine/platform_slots.h"
+#include "functions_error.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "tessel/util/json_text.h"
 
 #include <QJsonDocument>
 #include <exception>
 
 namespace {
 
-// The text form of a JSON value, as the catalogue's ids are compared: an absent or null
-// value reads as the empty text.
-QString jsonText(const QJsonValue &value)
-{
-    return value.isNull() || value.isUndefined() ? QString() : jsonTextForm(value);
-}
-
 bool catalogueHasId(const QList<QJsonObject> &catalogue, const QString &id)
 {
     for (const QJsonObject &entry : catalogue) {
-        if (entry.contains(QStringLiteral("id")) && jsonText(entry.value(QStringLiteral("id"))) == id)
+        if (entry.contains(QStringLiteral("id")) && jsonTextOrEmpty(entry.value(QStringLiteral("id"))) == id)
             return true;
     }
     return false;
@@ -36,7 +29,7 @@ std::optional<QString> firstIdWithPrefix(const QList<QJsonObject> &catalogue, co
     for (const QJsonObject &entry : catalogue) {
         if (!entry.contains(QStringLiteral("id")))
             continue;
-        const QString id = jsonText(entry.value(QStringLiteral("id")));
+        const QString id = jsonTextOrEmpty(entry.value(QStringLiteral("id")));
         if (id.toLower().startsWith(lowerPrefix))
             return id;
     }
@@ -104,7 +97,7 @@ QCoro::Task<void> buildDynamicSelectedModels()
     for (int i = 0; i < slotTable.size(); ++i) {
         const PlatformSlot &slot = slotTable.at(i);
         const QString key = QString::number(i);
-        const QString pick = jsonText(picks.value(key)).trimmed();
+        const QString pick = jsonTextOrEmpty(picks.value(key)).trimmed();
         if (!pick.isEmpty()) {
             if (pick.toLower().startsWith(slot.prefix.toLower()) && catalogueHasId(catalogue, pick)) {
                 result.append(pick);
@@ -158,7 +151,7 @@ QList<QJsonObject> filterCuratedModels(const QList<QJsonObject> &catalogue, cons
     for (const QJsonObject &entry : catalogue) {
         if (!entry.contains(QStringLiteral("id")))
             continue;
-        const QString id = jsonText(entry.value(QStringLiteral("id")));
+        const QString id = jsonTextOrEmpty(entry.value(QStringLiteral("id")));
         if (!id.toLower().startsWith(prefix))
             continue;
         if (zdrOnly && !zdrIds.contains(id))
@@ -167,7 +160,7 @@ QList<QJsonObject> filterCuratedModels(const QList<QJsonObject> &catalogue, cons
     }
     if (selectedId && !selectedId->isEmpty()) {
         for (qsizetype i = 0; i < kept.size(); ++i) {
-            if (jsonText(kept.at(i).value(QStringLiteral("id"))) == *selectedId) {
+            if (jsonTextOrEmpty(kept.at(i).value(QStringLiteral("id"))) == *selectedId) {
                 if (i > 0)
                     kept.move(i, 0);
                 break;
@@ -191,11 +184,11 @@ QJsonArray pinSelectedModelToTop(const QJsonArray &entries, const std::optional<
         if (entry.isObject()) {
             const QJsonObject object = entry.toObject();
             if (object.contains(QStringLiteral("id")))
-                compared = jsonText(object.value(QStringLiteral("id")));
+                compared = jsonTextOrEmpty(object.value(QStringLiteral("id")));
             else if (object.contains(QStringLiteral("name")))
-                compared = jsonText(object.value(QStringLiteral("name")));
+                compared = jsonTextOrEmpty(object.value(QStringLiteral("name")));
         } else {
-            compared = jsonText(entry);
+            compared = jsonTextOrEmpty(entry);
         }
         if (compared.trimmed().toLower() == wanted) {
             copy.removeAt(i);
@@ -244,7 +237,7 @@ QCoro::Task<int> loadHonestZdrModelIds()
         const QJsonValue list = data.toObject().value(QStringLiteral("modelIds"));
         if (data.isObject() && list.isArray()) {
             for (const QJsonValue &element : list.toArray()) {
-                const QString id = jsonText(element);
+                const QString id = jsonTextOrEmpty(element);
                 if (!id.isEmpty())
                     ids.append(id);
             }

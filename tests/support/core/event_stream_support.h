@@ -1,0 +1,8 @@
+#pragma once
+
+#include "custom_code/actions/prompt_engine/event_stream_parser.h"
+
+#include <QByteArray>
+
+// What the app's event-stream parser makes of a whole stream.
+_StreamResult parseEventStream(const QByteArray &stream);
