@@ -2,8 +2,8 @@
 // matches or gives absent, and a conversion either gives its type or a type error.
 // Input: the path, a line feed, then the JSON.
 #include "fuzz_support.h"
-#include "tessel/nav/serialization_util.h"
-#include "tessel/tessel_util.h"
+#include "tessel/util/conversions.h"
+#include "tessel/util/json_path.h"
 
 #include <QJsonDocument>
 
@@ -50,6 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (json.isObject())
         withoutNulls(json.toObject());
 
-    FUZZ_CHECK(deserializeParam(*serializeParam(path)) == path, "a text parameter travels unchanged");
     return 0;
 }

@@ -1,6 +1,7 @@
 // The facts and title blocks that an answer may carry, and the cleaning of what they
 // propose: any answer gives well-formed lines, and the cleaned texts keep their bounds
-// and never end in half a surrogate pair.
+// and never end in half a surrogate pair. Answers arrive as UTF-8, so the input is
+// read as UTF-8 (malformed bytes become U+FFFD) and never holds a lone surrogate.
 #include "custom_code/actions/prompt_engine/side_channel_blocks.h"
 #include "fuzz_support.h"
 
@@ -18,7 +19,7 @@ bool endsInHalfAPair(const QString &text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     silenceQtMessages();
-    const QString answer = fuzzText(data, size);
+    const QString answer = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const OrvaneBlocks blocks = extractOrvaneBlocks(answer);
     FUZZ_CHECK(blocks.text.size() <= answer.size(), "blocks only take text away");
     FUZZ_CHECK(blocks.title == blocks.title.trimmed(), "the title is trimmed");
