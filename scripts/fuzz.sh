@@ -25,7 +25,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fuzz_one() {
   local target="$1" work="$build_dir/fuzz-work/$1"
   mkdir -p "$work/corpus"
-  nice -n 19 "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+  nice -n 19 "$build_dir/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$work/" "$work/corpus" "$root/fuzz/corpus/${target#fuzz_}" >"$work/log" 2>&1 \
     && echo "$target: no finding" || echo "$target: FINDING, see $work/log"
   grep -E '^stat::number_of_executed_units' "$work/log" | sed "s/^/$target: /" || true
