@@ -10,6 +10,8 @@
 
 #include <random>
 
+using namespace PromptEngine;
+
 namespace {
 
 struct Recording

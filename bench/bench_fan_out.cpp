@@ -33,6 +33,8 @@
 #include <sys/resource.h>
 #include <ctime>
 
+using namespace PromptEngine;
+
 using fakecloud::HttpRequest;
 using fakecloud::ReplyScript;
 namespace sse = fakecloud::sse;

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
+using namespace PromptEngine;
+
 namespace {
 
 QStringList maskWordPool()

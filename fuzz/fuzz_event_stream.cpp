@@ -6,6 +6,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+using namespace PromptEngine;
+
 namespace {
 
 bool sameResult(const _StreamResult &a, const _StreamResult &b)

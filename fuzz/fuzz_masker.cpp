@@ -4,6 +4,8 @@
 #include "custom_code/actions/prompt_engine/masker.h"
 #include "fuzz_support.h"
 
+using namespace PromptEngine;
+
 namespace {
 
 // Letters and digits only, case-folded: equal for two texts that differ only in the

@@ -3,8 +3,8 @@
 #include "console_log.h"
 #include "platform_services.h"
 #include "preferences_store.h"
-#include "translations_table.h"
-#include "ts_appearance.h"
+#include "tessel/translations_table.h"
+#include "tessel/ts_appearance.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 #include "app_timings.h"
 #include "console_log.h"
 #include "notice_sink.h"
-#include "tessel_theme.h"
-#include "ts_appearance.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessel_util.h"
+#include "tessel/tessel_util.h"
 
 #include <QObject>
 #include <QPointer>

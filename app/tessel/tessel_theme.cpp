@@ -3,7 +3,7 @@
 #include "console_log.h"
 #include "platform_services.h"
 #include "preferences_store.h"
-#include "ts_appearance.h"
+#include "tessel/ts_appearance.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace PromptEngine;
+
 using fakecloud::DemoModels;
 using fakecloud::ReplyScript;
 
@@ -230,7 +232,7 @@ private slots:
         QVERIFY(usage.value(QStringLiteral("cost")).toDouble() > 0);
 
         // What the app's own reader makes of it.
-        const _StreamResult result = parseEventStream(reply.body);
+        const StreamResult result = parseEventStream(reply.body);
         QVERIFY(!result.error);
         QCOMPARE(result.provider, DemoModels::providerFor(model));
         QVERIFY(result.usage);
@@ -297,7 +299,7 @@ private slots:
                                 .toString();
         const QString prefix = QStringLiteral("data:image/png;base64,");
         QVERIFY(url.startsWith(prefix));
-        const auto png = prompt_engine::decodeBase64Strictly(url.mid(prefix.size()), false);
+        const auto png = decodeBase64Strictly(url.mid(prefix.size()), false);
         QVERIFY(png);
         QVERIFY(png->startsWith("\x89PNG\r\n\x1a\n"));
         QImage image;
@@ -315,7 +317,7 @@ private slots:
         QVERIFY(events.size() > 2);
         QVERIFY(events.last().value(QStringLiteral("usage")).toObject().value(QStringLiteral("cost")).toDouble() > 0);
 
-        const _StreamResult result = parseEventStream(reply.body);
+        const StreamResult result = parseEventStream(reply.body);
         QVERIFY(!result.error);
         QVERIFY(result.transcript.contains(QLatin1String("Play a chime")));
         QCOMPARE(result.audioBytes, DemoModels::audioPcm()); // every chunk decodes, in order
@@ -324,7 +326,7 @@ private slots:
         const QByteArray &pcm = result.audioBytes;
         QCOMPARE(pcm.size() % 2, 0);
         QVERIFY(pcm.size() >= 24000 && pcm.size() <= 144000);
-        QCOMPARE(prompt_engine::_audioKind(pcm), QStringLiteral("pcm"));
+        QCOMPARE(_audioKind(pcm), QStringLiteral("pcm"));
         qint16 peak = 0;
         for (qsizetype i = 0; i < pcm.size(); i += 2)
             peak = qMax<qint16>(peak, qAbs(qFromLittleEndian<qint16>(pcm.constData() + i)));
@@ -335,7 +337,7 @@ private slots:
     {
         DemoCloud dev;
         // A built-in scenario name, and a scenario a test registers for a catalogue id.
-        const _StreamResult builtIn = parseEventStream(dev.chat(QStringLiteral("fake/lines-lf"), QStringLiteral("Hi"), true).body);
+        const StreamResult builtIn = parseEventStream(dev.chat(QStringLiteral("fake/lines-lf"), QStringLiteral("Hi"), true).body);
         QCOMPARE(builtIn.text, QStringLiteral("Demo answer from fake/lines-lf. You asked: Hi"));
         dev.cloud.modelRouting().setScenario(QStringLiteral("openai/gpt-4o"), [](const fakecloud::HttpRequest &) {
             return ReplyScript::json(503, {{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), QStringLiteral("down")}}}});

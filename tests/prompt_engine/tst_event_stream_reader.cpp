@@ -13,6 +13,8 @@
 
 #include <qcoro/qcorotask.h>
 
+using namespace PromptEngine;
+
 using namespace std::chrono_literals;
 using fakecloud::HttpRequest;
 using fakecloud::ReplyScript;
@@ -31,7 +33,7 @@ struct Outcome
 {
     bool done = false;
     QEventLoop *waiter = nullptr;
-    std::optional<_StreamResult> result;
+    std::optional<StreamResult> result;
     std::optional<StreamFailure::Kind> failure;
     QString failureText;
 };
@@ -106,7 +108,7 @@ private slots:
 
     void everySplitGivesTheSameResult()
     {
-        const _StreamResult whole = parseEventStream(kRecorded);
+        const StreamResult whole = parseEventStream(kRecorded);
         QCOMPARE(whole.text, QStringLiteral("Grüße ✓ 😀 end"));
         QCOMPARE(whole.provider, QStringLiteral("P1"));
         QCOMPARE(whole.usage->value(QStringLiteral("prompt_tokens")).toInt(), 4);
@@ -198,14 +200,14 @@ private slots:
         QFETCH(QByteArray, stream);
         QFETCH(QString, text);
         QFETCH(std::optional<QString>, error);
-        const _StreamResult result = parseEventStream(stream);
+        const StreamResult result = parseEventStream(stream);
         QCOMPARE(result.text, text);
         QCOMPARE(result.error, error);
     }
 
     void firstProviderAndLastUsage()
     {
-        const _StreamResult result = parseEventStream(sseLine(R"({"provider":"","usage":{"n":1}})")
+        const StreamResult result = parseEventStream(sseLine(R"({"provider":"","usage":{"n":1}})")
                                                 + sseLine(R"({"provider":"First","usage":"not an object"})")
                                                 + sseLine(R"({"provider":"Second","usage":{"n":2}})")
                                                 + sseLine(R"({"error":{"message":"x"},"provider":"Z","usage":{"n":3}})"));
@@ -218,7 +220,7 @@ private slots:
         const QByteArray bytes("\xff\xfe\x00\x10\xfb\xef?", 7);
         QByteArray urlSafe = bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         QVERIFY(urlSafe.contains('-') || urlSafe.contains('_'));
-        const _StreamResult result =
+        const StreamResult result =
             parseEventStream(sseLine(R"({"choices":[{"delta":{"audio":{"data":")" + bytes.left(3).toBase64() + R"(","transcript":"Hel"}}}]})")
                        + sseLine(R"({"choices":[{"delta":{"audio":{"data":"!!not base64!!","transcript":"lo"}}}]})")
                        + sseLine(R"({"choices":[{"delta":{"audio":{"data":"abcde"}}}]})")

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+using namespace PromptEngine;
+
 namespace {
 
 std::shared_ptr<Masker> loadMasker(qint64 chatId)

@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace PromptEngine;
+
 namespace {
 
 QList<QJsonObject> catalogueOf(const QStringList &ids)

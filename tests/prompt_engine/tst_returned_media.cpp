@@ -5,7 +5,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
-using namespace prompt_engine;
+using namespace PromptEngine;
+
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "app_timings.h"
+#include "await_outcome.h"
 #include "orvane_auth_flow/auth_3_create/auth_3_create_widget.h"
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
@@ -217,17 +218,19 @@ private slots:
         startSignedOut();
         QWidget *page = m_router->currentPage();
         goNamedAuth(page, QStringLiteral("auth_3_verifyemail"), false);
-        QFuture<QVariant> nothing = pushNamedAuth(page, QStringLiteral("MultiPromptWorkspace"), false);
+        QCoro::Task<QVariant> nothing = pushNamedAuth(page, QStringLiteral("MultiPromptWorkspace"), false);
         QCOMPARE(m_router->locations(), QStringList{"/"});
         QCOMPARE(m_router->currentPage(), page);
-        QVERIFY(nothing.isCanceled() || !nothing.isValid());
+        QVERIFY(nothing.isReady());
+        QVERIFY(!awaitTask(std::move(nothing)).isValid());
 
         m_router->pushNamed(QStringLiteral("auth_3_Login"));
-        QFuture<QVariant> workspace = pushNamedAuth(m_router->currentPage(), QStringLiteral("MultiPromptWorkspace"), true);
+        QCoro::Task<QVariant> workspace = pushNamedAuth(m_router->currentPage(), QStringLiteral("MultiPromptWorkspace"), true);
         QCOMPARE(m_router->locations(), (QStringList{"/", "/auth3Login", "/multiPromptWorkspace"}));
         goNamedAuth(m_router->currentPage(), QStringLiteral("auth_3_verifyemail"), true);
         QCOMPARE(m_router->locations(), QStringList{"/auth3Verifyemail"});
-        QVERIFY(workspace.isFinished()); // a go ends the pushes it replaced
+        QTRY_VERIFY(workspace.isReady()); // a go ends the pushes it replaced
+        QVERIFY(!awaitTask(std::move(workspace)).isValid());
         QCOMPARE(m_router->currentPage()->objectName(), QStringLiteral("Auth3Verifyemail"));
     }
 
@@ -237,19 +240,37 @@ private slots:
         QSignalSpy pushed(&routeObserver(), &TsRouteObserver::didPush);
         QSignalSpy popped(&routeObserver(), &TsRouteObserver::didPop);
         QWidget *root = m_router->currentPage();
-        QFuture<QVariant> done = m_router->pushNamed(QStringLiteral("PaymentPage"));
+        QCoro::Task<QVariant> done = m_router->pushNamed(QStringLiteral("PaymentPage"));
         QWidget *payment = m_router->currentPage();
         QCOMPARE(pushed.count(), 1);
         QCOMPARE(pushed.at(0).at(0).value<QWidget *>(), payment);
         QCOMPARE(pushed.at(0).at(1).value<QWidget *>(), root);
-        QVERIFY(!done.isFinished());
+        QVERIFY(!done.isReady());
         m_router->pop(QStringLiteral("paid"));
-        QVERIFY(done.isFinished());
-        QCOMPARE(done.result(), QVariant(QStringLiteral("paid")));
+        QCOMPARE(awaitTask(std::move(done)), QVariant(QStringLiteral("paid")));
         QCOMPARE(popped.count(), 1);
         QCOMPARE(popped.at(0).at(1).value<QWidget *>(), root);
         m_router->pop(); // the only page stays
         QCOMPARE(m_router->locations(), QStringList{"/"});
+    }
+
+    // A pusher awaiting in a coroutine is never left waiting: the router's end ends the
+    // wait with no value.
+    void pushEndsWhenTheRouterGoes()
+    {
+        startSignedOut();
+        bool ended = false;
+        QVariant result = QStringLiteral("unset");
+        auto pusher = [](TsRouter *router, bool *ended, QVariant *result) -> QCoro::Task<> {
+            *result = co_await router->pushNamed(QStringLiteral("PaymentPage"));
+            *ended = true;
+        };
+        QCoro::Task<> waiting = pusher(m_router.get(), &ended, &result);
+        QVERIFY(!ended);
+        m_router.reset();
+        QTRY_VERIFY(ended);
+        QVERIFY(!result.isValid());
+        awaitTask(std::move(waiting));
     }
 
     // With animations on: a 0 ms transition shows the page at once; popping it fades it

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "backend/schema/firestore_util.h"
 #include "document_client.h"
-#include "firestore_util.h"
 #include "platform_services.h"
 
 #include <QDateTime>

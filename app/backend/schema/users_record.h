@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firestore_record.h"
+#include "backend/schema/firestore_record.h"
 
 // The cloud document of one user, users/<uid>.
 class UsersRecord : public FirestoreRecord

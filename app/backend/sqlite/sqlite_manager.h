@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sqlite_database.h"
-#include "sqlite_rows.h"
+#include "backend/sqlite/sqlite_database.h"
+#include "backend/sqlite/sqlite_rows.h"
 
 #include <QList>
 #include <QString>

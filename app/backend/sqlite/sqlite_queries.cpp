@@ -1,6 +1,6 @@
 #include "sqlite_queries.h"
 
-#include "sqlite_manager.h"
+#include "backend/sqlite/sqlite_manager.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite_database.h"
+#include "backend/sqlite/sqlite_database.h"
 
 #include <QString>
 #include <optional>

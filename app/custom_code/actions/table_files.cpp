@@ -1,7 +1,7 @@
 #include "table_files.h"
 
 #include "console_log.h"
-#include "user_folders.h"
+#include "custom_code/actions/user_folders.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

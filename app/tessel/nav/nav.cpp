@@ -33,10 +33,10 @@ void goNamedAuth(const QWidget *context, const QString &name, bool mounted)
         routerOf(context)->goNamed(name);
 }
 
-QFuture<QVariant> pushNamedAuth(const QWidget *context, const QString &name, bool mounted)
+QCoro::Task<QVariant> pushNamedAuth(const QWidget *context, const QString &name, bool mounted)
 {
     if (!mounted)
-        return {};
+        return TsRouter::noPopResult();
     return routerOf(context)->pushNamed(name);
 }
 

@@ -2,11 +2,12 @@
 
 #include "tessel/nav/ts_router.h"
 
-#include <QFuture>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <optional>
+
+#include <QCoro/QCoroTask>
 
 class QWidget;
 
@@ -23,6 +24,6 @@ QueryParameters withoutNulls(const NavParams &params);
 // Navigation from a screen. mounted says whether the screen is still shown; when false
 // nothing happens (and context is not touched).
 void goNamedAuth(const QWidget *context, const QString &name, bool mounted);
-QFuture<QVariant> pushNamedAuth(const QWidget *context, const QString &name, bool mounted);
+QCoro::Task<QVariant> pushNamedAuth(const QWidget *context, const QString &name, bool mounted);
 // Pops the top page, or goes to "/" when there is only one.
 void safePop(const QWidget *context);

@@ -6,15 +6,31 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLoggingCategory>
-#include <QPromise>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
 
+#include <QCoro/QCoroSignal>
+
 Q_LOGGING_CATEGORY(lcRouter, "orvane.router", QtInfoMsg)
 
+// Carries the value a pushed page is popped with to the pusher's task, which resumes at
+// a later turn of the event loop (the signal is awaited queued), never inside a change
+// of the stack.
+class TsPushResult : public QObject
+{
+    Q_OBJECT
+signals:
+    void popped(const QVariant &result);
+};
+
 namespace {
+
+QCoro::Task<QVariant> awaitPopResult(std::shared_ptr<TsPushResult> pushResult)
+{
+    co_return co_await qCoro(pushResult.get(), &TsPushResult::popped);
+}
 
 const char *const kRouterProperty = "_tsRouter";
 const QByteArray kLoadingKind = QByteArrayLiteral("loading");
@@ -142,15 +158,17 @@ struct TsRouter::Entry
     TransitionInfo transition;
     QByteArray kind;
     QPointer<QWidget> page;
-    std::shared_ptr<QPromise<QVariant>> completion;
+    std::shared_ptr<TsPushResult> pushResult;
+
+    // A page that goes without a result still ends its pusher's wait.
+    ~Entry() { complete(QVariant()); }
 
     void complete(const QVariant &result)
     {
-        if (!completion)
+        if (!pushResult)
             return;
-        completion->addResult(result);
-        completion->finish();
-        completion.reset();
+        emit pushResult->popped(result);
+        pushResult.reset();
     }
 };
 
@@ -315,15 +333,22 @@ void TsRouter::goNamed(const QString &name, const QVariantMap &pathParameters, c
     go(location, extra);
 }
 
-QFuture<QVariant> TsRouter::push(const QString &location, const std::optional<QVariantMap> &extra)
+QCoro::Task<QVariant> TsRouter::noPopResult()
+{
+    co_return QVariant();
+}
+
+QCoro::Task<QVariant> TsRouter::push(const QString &location, const std::optional<QVariantMap> &extra)
 {
     if (!m_view)
-        return {}; // the view went with the window
+        return noPopResult(); // the view went with the window
     qCInfo(lcRouter).noquote() << "pushing" << location;
     std::unique_ptr<Entry> entry = entryFor(location, extra);
-    entry->completion = std::make_shared<QPromise<QVariant>>();
-    entry->completion->start();
-    QFuture<QVariant> completion = entry->completion->future();
+    // Deleted later: the last owner may let go of it inside its own queued signal.
+    entry->pushResult = std::shared_ptr<TsPushResult>(new TsPushResult, [](TsPushResult *object) {
+        object->deleteLater();
+    });
+    QCoro::Task<QVariant> popResult = awaitPopResult(entry->pushResult);
     QWidget *previous = currentPage();
     show(*entry);
     m_view->setCurrentWidget(entry->page);
@@ -331,16 +356,16 @@ QFuture<QVariant> TsRouter::push(const QString &location, const std::optional<QV
     QWidget *page = entry->page;
     m_stack.push_back(std::move(entry));
     notifyObservers(&TsRouteObserver::didPush, page, previous);
-    return completion;
+    return popResult;
 }
 
-QFuture<QVariant> TsRouter::pushNamed(const QString &name, const QVariantMap &pathParameters,
+QCoro::Task<QVariant> TsRouter::pushNamed(const QString &name, const QVariantMap &pathParameters,
                                       const QueryParameters &queryParameters, const std::optional<QVariantMap> &extra)
 {
     const QString location = namedLocation(name, pathParameters, queryParameters);
     if (location.isEmpty()) {
         qCCritical(lcRouter).noquote() << "no route named" << name;
-        return {};
+        return noPopResult();
     }
     return push(location, extra);
 }
@@ -440,3 +465,5 @@ void TsRouter::notifyObservers(void (TsRouteObserver::*signal)(QWidget *, QWidge
             emit(observer->*signal)(page, previous);
     }
 }
+
+#include "ts_router.moc"

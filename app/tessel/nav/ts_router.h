@@ -3,7 +3,6 @@
 #include "tessel/nav/app_state_notifier.h"
 
 #include <QByteArray>
-#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -15,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <QCoro/QCoroTask>
 
 class QStackedWidget;
 class QWidget;
@@ -119,12 +120,15 @@ public:
     void go(const QString &location, const std::optional<QVariantMap> &extra = std::nullopt);
     void goNamed(const QString &name, const QVariantMap &pathParameters = {}, const QueryParameters &queryParameters = {},
                  const std::optional<QVariantMap> &extra = std::nullopt);
-    // Completes with the value the page is popped with (an invalid value when the page
-    // goes without one, as when a go replaces the stack).
-    QFuture<QVariant> push(const QString &location, const std::optional<QVariantMap> &extra = std::nullopt);
-    QFuture<QVariant> pushNamed(const QString &name, const QVariantMap &pathParameters = {},
+    // Shows the page at once; the task ends with the value the page is popped with (an
+    // invalid value when the page goes without one, as when a go replaces the stack), at
+    // a later turn of the event loop. Nobody needs to await it.
+    QCoro::Task<QVariant> push(const QString &location, const std::optional<QVariantMap> &extra = std::nullopt);
+    QCoro::Task<QVariant> pushNamed(const QString &name, const QVariantMap &pathParameters = {},
                                 const QueryParameters &queryParameters = {},
                                 const std::optional<QVariantMap> &extra = std::nullopt);
+    // A push that showed nothing: ends at once with an invalid value.
+    static QCoro::Task<QVariant> noPopResult();
     bool canPop() const;
     // Pops the top page; the only page is never popped.
     void pop(const QVariant &result = {});

@@ -1,6 +1,6 @@
 #include "uploaded_file.h"
 
-#include "lat_lng.h"
+#include "tessel/util/lat_lng.h"
 
 #include <QHashFunctions>
 

@@ -1,8 +1,8 @@
 #include "event_stream_support.h"
 
-_StreamResult parseEventStream(const QByteArray &stream)
+PromptEngine::StreamResult parseEventStream(const QByteArray &stream)
 {
-    EventStreamParser parser;
+    PromptEngine::EventStreamParser parser;
     parser.feed(stream);
     parser.finish();
     return parser.takeResult();

@@ -5,4 +5,4 @@
 #include <QByteArray>
 
 // What the app's event-stream parser makes of a whole stream.
-_StreamResult parseEventStream(const QByteArray &stream);
+PromptEngine::StreamResult parseEventStream(const QByteArray &stream);

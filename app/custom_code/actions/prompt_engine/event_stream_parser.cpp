@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace PromptEngine {
+
 namespace {
 
 // Base64 with URL-safe letters and without trailing padding is accepted; anything else
@@ -171,3 +173,5 @@ void EventStreamParser::payload(const QJsonObject &event)
     if (const QJsonValue transcript = audio.value(QLatin1StringView("transcript")); isJsonPresent(transcript))
         m_result.transcript += jsonTextForm(transcript);
 }
+
+} // namespace PromptEngine

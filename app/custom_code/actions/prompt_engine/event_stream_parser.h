@@ -7,8 +7,10 @@
 
 #include <optional>
 
+namespace PromptEngine {
+
 // The outcome of one streamed chat-completions attempt.
-struct _StreamResult
+struct StreamResult
 {
     QString text;                     // content deltas in arrival order
     QString provider;                 // the first non-empty provider an event named
@@ -39,17 +41,19 @@ public:
     // The stream held bytes that are not UTF-8.
     bool malformed() const { return m_malformed; }
 
-    const _StreamResult &result() const { return m_result; }
-    _StreamResult takeResult() { return std::move(m_result); }
+    const StreamResult &result() const { return m_result; }
+    StreamResult takeResult() { return std::move(m_result); }
 
 private:
     void line(QByteArrayView line, bool overCap);
     void payload(const QJsonObject &event);
     void fail(const QJsonValue &error);
 
-    _StreamResult m_result;
+    StreamResult m_result;
     QByteArray m_partial;     // the unfinished line carried over from earlier pieces
     bool m_skipLf = false;    // the last piece ended with CR: a leading LF belongs to it
     bool m_stopped = false;
     bool m_malformed = false;
 };
+
+} // namespace PromptEngine

@@ -15,6 +15,8 @@
 #include <coroutine>
 #include <memory>
 
+namespace PromptEngine {
+
 namespace {
 
 // Wakes the reading coroutine when the reply has news (headers, bytes, the end) or
@@ -148,7 +150,7 @@ QNetworkRequest chatCompletionsRequest(const QString &apiKey, bool streamed)
     return request;
 }
 
-QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
+QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -198,7 +200,7 @@ QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, s
                 break;
             co_await waitForNews();
         }
-        _StreamResult result;
+        StreamResult result;
         const bool complete = reply->isFinished() && bodyComplete(reply.get(), errorBody.size());
         result.error = complete ? httpStatusError(status.toInt(), errorBody) : QStringLiteral("HTTP %1").arg(status.toInt());
         co_return result;
@@ -229,3 +231,5 @@ QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, s
         throw StreamFailure(StreamFailure::Kind::Decoding, QStringLiteral("The reply stream is not valid UTF-8"));
     co_return parser.takeResult();
 }
+
+} // namespace PromptEngine

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "event_stream_parser.h"
+#include "custom_code/actions/prompt_engine/event_stream_parser.h"
 
 #include <QJsonObject>
 #include <QNetworkRequest>
@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <stdexcept>
+
+namespace PromptEngine {
 
 // A streamed attempt that failed without an orderly answer: no reply headers or no
 // line within the time-out, a broken connection, bytes that are not UTF-8, or an
@@ -33,7 +35,7 @@ private:
 // a line arriving after appTimings().streamCapMs ends the call with an error result.
 // Completes with a result (whose `error` is set for a non-200 status, an error event or
 // the cap) or throws StreamFailure. Each call uses a network client of its own.
-QCoro::Task<_StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout);
+QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout);
 
 // The POST of a chat-completions request to the model-routing service with the headers
 // it expects, the bearer key among them; `streamed` asks for an event stream. Redirects
@@ -47,3 +49,5 @@ void refuseUnlessPermitted(const QUrl &url);
 // The error of a reply whose status is not 200: the message of the body's "error"
 // object when the body is UTF-8 JSON holding one, else "HTTP <status>".
 QString httpStatusError(int status, const QByteArray &body);
+
+} // namespace PromptEngine

@@ -17,7 +17,7 @@
 
 #include <vector>
 
-using namespace PromptEngine;
+namespace PromptEngine {
 
 namespace {
 
@@ -59,7 +59,7 @@ bool stillOnRunDatabase(quint64 epoch)
 
 } // namespace
 
-QString PromptEngine::promptFolderLabel(const QDateTime &localTime)
+QString promptFolderLabel(const QDateTime &localTime)
 {
     const QDate date = localTime.date();
     const QTime time = localTime.time();
@@ -215,3 +215,5 @@ QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText,
         co_await masker->save();
     // The launched calls go on without the caller.
 }
+
+} // namespace PromptEngine

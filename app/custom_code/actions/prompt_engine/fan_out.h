@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace PromptEngine {
+
 // Sends one prompt to every chosen model at once. Builds what the requests share once
 // (memory block, masking, editor instruction, history, user content), shows one
 // "thinking" pane per model (plus a finished pane for each other platform of the chat),
@@ -20,8 +22,6 @@
 QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText, qint64 chatId, qint64 promptId,
                                              QStringList chosenModelIds, QStringList zdrModelIds, double screenWidth,
                                              QString mediaPaths);
-
-namespace PromptEngine {
 
 // The folder label of a run's table files: "Prompt dd-MM-yyyy HH-mm-ss".
 QString promptFolderLabel(const QDateTime &localTime);

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <map>
 
+namespace PromptEngine {
+
 namespace {
 
 const QString kEmail = QStringLiteral("EMAIL");
@@ -511,8 +513,8 @@ QString Masker::_maskStampNote(const Masker *masker, qsizetype count, const QStr
         return QString();
     QString note = QStringLiteral(" - Masked: ") + QString::number(count);
     qsizetype unmasked = 0;
-    for (const QString &path : PromptEngine::splitPaths(mediaPaths)) {
-        if (!PromptEngine::isInlinedTextExtension(PromptEngine::extOf(path)))
+    for (const QString &path : splitPaths(mediaPaths)) {
+        if (!isInlinedTextExtension(extOf(path)))
             ++unmasked;
     }
     if (unmasked == 1)
@@ -521,3 +523,5 @@ QString Masker::_maskStampNote(const Masker *masker, qsizetype count, const QStr
         note += QStringLiteral(" (") + QString::number(unmasked) + QStringLiteral(" attachments not masked)");
     return note;
 }
+
+} // namespace PromptEngine

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masker_words.h"
+#include "custom_code/actions/prompt_engine/masker_words.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+namespace PromptEngine {
 
 // Replaces sensitive values (e-mail addresses, IBANs, identity numbers, phone numbers,
 // payment card numbers and the user's mask words) by placeholders such as "[EMAIL_1]"
@@ -74,3 +76,5 @@ private:
     // The database that this run began on; a later switch of user makes save() refuse.
     quint64 m_databaseEpoch;
 };
+
+} // namespace PromptEngine

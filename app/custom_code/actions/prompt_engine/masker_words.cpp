@@ -5,6 +5,8 @@
 #include <deque>
 #include <map>
 
+namespace PromptEngine {
+
 namespace {
 
 char32_t foldedCodePoint(char32_t c)
@@ -186,3 +188,5 @@ void MaskWordMatcher::findAll(QStringView text, std::vector<Occurrence> &out) co
         }
     }
 }
+
+} // namespace PromptEngine

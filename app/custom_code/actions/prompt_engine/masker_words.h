@@ -5,6 +5,8 @@
 #include <QHash>
 #include <vector>
 
+namespace PromptEngine {
+
 // Whether the database keeps the word exactly: a lone surrogate has no UTF-8 form and would
 // be stored as "?", so such a word is refused where it is added or loaded.
 inline bool isStorableMaskWord(QStringView word)
@@ -65,3 +67,5 @@ private:
     int m_asciiSymbols[128] = {};
     QHash<char32_t, int> m_otherSymbols;
 };
+
+} // namespace PromptEngine

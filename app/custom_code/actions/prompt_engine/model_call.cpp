@@ -185,7 +185,7 @@ RequestOutcome readSingleReply(const ModelCall &call, const QByteArray &bytes, c
             address = jsonTextOrEmpty(first);
         }
         if (address.startsWith(QLatin1String("data:")))
-            outcome.imagePath = prompt_engine::saveReturnedImageNow(address, call.chatId, call.promptId, call.modelId)
+            outcome.imagePath = saveReturnedImageNow(address, call.chatId, call.promptId, call.modelId)
                                     .value_or(QString());
     }
 
@@ -196,7 +196,7 @@ RequestOutcome readSingleReply(const ModelCall &call, const QByteArray &bytes, c
         outcome.transcript = jsonTextOrEmpty(audio.toObject().value(QLatin1String("transcript")));
     }
     if (!audioData.isEmpty())
-        outcome.audioPath = prompt_engine::saveReturnedAudioNow(audioData, call.chatId, call.promptId, call.modelId)
+        outcome.audioPath = saveReturnedAudioNow(audioData, call.chatId, call.promptId, call.modelId)
                                 .value_or(QString());
     return outcome;
 }
@@ -225,7 +225,7 @@ QCoro::Task<RequestOutcome> requestPhase(ModelCall call, WriteGate gate)
         co_return readSingleReply(call, reply.body, gate);
     }
 
-    _StreamResult result = co_await _streamCompletion(call.apiKey, body, timeout);
+    StreamResult result = co_await _streamCompletion(call.apiKey, body, timeout);
     logAttemptUsage(call, result.usage, gate);
     for (const int delayMs : {appTimings().firstRetryDelayMs, appTimings().secondRetryDelayMs}) {
         if (!result.error || !isRetryableError(*result.error) || !gate.open())
@@ -245,7 +245,7 @@ QCoro::Task<RequestOutcome> requestPhase(ModelCall call, WriteGate gate)
     outcome.transcript = result.transcript;
     if (!result.audioBytes.isEmpty())
         outcome.audioPath =
-            prompt_engine::saveReturnedAudioBytesNow(result.audioBytes, call.chatId, call.promptId, call.modelId)
+            saveReturnedAudioBytesNow(result.audioBytes, call.chatId, call.promptId, call.modelId)
                 .value_or(QString());
     co_return outcome;
 }

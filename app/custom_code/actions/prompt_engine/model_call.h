@@ -10,12 +10,13 @@
 
 #include <memory>
 
+namespace PromptEngine {
+
 class Masker;
 
 // One model's turn in a prompt run: the chat-completions request for that model, its
 // retries, and the answer turned into the shown pane, the stored answer row, saved
 // media and table files, applied editor edits and usage rows.
-namespace PromptEngine {
 
 // Everything one call needs; the fan-out fills it per model.
 struct ModelCall

@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <exception>
 
+namespace PromptEngine {
+
 namespace {
 
 bool catalogueHasId(const QList<QJsonObject> &catalogue, const QString &id)
@@ -253,3 +255,5 @@ QCoro::Task<int> loadHonestZdrModelIds()
     state.update([&state, ids] { state.zdrModelIds = ids; });
     co_return static_cast<int>(ids.size());
 }
+
+} // namespace PromptEngine

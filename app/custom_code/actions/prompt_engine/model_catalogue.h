@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace PromptEngine {
+
 // Preferences key of the per-slot model picks: a JSON object text, slot index in
 // decimal -> picked model id.
 inline const QString kUserPickedModelsKey = QStringLiteral("orvane_user_picked_models");
@@ -49,3 +51,5 @@ void setZdrModelsFetcher(ZdrModelsFetcher fetcher);
 // (through one update, also when the call fails, then with an empty list) and gives
 // how many were loaded.
 QCoro::Task<int> loadHonestZdrModelIds();
+
+} // namespace PromptEngine

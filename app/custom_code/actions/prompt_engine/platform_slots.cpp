@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace PromptEngine {
+
 const QList<PlatformSlot> &platformSlots()
 {
     static const QList<PlatformSlot> slotTable = {
@@ -60,3 +62,5 @@ QString prefixForPlatformName(const QString &platformName)
     }
     return name + QLatin1Char('/');
 }
+
+} // namespace PromptEngine

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace PromptEngine {
+
 // One of the sixteen fixed vendor slots of the workspace. A slot holds one model id
 // whose lower-cased form starts with the slot's prefix.
 struct PlatformSlot
@@ -21,3 +23,5 @@ const QList<PlatformSlot> &platformSlots();
 // known keyword that the lower-cased, trimmed name contains decides, any other name
 // gives itself lower-cased and trimmed, followed by "/".
 QString prefixForPlatformName(const QString &platformName);
+
+} // namespace PromptEngine

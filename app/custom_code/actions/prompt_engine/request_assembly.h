@@ -11,13 +11,14 @@
 #include <functional>
 #include <memory>
 
+namespace PromptEngine {
+
 class Masker;
 
 // What the requests of one prompt run carry: the memory block, the editor
 // instruction, the chat's earlier exchanges per platform and the window of them that
 // is resent, the user content with its attachments, and each model's message list.
 // The fan-out builds the shared parts once per run and one message list per model.
-namespace PromptEngine {
 
 // ---- Model kinds and small path rules (all on the lower-cased id or path) ----
 

@@ -4,7 +4,7 @@
 
 #include <QtEndian>
 
-namespace prompt_engine {
+namespace PromptEngine {
 
 namespace {
 
@@ -166,4 +166,4 @@ QCoro::Task<std::optional<QString>> _saveReturnedAudioBytes(QByteArray bytes, qi
     co_return saveReturnedAudioBytesNow(bytes, chatId, promptId, modelId);
 }
 
-} // namespace prompt_engine
+} // namespace PromptEngine

@@ -6,12 +6,13 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace PromptEngine {
+
 // Images and audio that models return, saved into the chat's media folder as
 // "ORVANE Media"/<chat id>/orvane_images/gen_<prompt id>_<model id>.png and
 // "ORVANE Media"/<chat id>/orvane_audio/gen_<prompt id>_<model id>.<mp3|wav>, with every
 // "/" of the model id turned into "_". A later save of the same prompt and model
 // replaces the file. The savers never throw: any failure gives no path.
-namespace prompt_engine {
 
 // "wav" (a RIFF file), "mp3" (an ID3 tag or a valid MPEG audio layer III frame header)
 // or "pcm" (anything else: raw 16-bit little-endian mono samples at 24000 Hz).
@@ -40,4 +41,4 @@ QCoro::Task<std::optional<QString>> _saveReturnedAudio(QString base64, qint64 ch
 QCoro::Task<std::optional<QString>> _saveReturnedAudioBytes(QByteArray bytes, qint64 chatId, qint64 promptId,
                                                             QString modelId);
 
-} // namespace prompt_engine
+} // namespace PromptEngine

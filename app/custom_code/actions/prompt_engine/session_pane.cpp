@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <algorithm>
 
+namespace PromptEngine {
+
 QString toText(PaneStatus status)
 {
     switch (status) {
@@ -115,7 +117,7 @@ SessionPane SessionPane::fromJson(const QJsonObject &json)
     pane.modelVariant = json.value(K::modelVariant).toString();
     pane.message = json.value(K::message).toString();
     pane.status = paneStatusFromText(json.value(K::status).toString());
-    pane.responseType = PromptEngine::cleanType(json.value(K::responseType));
+    pane.responseType = cleanType(json.value(K::responseType));
     pane.privacyStatus = privacyStatusFromText(json.value(K::privacyStatus).toString());
     pane.createdAt = json.value(K::createdAt).toString();
     pane.mediaUrl = json.value(K::mediaUrl).toString();
@@ -127,8 +129,6 @@ SessionPane SessionPane::fromJson(const QJsonObject &json)
         pane.docName = json.value(K::docName).toString();
     return pane;
 }
-
-namespace PromptEngine {
 
 namespace {
 

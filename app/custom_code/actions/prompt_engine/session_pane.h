@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <optional>
 
+namespace PromptEngine {
+
 // The state of one answer pane.
 enum class PaneStatus {
     Thinking, // "thinking": the answer is awaited
@@ -94,8 +96,6 @@ struct SessionPane
     QJsonObject toJson() const;
     static SessionPane fromJson(const QJsonObject &pane);
 };
-
-namespace PromptEngine {
 
 // The process-wide run counter: 0 at start, advanced by every prompt run that gets past
 // its privacy filter and by every reopening of a stored chat.

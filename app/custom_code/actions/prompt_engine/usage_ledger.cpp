@@ -2,8 +2,8 @@
 
 #include "backend/sqlite/sqlite_manager.h"
 #include "console_log.h"
-#include "message_stamp.h"
-#include "request_assembly.h"
+#include "custom_code/actions/prompt_engine/message_stamp.h"
+#include "custom_code/actions/prompt_engine/request_assembly.h"
 
 #include <QHash>
 #include <QJsonObject>
