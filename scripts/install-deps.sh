@@ -13,6 +13,7 @@ packages=(
   libre2-dev
   qtkeychain-qt6-dev
   libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   fonts-noto-core
   poppler-utils
   xvfb xauth
