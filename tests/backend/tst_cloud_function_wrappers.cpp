@@ -107,7 +107,9 @@ private slots:
             m_cloud->documentsBaseUrl(), FakeCloudFixture::projectId(), []() -> QCoro::Task<QString> {
                 co_return FakeCloudFixture::testToken(
                     PlatformServices::identity().currentUser().value_or(IdentityUser{}).uid);
-            }));
+            },
+            std::chrono::milliseconds(appTimings().accountCallTimeoutMs),
+            std::chrono::milliseconds(appTimings().documentPollMs)));
         setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(m_cloud->functionsUrl()));
         TsAppState::instance().resetToDefaultsForTesting();
         putUser(kSolo, QStringLiteral("orvane_solo"), QString(), 0);
