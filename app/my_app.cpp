@@ -4,6 +4,7 @@
 #include "auth/auth_user_streams.h"
 #include "route_table.h"
 #include "tessel/notice_bar.h"
+#include "update_notice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,6 +116,7 @@ MyApp::MyApp()
     m_window->setWindowTitle(QStringLiteral("orvane"));
     m_window->resize(1280, 800);
     m_appearance->setMainWindow(m_window.get());
+    installUpdateNotice(m_window.get());
 
     m_appStateNotifier = &AppStateNotifier::instance();
     m_router = createRouter(*m_appStateNotifier);
