@@ -1,7 +1,7 @@
 #include "update_checker.h"
 
 #include "app_config.h"
-#include "network_policy.h"
+#include "http_call.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -53,7 +53,7 @@ QCoro::Task<void> FeedUpdateChecker::checkForUpdates(bool inForeground)
 QCoro::Task<void> FeedUpdateChecker::readFeed()
 {
     QPointer<FeedUpdateChecker> self(this);
-    const HttpExchange reply = co_await sendHttpRequest("GET", QNetworkRequest(m_feedUrl), QByteArray(), m_readTimeout);
+    const HttpExchange reply = co_await HttpCall("GET", m_feedUrl).timeout(m_readTimeout).send();
     if (!self)
         co_return;
     const auto done = qScopeGuard([self] {
