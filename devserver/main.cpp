@@ -79,6 +79,7 @@ int main(int argc, char *argv[])
         std::printf("demo account: %s\n", qPrintable(email));
     }
     server.mount(IdentityService::defaultPrefix(), identity);
+    server.mount(fakecloud::TokenService::defaultPrefix(), std::make_shared<fakecloud::TokenService>(identity));
     // The project of assets/config/orvane.dev.json.
     const QString projectId = QStringLiteral("orvane-dev");
     auto documents = std::make_shared<fakecloud::DocumentsService>(projectId, fakecloud::identityUidResolver(identity));

@@ -13,6 +13,7 @@ FakeCloudFixture::FakeCloudFixture()
     m_identity->setMailer({});
     m_server.mount(fakecloud::ModelRoutingService::defaultPrefix(), m_modelRouting);
     m_server.mount(fakecloud::IdentityService::defaultPrefix(), m_identity);
+    m_server.mount(fakecloud::TokenService::defaultPrefix(), std::make_shared<fakecloud::TokenService>(m_identity));
     m_server.mount(fakecloud::DocumentsService::defaultPrefix(), m_documents);
     m_server.mount(fakecloud::FunctionsService::defaultPrefix(), m_functions);
     m_server.mount(fakecloud::UpdateFeedService::defaultPrefix(), m_updateFeed);
@@ -72,4 +73,9 @@ QUrl FakeCloudFixture::demoClipUrl() const
 {
     return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::MediaService::defaultPrefix()
                                                         + fakecloud::MediaService::clipPath()));
+}
+
+QUrl FakeCloudFixture::tokenBaseUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::TokenService::defaultPrefix()));
 }

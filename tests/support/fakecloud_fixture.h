@@ -30,6 +30,7 @@ public:
     QUrl modelRoutingBaseUrl() const;
     fakecloud::IdentityService &identity() { return *m_identity; }
     QUrl identityBaseUrl() const;
+    QUrl tokenBaseUrl() const;
 
     static QString projectId() { return QStringLiteral("orvane-dev"); }
     static QString testToken(const QString &uid) { return QStringLiteral("id-token-") + uid; }
