@@ -63,6 +63,7 @@ HistoryCard::HistoryCard(QWidget *parent)
     m_title->setObjectName(QStringLiteral("historyCardTitle"));
     m_title->setCursor(Qt::PointingHandCursor);
     m_title->installEventFilter(this);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_createdCaption = new QLabel(this);
     m_created = new QLabel(this);
     m_updatedCaption = new QLabel(this);
@@ -126,7 +127,10 @@ void HistoryCard::bind(const HistoryChat &chat, HistoryCardModel *model)
     m_model = model;
     const QString locale = TsLocalizations::of(this).languageCode();
     const QString shownTitle = chat.title.isEmpty() ? QStringLiteral("Untitled Chat") : chat.title;
-    m_title->setText(m_title->fontMetrics().elidedText(shownTitle, Qt::ElideRight, qMax(80, m_title->width())));
+    // The list sets the card's geometry before binding, so the title's room is known
+    // here: the card less its margins, the export button and the gap to it.
+    const int room = qMax(80, width() - 32 - m_export->sizeHint().width() - 12);
+    m_title->setText(m_title->fontMetrics().elidedText(shownTitle, Qt::ElideRight, room));
     m_title->setToolTip(shownTitle);
     m_title->setAccessibleName(shownTitle);
     m_created->setText(dateTimeFormat(kDateFormat, chat.createdAt, locale));
@@ -186,7 +190,7 @@ bool HistoryCard::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_title && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // A tap on the title starts the new name from an empty field.
-        rename(std::nullopt);
+        [[maybe_unused]] QCoro::Task<void> task = rename(std::nullopt);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -134,7 +134,7 @@ QWidget *ChatHistory::buildHeader()
         QStringLiteral("Profile"), m_header);
     top->addWidget(accountButton);
     column->addLayout(top);
-    m_search = new TextField(m_model->textFieldModel.get(), QString(), QString(),
+    m_search = new TextField(wrapWithModel(m_model->textFieldModel.get(), refreshRequest(this)), QString(), QString(),
                              {TsGlyph::Search, 24, QColor()}, QStringLiteral("Search queries..."), QString(),
                              QStringLiteral("outlined"), m_header);
     column->addWidget(m_search);

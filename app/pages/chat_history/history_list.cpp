@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 #include <algorithm>
+#include <climits>
 
 HistoryList::HistoryList(QWidget *parent)
     : QAbstractScrollArea(parent)
