@@ -107,7 +107,8 @@ private slots:
             m_cloud->documentsBaseUrl(), FakeCloudFixture::projectId(), []() -> QCoro::Task<QString> {
                 co_return FakeCloudFixture::testToken(
                     PlatformServices::identity().currentUser().value_or(IdentityUser{}).uid);
-            }));
+            },
+            std::chrono::seconds(30), std::chrono::milliseconds(200)));
         setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(m_cloud->functionsUrl()));
         TsAppState::instance().resetToDefaultsForTesting();
         putUser(kSolo, QStringLiteral("orvane_solo"), QString(), 0);

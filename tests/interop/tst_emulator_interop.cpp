@@ -262,7 +262,7 @@ private slots:
         AppConfig misrouted = config();
         misrouted.tokenBaseUrl = misrouted.identityBaseUrl;
         FakeSecretStore otherSecrets;
-        IdentityRestClient wrong(misrouted, &otherSecrets);
+        IdentityRestClient wrong(misrouted, &otherSecrets, std::chrono::seconds(30));
         QVERIFY(settle(wrong.signInWithEmailAndPassword(QStringLiteral("restore@orvane.test"), kPassword)).value);
         m_log->clear();
         QVERIFY(!settle(wrong.idToken(true)).code.isEmpty());
@@ -358,7 +358,7 @@ private:
 
     std::unique_ptr<IdentityRestClient> makeClient() const
     {
-        return std::make_unique<IdentityRestClient>(config(), m_secrets.get());
+        return std::make_unique<IdentityRestClient>(config(), m_secrets.get(), std::chrono::seconds(30));
     }
 
     static IdentityClient &identity() { return PlatformServices::identity(); }

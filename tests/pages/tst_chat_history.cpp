@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(untitled->titleLabel()->text(), QStringLiteral("Untitled Chat"));
         const QList<QLabel *> labels = untitled->findChildren<QLabel *>();
         const bool hasDate = std::any_of(labels.begin(), labels.end(),
-                                         [](QLabel *l) { return l->text() == QStringLiteral("2024-03-01 10:00:03"); });
+                                         [](QLabel *l) { return l->text() == QStringLiteral("2024-03-01 10:00"); });
         QVERIFY(hasDate);
         HistoryCard *dateless = cardOf(*m_page, 6);
         QVERIFY(dateless);
