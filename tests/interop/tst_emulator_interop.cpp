@@ -31,6 +31,9 @@
 
 namespace {
 
+// One account call of the identity service; the emulator answers in milliseconds.
+constexpr std::chrono::milliseconds kCallTimeout{30000};
+
 const QString kProject = QStringLiteral("demo-orvane-interop");
 const QString kApiKey = QStringLiteral("interop-client-key");
 const QString kPassword = QStringLiteral("first password 1");
@@ -262,7 +265,7 @@ private slots:
         AppConfig misrouted = config();
         misrouted.tokenBaseUrl = misrouted.identityBaseUrl;
         FakeSecretStore otherSecrets;
-        IdentityRestClient wrong(misrouted, &otherSecrets, std::chrono::seconds(30));
+        IdentityRestClient wrong(misrouted, &otherSecrets, kCallTimeout);
         QVERIFY(settle(wrong.signInWithEmailAndPassword(QStringLiteral("restore@orvane.test"), kPassword)).value);
         m_log->clear();
         QVERIFY(!settle(wrong.idToken(true)).code.isEmpty());
@@ -358,7 +361,7 @@ private:
 
     std::unique_ptr<IdentityRestClient> makeClient() const
     {
-        return std::make_unique<IdentityRestClient>(config(), m_secrets.get(), std::chrono::seconds(30));
+        return std::make_unique<IdentityRestClient>(config(), m_secrets.get(), kCallTimeout);
     }
 
     static IdentityClient &identity() { return PlatformServices::identity(); }

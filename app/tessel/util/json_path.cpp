@@ -28,8 +28,7 @@ std::optional<QJsonValue> getJsonField(const QJsonValue &json, const QString &pa
     QString error;
     const auto query = JsonPath::CompiledQuery::compile(path, &error);
     if (!query) {
-        qCWarning(lcUi).noquote() << "getJsonField: unreadable path" << path;
-        qCDebug(lcUi).noquote() << "getJsonField:" << error;
+        qCWarning(lcUi).noquote() << "getJsonField: unreadable path" << path << QStringLiteral("(%1)").arg(error);
         return std::nullopt;
     }
     if (query->isSingular()) {
