@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 bool isDirectional(TsGlyph glyph)
 {
     return glyph == TsGlyph::ArrowBack || glyph == TsGlyph::Play || glyph == TsGlyph::VolumeUp
@@ -76,6 +78,33 @@ void drawOnGrid(QPainter &p, TsGlyph glyph)
         p.drawPolyline(QPolygonF({{15, 4}, {20, 4}, {20, 9}}));
         p.drawPolyline(QPolygonF({{20, 15}, {20, 20}, {15, 20}}));
         p.drawPolyline(QPolygonF({{9, 20}, {4, 20}, {4, 15}}));
+        return;
+    case TsGlyph::Delete:
+        p.drawRect(QRectF(6.5, 7, 11, 13));
+        p.drawLine(QPointF(4, 7), QPointF(20, 7));
+        p.drawPolyline(QPolygonF({{9, 7}, {9, 4}, {15, 4}, {15, 7}}));
+        return;
+    case TsGlyph::StarOutline: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double radius = i % 2 == 0 ? 9.5 : 4;
+            const double angle = -M_PI / 2 + i * M_PI / 5;
+            star << QPointF(12 + radius * std::cos(angle), 12.5 + radius * std::sin(angle));
+        }
+        p.drawPolygon(star);
+        return;
+    }
+    case TsGlyph::History:
+        p.drawEllipse(QPointF(12, 12), 8, 8);
+        p.drawPolyline(QPolygonF({{12, 7.5}, {12, 12}, {15, 14}}));
+        return;
+    case TsGlyph::Check:
+        p.drawPolyline(QPolygonF({{5, 12.5}, {10, 17.5}, {19, 7}}));
+        return;
+    case TsGlyph::Account:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawEllipse(QPointF(12, 10), 3, 3);
+        p.drawArc(QRectF(6.5, 14.5, 11, 8), 30 * 16, 120 * 16);
         return;
     case TsGlyph::Close:
         p.drawLine(QPointF(6, 6), QPointF(18, 18));

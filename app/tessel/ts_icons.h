@@ -8,7 +8,8 @@ class QRectF;
 
 // The few glyphs the controls draw, as vector shapes of our own (no icon theme is
 // needed, so they look the same on every machine and offscreen).
-enum class TsGlyph { None, Search, Edit, ArrowDropDown, ArrowBack, Play, Pause, VolumeUp, VolumeOff, Fullscreen, Close };
+enum class TsGlyph { None, Search, Edit, ArrowDropDown, ArrowBack, Play, Pause, VolumeUp, VolumeOff, Fullscreen, Close,
+                     Delete, StarOutline, History, Check, Account };
 
 // An icon: a glyph, its size in logical pixels and its colour.
 struct TsIcon

@@ -3,6 +3,7 @@
 #include "orvane_auth_flow/auth_3_create/auth_3_create_widget.h"
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
+#include "pages/page_placeholder.h"
 #include "route_table.h"
 #include "stub_cloud_services.h"
 #include "tessel/nav/loading_page.h"
@@ -397,7 +398,8 @@ private slots:
         m_router->go(path);
         QCOMPARE(m_router->currentRouteName(), name);
         QCOMPARE(m_router->currentPage()->metaObject()->className(), page.toLatin1());
-        QCOMPARE(m_router->currentPage()->findChild<QLabel *>("routeName")->text(), name);
+        if (qobject_cast<PagePlaceholder *>(m_router->currentPage()))
+            QCOMPARE(m_router->currentPage()->findChild<QLabel *>("routeName")->text(), name);
     }
 
 private:

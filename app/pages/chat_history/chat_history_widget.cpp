@@ -1,7 +1,249 @@
 #include "chat_history_widget.h"
 
-ChatHistory::ChatHistory()
-    : PagePlaceholder(QStringLiteral("ChatHistory"))
+#include "backend/sqlite/sqlite_database.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "components/text_field/text_field_widget.h"
+#include "history_list.h"
+#include "log_categories.h"
+#include "tessel/internationalization.h"
+#include "tessel/nav/ts_router.h"
+#include "tessel/tessel_icon_button.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
+#include "tessel/ts_spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QRgb kBrandBlue = 0xFF4791EC;
+constexpr QRgb kActiveChip = 0xFFE99542;
+constexpr QRgb kLine = 0xFF2E3450;
+constexpr QRgb kSpinner = 0xFF1FA31C;
+
+void fill(QWidget *widget, const QColor &color)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+QPushButton *makeChip(QWidget *parent)
+{
+    auto *chip = new QPushButton(parent);
+    chip->setFixedHeight(34);
+    chip->setCursor(Qt::PointingHandCursor);
+    return chip;
+}
+
+void styleChip(QAbstractButton *chip, bool active, const TesselTheme &theme)
+{
+    const QColor background = active ? QColor::fromRgba(kActiveChip) : theme.primaryBackground();
+    chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 17px;"
+                                       " padding: 0 14px; }")
+                            .arg(background.name(QColor::HexArgb), theme.primaryText().name(QColor::HexArgb)));
+}
+
+} // namespace
+
+ChatHistory::ChatHistory(QWidget *parent)
+    : QWidget(parent)
+    , m_model(createModel<ChatHistoryModel>(this))
 {
     setObjectName(QStringLiteral("ChatHistory"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    m_line = new QWidget(this);
+    m_line->setFixedHeight(1);
+    fill(m_line, QColor::fromRgba(kLine));
+    column->addWidget(m_line);
+    column->addWidget(buildFilterRow());
+
+    m_body = new QStackedWidget(this);
+    auto *spinnerPage = new QWidget(m_body);
+    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
+    m_spinner = new TsSpinner(50, spinnerPage);
+    m_spinner->setColor(QColor::fromRgba(kSpinner));
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_list = new HistoryList(m_body);
+    m_body->addWidget(spinnerPage);
+    m_body->addWidget(m_list);
+    auto *bodyFrame = new QWidget(this);
+    auto *bodyLayout = new QVBoxLayout(bodyFrame);
+    bodyLayout->setContentsMargins(16, 12, 16, 0);
+    bodyLayout->addWidget(m_body);
+    column->addWidget(bodyFrame, 1);
+
+    // The query is local and quick, so the list follows every keystroke.
+    connect(searchField(), &QLineEdit::textChanged, this, [this] { refresh(); });
+    if (TsAppearance *appearance = TsAppearance::instance()) {
+        connect(appearance, &TsAppearance::localeChanged, this, [this] { applyLook(); refresh(); });
+        connect(appearance, &TsAppearance::themeModeChanged, this, [this] { applyLook(); refresh(); });
+    }
+    applyLook();
+}
+
+ChatHistory::~ChatHistory()
+{
+    m_model->dispose();
+}
+
+QWidget *ChatHistory::buildHeader()
+{
+    m_header = new QWidget(this);
+    auto *column = new QVBoxLayout(m_header);
+    column->setContentsMargins(16, 16, 16, 8);
+    column->setSpacing(16);
+    auto *top = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(10);
+    m_productName = new QLabel(m_header);
+    m_screenTitle = new QLabel(m_header);
+    titles->addWidget(m_productName);
+    titles->addWidget(m_screenTitle);
+    top->addLayout(titles);
+    top->addStretch(1);
+    auto *link = new QPushButton(m_header);
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    connect(link, &QPushButton::clicked, this, [this] {
+        if (TsRouter *router = TsRouter::of(this))
+            router->goNamed(QStringLiteral("MultiPromptWorkspace"));
+    });
+    m_workspaceLink = link;
+    top->addWidget(link);
+    top->addSpacing(8);
+    QPointer<ChatHistory> self(this);
+    TesselIconButton::Configuration account;
+    account.icon = {TsGlyph::Account, 25, QColor::fromRgba(kBrandBlue)};
+    auto *accountButton = new TesselIconButton(
+        account,
+        [self]() -> QCoro::Task<void> {
+            if (TsRouter *router = self ? TsRouter::of(self) : nullptr)
+                co_await router->pushNamed(QStringLiteral("UserProfile"));
+        },
+        QStringLiteral("Profile"), m_header);
+    top->addWidget(accountButton);
+    column->addLayout(top);
+    m_search = new TextField(wrapWithModel(m_model->textFieldModel.get(), refreshRequest(this)), QString(), QString(),
+                             {TsGlyph::Search, 24, QColor()}, QStringLiteral("Search queries..."), QString(),
+                             QStringLiteral("outlined"), m_header);
+    column->addWidget(m_search);
+    return m_header;
+}
+
+QWidget *ChatHistory::buildFilterRow()
+{
+    auto *scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setFixedHeight(58);
+    auto *row = new QWidget(scroller);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(8);
+    m_allSessions = new QLabel(row);
+    layout->addWidget(m_allSessions);
+    QPushButton *all = makeChip(row);
+    all->setIconSize({16, 16});
+    connect(all, &QPushButton::clicked, this, [this] { setStarredOnly(false); });
+    QPushButton *starred = makeChip(row);
+    connect(starred, &QPushButton::clicked, this, [this] { setStarredOnly(true); });
+    m_allChip = all;
+    m_starredChip = starred;
+    layout->addWidget(all);
+    layout->addWidget(starred);
+    layout->addStretch(1);
+    scroller->setWidget(row);
+    return scroller;
+}
+
+QLineEdit *ChatHistory::searchField() const
+{
+    return m_search->input();
+}
+
+bool ChatHistory::isShowingSpinner() const
+{
+    return m_body->currentWidget() != m_list;
+}
+
+void ChatHistory::setStarredOnly(bool starredOnly)
+{
+    m_model->starredOnly = starredOnly;
+    refresh();
+}
+
+void ChatHistory::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    fill(this, theme.primaryBackground());
+    fill(m_header, theme.secondaryBackground());
+    m_productName->setText(texts.getText(QStringLiteral("0s936g53")));
+    TextStyleHelper::override(theme.titleLarge(), {.color = QColor::fromRgba(kBrandBlue), .fontSize = 24,
+                                                   .fontWeight = QFont::Bold})
+        .applyTo(m_productName);
+    m_screenTitle->setText(texts.getText(QStringLiteral("5ndkqnc7")));
+    TextStyleHelper::override(theme.titleLarge(), {.fontSize = 25, .fontWeight = QFont::Bold}).applyTo(m_screenTitle);
+    m_workspaceLink->setText(texts.getText(QStringLiteral("vcbl8vrr")));
+    m_workspaceLink->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }")
+                                       .arg(QColor::fromRgba(kBrandBlue).name(QColor::HexArgb)));
+    m_allSessions->setText(texts.getText(QStringLiteral("9qc8qob2")));
+    TextStyleHelper::override(theme.bodyMedium(), {.fontSize = 14}).applyTo(m_allSessions);
+    m_allChip->setIcon(QIcon(glyphPixmap({TsGlyph::Check, 16, theme.primaryText()}, isRightToLeft(), devicePixelRatioF())));
+    m_allChip->setAccessibleName(texts.getText(QStringLiteral("9qc8qob2")));
+    m_starredChip->setText(texts.getText(QStringLiteral("mvqzd5ks")));
+    m_starredChip->setAccessibleName(m_starredChip->text());
+}
+
+void ChatHistory::refresh()
+{
+    styleChip(m_allChip, !m_model->starredOnly, TesselTheme::of(this));
+    styleChip(m_starredChip, m_model->starredOnly, TesselTheme::of(this));
+    QList<GetAllChatsRow> rows;
+    try {
+        rows = SQLiteManager::instance().getAllChats(m_model->starredOnly, searchField()->text());
+    } catch (const SqliteError &error) {
+        qCWarning(lcDb).noquote() << QStringLiteral("getAllChats failed: ") + error.message();
+        m_body->setCurrentIndex(0);
+        return;
+    }
+    QList<HistoryList::Entry> entries;
+    entries.reserve(rows.size());
+    for (const GetAllChatsRow &row : rows) {
+        const std::optional<HistoryChat> chat = HistoryChat::fromRow(row);
+        if (!chat)
+            continue;
+        HistoryCardModel *cardModel = m_model->historyCardModels->getModel(QString::number(chat->id), entries.size());
+        wrapWithModel(cardModel, refreshRequest(this));
+        entries.append({*chat, cardModel});
+    }
+    m_list->setEntries(std::move(entries));
+    m_body->setCurrentWidget(m_list);
+}
+
+void ChatHistory::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void ChatHistory::mousePressEvent(QMouseEvent *event)
+{
+    // A tap outside a field takes the keyboard focus away.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    QWidget::mousePressEvent(event);
 }

@@ -1,0 +1,280 @@
+#include "history_card_widget.h"
+
+#include "app_state.h"
+#include "backend/sqlite/sqlite_database.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "components/rename_chat_dialog/rename_chat_dialog_widget.h"
+#include "custom_code/actions/open_chat_in_workspace.h"
+#include "custom_code/actions/pdf_export/export_chat_to_pdfs.h"
+#include "log_categories.h"
+#include "tessel/internationalization.h"
+#include "tessel/modal_overlay.h"
+#include "tessel/nav/ts_router.h"
+#include "tessel/notice_bar.h"
+#include "tessel/tessel_icon_button.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_button.h"
+#include "tessel/util/dates.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QRgb kButtonFill = 0xFF4791EC;
+constexpr QRgb kStarOn = 0xFFFFC107;
+constexpr QRgb kLine = 0xFF2E3450;
+constexpr int kExportNoticeMs = 4000;
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+
+void logStoreFailure(const char *call, const QString &error)
+{
+    qCWarning(lcDb).noquote() << QString::fromLatin1(call) + QStringLiteral(" failed: ") + error;
+}
+
+TesselIconButton::Configuration iconConfiguration(TsGlyph glyph, const QColor &color)
+{
+    TesselIconButton::Configuration configuration;
+    configuration.icon = {glyph, 24, color};
+    configuration.buttonSize = 32;
+    return configuration;
+}
+
+// Something that outlives this card widget to show notices and navigate from: the
+// window, which the list and its cards sit in.
+QPointer<QWidget> windowOf(QWidget *widget)
+{
+    return QPointer<QWidget>(widget->window());
+}
+
+} // namespace
+
+HistoryCard::HistoryCard(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(kHeight);
+    setAutoFillBackground(true);
+    QPointer<HistoryCard> self(this);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("historyCardTitle"));
+    m_title->setCursor(Qt::PointingHandCursor);
+    m_title->installEventFilter(this);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_createdCaption = new QLabel(this);
+    m_created = new QLabel(this);
+    m_updatedCaption = new QLabel(this);
+    m_updated = new QLabel(this);
+    m_divider = new QWidget(this);
+    m_divider->setFixedHeight(1);
+    m_divider->setAutoFillBackground(true);
+
+    TsButtonOptions options;
+    options.color = QColor::fromRgba(kButtonFill);
+    options.height = 35;
+    options.padding = QMargins(12, 0, 12, 0);
+    options.textStyle = TesselTheme::of(this).titleSmall();
+    options.textStyle.color = Qt::white;
+    TsButtonOptions exportOptions = options;
+    exportOptions.width = 125;
+    m_export = new TsButton(
+        QString(), [self]() -> QCoro::Task<void> { if (self) co_await self->exportToPdf(); }, exportOptions, this);
+    m_open = new TsButton(
+        QString(), [self]() -> QCoro::Task<void> { if (self) co_await self->openChat(); }, options, this);
+    m_edit = new TesselIconButton(
+        iconConfiguration(TsGlyph::Edit, {}),
+        [self]() -> QCoro::Task<void> { if (self) co_await self->rename(self->m_chat.title); }, QString(), this);
+    m_delete = new TesselIconButton(
+        iconConfiguration(TsGlyph::Delete, {}), [self]() -> QCoro::Task<void> { if (self) co_await self->deleteChat(); },
+        QString(), this);
+    m_star = new TesselIconButton(
+        iconConfiguration(TsGlyph::StarOutline, {}),
+        [self]() -> QCoro::Task<void> { if (self) co_await self->toggleStar(); }, QString(), this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 8);
+    column->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(m_title);
+    auto *dates = new QHBoxLayout;
+    dates->setSpacing(4);
+    for (QLabel *label : {m_createdCaption, m_created, m_updatedCaption, m_updated})
+        dates->addWidget(label);
+    dates->insertSpacing(2, 6);
+    dates->addStretch(1);
+    texts->addLayout(dates);
+    top->addLayout(texts, 1);
+    top->addWidget(m_export, 0, Qt::AlignTop);
+    column->addLayout(top);
+    column->addWidget(m_divider);
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(4);
+    bottom->addStretch(1);
+    for (QWidget *button : std::initializer_list<QWidget *>{m_edit, m_delete, m_star, m_open})
+        bottom->addWidget(button);
+    column->addLayout(bottom);
+    applyLook();
+}
+
+void HistoryCard::bind(const HistoryChat &chat, HistoryCardModel *model)
+{
+    m_chat = chat;
+    m_model = model;
+    const QString locale = TsLocalizations::of(this).languageCode();
+    const QString shownTitle = chat.title.isEmpty() ? QStringLiteral("Untitled Chat") : chat.title;
+    // The list sets the card's geometry before binding, so the title's room is known
+    // here: the card less its margins, the export button and the gap to it.
+    const int room = qMax(80, width() - 32 - m_export->sizeHint().width() - 12);
+    m_title->setText(m_title->fontMetrics().elidedText(shownTitle, Qt::ElideRight, room));
+    m_title->setToolTip(shownTitle);
+    m_title->setAccessibleName(shownTitle);
+    m_created->setText(dateTimeFormat(kDateFormat, chat.createdAt, locale));
+    m_updated->setText(dateTimeFormat(kDateFormat, chat.updatedAt, locale));
+    TesselIconButton::Configuration star = m_star->configuration();
+    star.icon.color = QColor::fromRgba(chat.starred ? kStarOn : kLine);
+    m_star->setConfiguration(star);
+}
+
+bool HistoryCard::isBusy() const
+{
+    return m_export->isLoading() || m_open->isLoading();
+}
+
+void HistoryCard::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.secondaryBackground());
+    setPalette(palette);
+    QPalette line = m_divider->palette();
+    line.setColor(QPalette::Window, QColor::fromRgba(kLine));
+    m_divider->setPalette(line);
+    TextStyleHelper::override(theme.titleLarge(), {.fontSize = 20, .fontWeight = QFont::DemiBold}).applyTo(m_title);
+    const TsTextStyle caption = TextStyleHelper::override(theme.bodyMedium(), {.fontSize = 15, .fontWeight = QFont::Bold});
+    const TsTextStyle date = TextStyleHelper::override(theme.bodySmall(), {.color = theme.secondaryText()});
+    m_createdCaption->setText(texts.getText(QStringLiteral("vjsjrmle")));
+    m_updatedCaption->setText(texts.getText(QStringLiteral("hdhjnfir")));
+    caption.applyTo(m_createdCaption);
+    caption.applyTo(m_updatedCaption);
+    date.applyTo(m_created);
+    date.applyTo(m_updated);
+    m_export->setText(texts.getText(QStringLiteral("efpnt5x8")));
+    m_export->setAccessibleName(m_export->text());
+    m_open->setText(texts.getText(QStringLiteral("a8eudo4w")));
+    m_open->setAccessibleName(m_open->text());
+    for (TesselIconButton *button : {m_edit, m_delete}) {
+        TesselIconButton::Configuration configuration = button->configuration();
+        configuration.icon.color = theme.primaryText();
+        button->setConfiguration(configuration);
+    }
+    m_edit->setAccessibleName(texts.getText(QStringLiteral("g1izgftx")));
+    m_delete->setAccessibleName(QStringLiteral("Delete Chat"));
+    m_star->setAccessibleName(texts.getText(QStringLiteral("mvqzd5ks")));
+}
+
+void HistoryCard::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
+        applyLook();
+}
+
+bool HistoryCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        // A tap on the title starts the new name from an empty field.
+        [[maybe_unused]] QCoro::Task<void> task = rename(std::nullopt);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<void> HistoryCard::rename(std::optional<QString> currentTitle)
+{
+    const qint64 chatId = m_chat.id;
+    const QPointer<HistoryCardModel> model = m_model;
+    const QPointer<QWidget> window = windowOf(this);
+    co_await showRenameChatDialog(window, chatId, std::move(currentTitle));
+    // The list is queried again in place, so the filter and the search text stay.
+    if (model)
+        model->updatePage();
+}
+
+QCoro::Task<void> HistoryCard::deleteChat()
+{
+    const qint64 chatId = m_chat.id;
+    const QPointer<HistoryCardModel> model = m_model;
+    const QPointer<QWidget> window = windowOf(this);
+    const bool confirmed = co_await showConfirmDialog(
+        window, QStringLiteral("Delete Chat?"),
+        QStringLiteral("Are you sure you want to delete this session? This action cannot be undone."),
+        QStringLiteral("Yes"), QStringLiteral("No"));
+    if (!confirmed)
+        co_return;
+    try {
+        SQLiteManager::instance().deleteChat(chatId);
+    } catch (const SqliteError &error) {
+        logStoreFailure("deleteChat", error.message());
+        co_return;
+    }
+    // Later prompts must not land in a chat the history no longer lists.
+    if (TsAppState::instance().currentChatId == chatId)
+        clearWorkspaceSession();
+    if (model)
+        model->updatePage();
+}
+
+QCoro::Task<void> HistoryCard::toggleStar()
+{
+    const qint64 chatId = m_chat.id;
+    const QPointer<HistoryCardModel> model = m_model;
+    try {
+        SQLiteManager::instance().toggleStarred(chatId);
+    } catch (const SqliteError &error) {
+        logStoreFailure("toggleStarred", error.message());
+        co_return;
+    }
+    if (model)
+        model->updatePage();
+    co_return;
+}
+
+QCoro::Task<void> HistoryCard::exportToPdf()
+{
+    const qint64 chatId = m_chat.id;
+    const QString title = m_chat.title;
+    const QPointer<HistoryCardModel> model = m_model;
+    const QPointer<QWidget> window = windowOf(this);
+    const QString folder = co_await exportChatToPdfs(chatId, title);
+    if (model)
+        model->exportFolder = folder;
+    if (!window)
+        co_return;
+    showNoticeSnackBar(window,
+                       folder.isEmpty() ? QStringLiteral("Export failed — nothing was saved.")
+                                        : QStringLiteral("PDFs exported successfully into ORVANE Prompt PDFs!"),
+                       kExportNoticeMs);
+}
+
+QCoro::Task<void> HistoryCard::openChat()
+{
+    const qint64 chatId = m_chat.id;
+    const QPointer<QWidget> window = windowOf(this);
+    try {
+        co_await openChatInWorkspace(chatId, window ? window->width() : width());
+    } catch (const SqliteError &error) {
+        logStoreFailure("loadChatIntoWorkspace", error.message());
+        co_return;
+    }
+    if (!window)
+        co_return;
+    if (TsRouter *router = TsRouter::of(window))
+        router->goNamed(QStringLiteral("MultiPromptWorkspace"));
+}
