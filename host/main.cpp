@@ -14,6 +14,7 @@
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "tessel/file_dialog_picker.h"
+#include "tessel/media_audio_player.h"
 #include "tessel/tessel_video_player.h"
 #include "url_opener.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
         std::make_unique<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFilePath()));
     PlatformServices::setUrlOpener(std::make_unique<DesktopUrlOpener>());
     PlatformServices::setFilePicker(std::make_unique<FileDialogPicker>());
+    PlatformServices::setAudioPlayerFactory(MediaAudioPlayer::factory());
     const AppTimings &timings = appTimings();
     auto secretStore = std::make_unique<KeychainSecretStore>(QStringLiteral("Orvane"));
     secretStore->setTimeout(std::chrono::milliseconds(timings.secretStoreTimeoutMs));

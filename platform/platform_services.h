@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio_player.h"
+
 #include <memory>
 
 class DocumentClient;
@@ -32,6 +34,10 @@ public:
     static DocumentClient &documents();
     static void setDocuments(std::unique_ptr<DocumentClient> client);
     static bool hasDocuments();
+
+    // Without a registered factory no audio view can play (its button does nothing).
+    static std::unique_ptr<AudioPlayer> makeAudioPlayer();
+    static void setAudioPlayerFactory(AudioPlayerFactory factory);
 
     static FilePicker &filePicker();
     static void setFilePicker(std::unique_ptr<FilePicker> picker);
