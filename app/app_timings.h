@@ -22,6 +22,7 @@ struct AppTimings
     int accountCallTimeoutMs = 30000;    // one call of the identity or document service
     int documentPollMs = 2000;           // how often a watched cloud document is read again
     int secretStoreTimeoutMs = 60000;    // the system's secret service answering one request
+    int spinnerTurnMs = 1000;            // one turn of the loading spinner
     bool animationsEnabled = true;       // page transitions and spinners move (tests switch off)
 };
 

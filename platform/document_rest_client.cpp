@@ -2,6 +2,7 @@
 
 #include "document_values.h"
 #include "http_call.h"
+#include "log_categories.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -16,8 +17,8 @@ struct DocumentRestClient::Settings
     QUrl baseUrl;
     QString projectId;
     TokenProvider tokenProvider;
-    int callTimeoutMs = 30000;
-    int pollIntervalMs = 2000;
+    int callTimeoutMs = 0;
+    int pollIntervalMs = 0;
 };
 
 namespace {
@@ -219,7 +220,7 @@ private:
             co_return;
         self->m_busy = false;
         if (unexpected)
-            qWarning("Document watch: a poll failed: %s", qUtf8Printable(errorMessage));
+            qCWarning(lcNet, "Document watch: a poll failed: %s", qUtf8Printable(errorMessage));
         if (!errorCode.isEmpty()) {
             emit self->failed(errorCode, errorMessage);
             co_return;
@@ -254,25 +255,18 @@ private:
 
 } // namespace
 
-DocumentRestClient::DocumentRestClient(QUrl baseUrl, QString projectId, TokenProvider tokenProvider)
+DocumentRestClient::DocumentRestClient(QUrl baseUrl, QString projectId, TokenProvider tokenProvider,
+                                       std::chrono::milliseconds callTimeout, std::chrono::milliseconds pollInterval)
     : m_settings(std::make_shared<Settings>())
 {
     m_settings->baseUrl = std::move(baseUrl);
     m_settings->projectId = std::move(projectId);
     m_settings->tokenProvider = std::move(tokenProvider);
+    m_settings->callTimeoutMs = int(callTimeout.count());
+    m_settings->pollIntervalMs = int(pollInterval.count());
 }
 
 DocumentRestClient::~DocumentRestClient() = default;
-
-void DocumentRestClient::setPollIntervalMs(int ms)
-{
-    m_settings->pollIntervalMs = ms;
-}
-
-void DocumentRestClient::setCallTimeoutMs(int ms)
-{
-    m_settings->callTimeoutMs = ms;
-}
 
 QCoro::Task<DocumentSnapshot> DocumentRestClient::get(QString path)
 {

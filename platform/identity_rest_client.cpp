@@ -1,6 +1,7 @@
 #include "identity_rest_client.h"
 
 #include "http_call.h"
+#include "log_categories.h"
 #include "secret_store.h"
 
 #include <QJsonArray>
@@ -234,12 +235,14 @@ QByteArray sessionBlob(const std::optional<IdentityUser> &user, const QString &r
 
 } // namespace
 
-IdentityRestClient::IdentityRestClient(const AppConfig &config, SecretStore *secrets, QObject *parent)
+IdentityRestClient::IdentityRestClient(const AppConfig &config, SecretStore *secrets, std::chrono::milliseconds timeout,
+                                       QObject *parent)
     : IdentityClient(parent)
     , m_baseUrl(config.identityBaseUrl)
     , m_apiKey(config.apiKey)
     , m_projectId(config.projectId)
     , m_secrets(secrets)
+    , m_timeout(timeout)
 {
 }
 
@@ -338,14 +341,14 @@ QCoro::Task<void> IdentityRestClient::persist()
             if (!stored) {
                 self->m_storedBlob.reset();
                 if (!blob.isEmpty() && !std::exchange(self->m_warnedUnsaved, true))
-                    qWarning("Identity: the secret store is not available; the sign-in will not be kept after the "
-                             "app closes.");
+                    qCWarning(lcAuth, "Identity: the secret store is not available; the sign-in will not be kept after the "
+                                     "app closes.");
                 co_return;
             }
             self->m_storedBlob = blob;
         }
     } catch (const std::exception &error) {
-        qWarning("Identity: the secret store failed: %s", error.what());
+        qCWarning(lcAuth, "Identity: the secret store failed: %s", error.what());
     }
 }
 

@@ -257,8 +257,7 @@ private slots:
             return script.wait(5000).close();
         };
         m_server->mount("/silent", scripted);
-        auto silent = makeClient(QUrl(m_server->origin() + QStringLiteral("/silent")));
-        silent->setTimeout(std::chrono::milliseconds(150));
+        auto silent = makeClient(QUrl(m_server->origin() + QStringLiteral("/silent")), std::chrono::milliseconds(150));
         QCOMPARE(settle(silent->signInWithEmailAndPassword(QStringLiteral("a@orvane.test"), kPassword)).code,
                  QStringLiteral("network-request-failed"));
 
@@ -462,13 +461,13 @@ private slots:
     }
 
 private:
-    std::unique_ptr<IdentityRestClient> makeClient(QUrl base = {})
+    std::unique_ptr<IdentityRestClient> makeClient(QUrl base = {}, std::chrono::milliseconds timeout = std::chrono::seconds(30))
     {
         AppConfig config;
         config.projectId = kProject;
         config.apiKey = kApiKey;
         config.identityBaseUrl = base.isEmpty() ? QUrl(m_server->origin() + QStringLiteral("/identity")) : base;
-        return std::make_unique<IdentityRestClient>(config, m_secrets.get());
+        return std::make_unique<IdentityRestClient>(config, m_secrets.get(), timeout);
     }
 
     QString signIn(const QString &email = QStringLiteral("user@orvane.test"))

@@ -3,7 +3,6 @@
 #include "app_state.h"
 #include "app_timings.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
 #include "custom_code/actions/prompt_engine/event_stream_reader.h"
 #include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/actions/prompt_engine/message_stamp.h"
@@ -13,6 +12,7 @@
 #include "custom_code/actions/prompt_engine/side_channel_blocks.h"
 #include "custom_code/actions/prompt_engine/usage_ledger.h"
 #include "custom_code/actions/table_files.h"
+#include "log_categories.h"
 #include "tessel/util/json_text.h"
 
 #include <QJsonDocument>
@@ -52,7 +52,7 @@ public:
             return true;
         if (!*m_logged) {
             *m_logged = true;
-            consoleLog(QStringLiteral("Answer of %1 dropped: the user changed while it was running").arg(m_modelId));
+            qCInfo(lcEngine).noquote() << QStringLiteral("Answer of %1 dropped: the user changed while it was running").arg(m_modelId);
         }
         return false;
     }
@@ -432,7 +432,7 @@ void finishModelCallWithError(const ModelCall &call, const QString &error, bool 
     try {
         writeErrorEnding(call, error, writeRow);
     } catch (const std::exception &failure) {
-        consoleLog(QStringLiteral("_executeSingleModelCall failed: ") + QString::fromUtf8(failure.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("_executeSingleModelCall failed: ") + QString::fromUtf8(failure.what());
     }
 }
 
