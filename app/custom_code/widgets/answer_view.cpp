@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QtMath>
 
 QVariant AnswerDocument::loadResource(int, const QUrl &)
@@ -61,6 +62,10 @@ QVariant AnswerBrowser::loadResource(int, const QUrl &)
 
 void AnswerBrowser::resizeEvent(QResizeEvent *event)
 {
+    // Growing to the answer's own height changes no line: only a new width needs the
+    // browser to lay the answer out again.
+    if (event->size().width() == event->oldSize().width())
+        return;
     QTextBrowser::resizeEvent(event);
     fitHeight();
 }
