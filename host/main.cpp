@@ -15,6 +15,7 @@
 #include "preferences_store.h"
 #include "update_checker.h"
 #include "tessel/file_dialog_picker.h"
+#include "tessel/media_audio_player.h"
 #include "tessel/tessel_video_player.h"
 #include "url_opener.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
         std::make_unique<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFilePath()));
     PlatformServices::setUrlOpener(std::make_unique<DesktopUrlOpener>());
     PlatformServices::setFilePicker(std::make_unique<FileDialogPicker>());
+    PlatformServices::setAudioPlayerFactory(MediaAudioPlayer::factory());
     const AppTimings &timings = appTimings();
     using std::chrono::milliseconds;
     PlatformServices::setSecretStore(

@@ -42,6 +42,24 @@ bool PlatformServices::hasPreferences()
     return slotFor<PreferencesStore>() != nullptr;
 }
 
+namespace {
+AudioPlayerFactory &audioPlayerFactory()
+{
+    static AudioPlayerFactory factory;
+    return factory;
+}
+} // namespace
+
+std::unique_ptr<AudioPlayer> PlatformServices::makeAudioPlayer()
+{
+    return audioPlayerFactory() ? audioPlayerFactory()() : nullptr;
+}
+
+void PlatformServices::setAudioPlayerFactory(AudioPlayerFactory factory)
+{
+    audioPlayerFactory() = std::move(factory);
+}
+
 FilePicker &PlatformServices::filePicker()
 {
     return registered<FilePicker>("no file picker registered");
@@ -127,4 +145,5 @@ void PlatformServices::reset()
     slotFor<UrlOpener>().reset();
     slotFor<FilePicker>().reset();
     slotFor<PreferencesStore>().reset();
+    audioPlayerFactory() = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio_player.h"
+
 #include <memory>
 
 class DocumentClient;
@@ -37,6 +39,11 @@ public:
     static UpdateChecker &updateChecker();
     static void setUpdateChecker(std::unique_ptr<UpdateChecker> checker);
     static bool hasUpdateChecker();
+
+    // Without a registered factory no audio view can play (its button does nothing).
+    static std::unique_ptr<AudioPlayer> makeAudioPlayer();
+    static void setAudioPlayerFactory(AudioPlayerFactory factory);
+
     static FilePicker &filePicker();
     static void setFilePicker(std::unique_ptr<FilePicker> picker);
 

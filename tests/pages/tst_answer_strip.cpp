@@ -1,0 +1,334 @@
+#include "app_state.h"
+#include "app_timings.h"
+#include "custom_code/widgets/answer_view.h"
+#include "custom_code/widgets/local_audio_player.h"
+#include "custom_code/widgets/local_image_view.h"
+#include "custom_code/widgets/prompt_window.h"
+#include "custom_code/widgets/prompt_workspace_strip.h"
+#include "fake_audio_player.h"
+#include "fake_url_opener.h"
+#include "platform_services.h"
+#include "tessel/internationalization.h"
+#include "tessel/tessel_icon_button.h"
+#include "tessel/tessel_theme.h"
+#include "test_environment.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextTable>
+#include <QToolButton>
+
+namespace {
+
+QString exchange(const QString &question, const QString &answer)
+{
+    return QStringLiteral("**%1**\n\nGPT - 10:15 - 16-12-2026 - ZDR ✓\n\n%2").arg(question, answer);
+}
+
+QJsonObject paneOf(const QString &model, const QStringList &exchanges, const QString &status = QStringLiteral("done"))
+{
+    QJsonArray list, media, types;
+    for (const QString &text : exchanges) {
+        list.append(text);
+        media.append(QString());
+        types.append(QStringLiteral("text"));
+    }
+    return QJsonObject{
+        {QStringLiteral("model"), model},         {QStringLiteral("name"), model.section('/', -1)},
+        {QStringLiteral("status"), status},       {QStringLiteral("responseType"), QStringLiteral("text")},
+        {QStringLiteral("question"), QString()},  {QStringLiteral("exchanges"), list},
+        {QStringLiteral("exchangeMedia"), media}, {QStringLiteral("exchangeTypes"), types}};
+}
+
+QList<QJsonObject> panesOf(int count)
+{
+    QList<QJsonObject> panes;
+    for (int i = 0; i < count; ++i)
+        panes.append(paneOf(QStringLiteral("vendor/model-%1").arg(i),
+                            {exchange(QStringLiteral("Q"), QStringLiteral("A%1").arg(i))}));
+    return panes;
+}
+
+} // namespace
+
+class TestAnswerStrip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_audioLog = std::make_shared<AudioPlayerLog>();
+        PlatformServices::setAudioPlayerFactory(FakeAudioPlayer::factory(m_audioLog, &m_latestPlayer));
+        TesselTheme::initialize();
+        TsLocalizations::initialize();
+        appTimings().animationsEnabled = false;
+        TsAppState::instance().paneWidth = 600;
+    }
+    void cleanup()
+    {
+        m_env.reset();
+        m_latestPlayer = nullptr;
+    }
+
+    void paneWidthRule_data()
+    {
+        QTest::addColumn<double>("available");
+        QTest::addColumn<int>("panes");
+        QTest::addColumn<double>("statePaneWidth");
+        QTest::addColumn<double>("expected");
+        const double unbounded = qInf();
+        QTest::newRow("one in 1000") << 1000.0 << 1 << 600.0 << 984.0;
+        QTest::newRow("two in 1000") << 1000.0 << 2 << 600.0 << 486.0;
+        QTest::newRow("three in 900 hit the minimum") << 900.0 << 3 << 600.0 << 325.0;
+        QTest::newRow("five in 1600 show three") << 1600.0 << 5 << 600.0 << 520.0;
+        QTest::newRow("unbounded takes the state's width") << unbounded << 2 << 600.0 << 600.0;
+        QTest::newRow("unbounded below the minimum") << unbounded << 2 << 300.0 << 640.0;
+        QTest::newRow("not a number counts as unbounded") << qQNaN() << 2 << 600.0 << 600.0;
+    }
+    void paneWidthRule()
+    {
+        QFETCH(double, available);
+        QFETCH(int, panes);
+        QFETCH(double, statePaneWidth);
+        QFETCH(double, expected);
+        TsAppState::instance().paneWidth = statePaneWidth;
+        QCOMPARE(PromptWorkspaceStrip::paneWidthFor(available, panes), expected);
+        if (!std::isfinite(available))
+            return;
+        // The strip itself: the panes sit at that width, and only those near the view exist.
+        PromptWorkspaceStrip strip;
+        strip.resize(int(available), 500);
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        strip.setPanes(panesOf(panes));
+        QCOMPARE(strip.paneWidth(), int(expected));
+        QVERIFY(strip.paneAt(0));
+        QCOMPARE(strip.paneAt(0)->width(), int(expected));
+        QCOMPARE(strip.keyAt(0), QStringLiteral("pw_vendor/model-0"));
+        if (panes == 5) {
+            QVERIFY(!strip.paneAt(4)); // not built before it nears the view
+            strip.scrollArea()->horizontalScrollBar()->setValue(strip.scrollArea()->horizontalScrollBar()->maximum());
+            QVERIFY(strip.paneAt(4));
+        }
+    }
+
+    void emptyListTakesNoSpaceAndDropsPanes()
+    {
+        PromptWorkspaceStrip strip;
+        strip.resize(1000, 500);
+        strip.show();
+        strip.setPanes(panesOf(2));
+        QPointer<PromptWindow> first = strip.paneAt(0);
+        QVERIFY(first && strip.isVisible());
+        strip.setPanes({});
+        QVERIFY(!strip.isVisible());
+        QCOMPARE(strip.sizeHint(), QSize(0, 0));
+        QVERIFY(first.isNull());
+    }
+
+    // A patch of one pane lays out that pane's answer only; a pane whose model changes at
+    // its place starts afresh.
+    void patchTouchesOnlyItsPane()
+    {
+        PromptWorkspaceStrip strip;
+        strip.resize(1600, 600);
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QList<QJsonObject> panes = panesOf(3);
+        strip.setPanes(panes);
+        QCoreApplication::processEvents(); // the first frame's settling
+        QList<int> layouts;
+        QList<PromptWindow *> windows;
+        for (int i = 0; i < 3; ++i) {
+            windows.append(strip.paneAt(i));
+            layouts.append(windows[i]->answerLayouts());
+        }
+        panes[1] = paneOf(QStringLiteral("vendor/model-1"),
+                          {exchange(QStringLiteral("Q"), QStringLiteral("A streamed **patch**"))});
+        strip.setPanes(panes);
+        QCOMPARE(strip.paneAt(1), windows[1]);
+        QCOMPARE(windows[0]->answerLayouts(), layouts[0]);
+        QCOMPARE(windows[2]->answerLayouts(), layouts[2]);
+        QCOMPARE(windows[1]->answerLayouts(), layouts[1] + 1);
+        QVERIFY(windows[1]->answerView()->toPlainText().contains(QStringLiteral("A streamed patch")));
+
+        strip.setPanes(panes); // nothing changed: nothing laid out
+        QCOMPARE(windows[1]->answerLayouts(), layouts[1] + 1);
+
+        windows[2]->showOlder();
+        panes[2] = paneOf(QStringLiteral("other/model"), {exchange(QStringLiteral("Q"), QStringLiteral("B"))});
+        QPointer<PromptWindow> replaced = windows[2];
+        strip.setPanes(panes);
+        QVERIFY(replaced.isNull());
+        QCOMPARE(strip.keyAt(2), QStringLiteral("pw_other/model"));
+    }
+
+    void exchangePaging()
+    {
+        QStringList three{exchange("q3", "a3"), exchange("q2", "a2"), exchange("q1", "a1")};
+        PromptWindow pane(PaneInputs::fromPane(paneOf("v/m", three)), 500);
+        QCOMPARE(pane.counterText(), QStringLiteral("3/3"));
+        pane.showOlder();
+        QCOMPARE(pane.counterText(), QStringLiteral("2/3"));
+        // A new answer arrives in front: the index stays, so the same exchange stays shown.
+        pane.setInputs(PaneInputs::fromPane(paneOf("v/m", QStringList{exchange("q4", "a4")} + three)), 500);
+        QCOMPARE(pane.counterText(), QStringLiteral("3/4"));
+        QVERIFY(pane.answerView()->toPlainText().contains(QStringLiteral("a3")));
+        pane.showOlder();
+        pane.showOlder();
+        pane.showOlder();
+        QCOMPARE(pane.counterText(), QStringLiteral("1/4"));
+        pane.showNewer();
+        QCOMPARE(pane.counterText(), QStringLiteral("2/4"));
+        // A shorter list brings the index back into range.
+        pane.setInputs(PaneInputs::fromPane(paneOf("v/m", {exchange("x", "only")})), 500);
+        QCOMPARE(pane.counterText(), QStringLiteral("1/1"));
+        QVERIFY(pane.answerView()->toPlainText().contains(QStringLiteral("only")));
+        // Awaiting a first answer: 0/0, the question in bold, nothing to copy.
+        QJsonObject waiting = paneOf("v/new", {}, QStringLiteral("thinking"));
+        waiting.insert(QStringLiteral("question"), QStringLiteral("Why?"));
+        waiting.insert(QStringLiteral("responseType"), QStringLiteral("error"));
+        waiting.remove(QStringLiteral("name"));
+        pane.setInputs(PaneInputs::fromPane(waiting), 500);
+        QCOMPARE(pane.counterText(), QStringLiteral("0/0"));
+        QCOMPARE(pane.titleText(), QStringLiteral("Thinking..."));
+        QCOMPARE(pane.statusColor(), TesselTheme::of(&pane).success());
+        QVERIFY(pane.questionLabel()->isVisibleTo(&pane));
+        QVERIFY(pane.shownExchange().isEmpty());
+    }
+
+    // Links go only to http, https and mailto; nothing is loaded for the answer; the
+    // filtered tags stay text.
+    void linksAndRawHtml()
+    {
+        const QString answer = QStringLiteral(
+            "[local](file:///etc/passwd) [web](https://example.com/a) <img src=\"file:///etc/hostname\">\n\n"
+            "<script>alert(1)</script> <b>bold</b>");
+        PromptWindow pane(PaneInputs::fromPane(paneOf("v/m", {exchange("q", answer)})), 600);
+        AnswerBrowser *view = pane.answerView();
+        emit view->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        emit view->anchorClicked(QUrl(QStringLiteral("https://example.com/a")));
+        QCOMPARE(m_env->urlOpener().opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
+        QCOMPARE(view->source(), QUrl());
+        QVERIFY(view->document()
+                    ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
+                    .isNull());
+        const QString shown = view->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("<script>alert(1)</script>")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("<b>")));
+    }
+
+    void arabicTableRunsRightToLeft()
+    {
+        const QString answer = QStringLiteral("مرحبا بكم\n\n| الاسم | العمر |\n|---|---|\n| سارة | 30 |\n");
+        PromptWindow pane(PaneInputs::fromPane(paneOf("v/m", {exchange("سؤال", answer)})), 600);
+        QTextDocument *document = pane.answerView()->document();
+        QTextTable *table = nullptr;
+        int arabicCells = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            QTextCursor cursor(block);
+            if (QTextTable *inTable = cursor.currentTable()) {
+                table = inTable;
+                if (block.text() == QStringLiteral("سارة") || block.text() == QStringLiteral("الاسم")) {
+                    QCOMPARE(block.textDirection(), Qt::RightToLeft);
+                    ++arabicCells;
+                }
+            }
+        }
+        QVERIFY(table);
+        QCOMPARE(table->columns(), 2);
+        QCOMPARE(arabicCells, 2);
+    }
+
+    void audioOpensOnceAndResumes()
+    {
+        const QString file = m_env->rootPath() + QStringLiteral("/clip.mp3");
+        const QString other = m_env->rootPath() + QStringLiteral("/other.mp3");
+        for (const QString &path : {file, other}) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("ID3");
+        }
+        LocalAudioPlayer player(72, file);
+        QCOMPARE(player.positionText(), QStringLiteral("00:00"));
+        player.toggleButton()->click();
+        QTRY_VERIFY(player.isPlaying());
+        player.toggleButton()->click();
+        QTRY_VERIFY(!player.isPlaying());
+        player.toggleButton()->click();
+        QTRY_VERIFY(player.isPlaying());
+        QCOMPARE(m_audioLog->opened, QStringList{file});
+        QCOMPARE(m_audioLog->plays, 1);
+        QCOMPARE(m_audioLog->pauses, 1);
+        emit m_latestPlayer->positionChanged(75000);
+        QCOMPARE(player.positionText(), QStringLiteral("01:15"));
+        emit m_latestPlayer->finished();
+        QVERIFY(!player.isPlaying());
+        player.toggleButton()->click();
+        QTRY_VERIFY(player.isPlaying());
+        QCOMPARE(m_audioLog->opened.size(), 1); // resumed, not reopened
+
+        // Another exchange's file: the first is let go and the next press opens the new one.
+        player.setPath(other);
+        QCOMPARE(m_audioLog->releases, 1);
+        QVERIFY(!player.isPlaying() && !player.isOpened());
+        QCOMPARE(player.positionText(), QStringLiteral("00:00"));
+        player.toggleButton()->click();
+        QTRY_COMPARE(m_audioLog->opened, (QStringList{file, other}));
+
+        player.setPath(QStringLiteral("   "));
+        QVERIFY(player.isHidden());
+    }
+
+    void positionText_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start") << qint64(0) << QStringLiteral("00:00");
+        QTest::newRow("75 s") << qint64(75'999) << QStringLiteral("01:15");
+        QTest::newRow("hours dropped") << qint64((3600 + 125) * 1000) << QStringLiteral("02:05");
+    }
+    void positionText()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(LocalAudioPlayer::_fmt(ms), text);
+    }
+
+    void imageSection()
+    {
+        const QString path = m_env->rootPath() + QStringLiteral("/picture.png");
+        QImage image(40, 20, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(path));
+        QJsonObject pane = paneOf("v/img", {exchange("draw", "here")});
+        pane.insert(QStringLiteral("exchangeTypes"), QJsonArray{QStringLiteral("image")});
+        pane.insert(QStringLiteral("exchangeMedia"), QJsonArray{path});
+        pane.insert(QStringLiteral("docPath"), m_env->rootPath() + QStringLiteral("/t.csv"));
+        pane.insert(QStringLiteral("docName"), QStringLiteral("t.csv"));
+        PromptWindow window(PaneInputs::fromPane(pane), 600);
+        QVERIFY(window.imageView()->isVisibleTo(&window));
+        QVERIFY(window.imageView()->showsImage());
+        QCOMPARE(window.imageView()->height(), 320);
+        QVERIFY(window.savedTableRow()->isVisibleTo(&window));
+        QVERIFY(!window.audioView()->isVisibleTo(&window));
+        QFile::remove(path);
+        window.imageView()->refresh();
+        QVERIFY(window.imageView()->isVisibleTo(&window));
+        QVERIFY(!window.imageView()->showsImage()); // the broken-image box
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::shared_ptr<AudioPlayerLog> m_audioLog;
+    FakeAudioPlayer *m_latestPlayer = nullptr;
+};
+
+QTEST_MAIN(TestAnswerStrip)
+#include "tst_answer_strip.moc"
