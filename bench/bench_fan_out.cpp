@@ -2,16 +2,30 @@
 // 50 KB answer as fast as the socket allows, against the fake model-routing service.
 // The fake runs on a thread of its own, so that its work does not count as the engine's.
 //
+// Every CPU figure is the interface thread's own (CLOCK_THREAD_CPUTIME_ID, user and
+// system), never the process's: the fake server and Qt's network threads are left out.
+// Every counter is the median across the iterations (or repetitions) of its benchmark.
+//
 //   BM_SixteenStreams/wal/paced  wall time of the whole run (launch gap 0) and of one
 //                            stream alone; counters: peak requests open at the server at
-//                            once, single_ms, sixteen_ms and their ratio. With wal:1 the
-//                            database runs in WAL mode with synchronous=NORMAL, to show
-//                            what the database's own durability costs; with paced:1 each
-//                            answer arrives over about 1.3 s instead of at socket speed.
-//   BM_AnswerHandling/<wal>  CPU time of the process from an answer's last byte to its
-//                            stored row and patched pane: the stream's final event is held
-//                            back until the rest has been read, so the interval holds only
-//                            the end of the answer. Counter user_ms: the user-space part.
+//                            once, single_ms, sixteen_ms and their ratio (the ratio of the
+//                            two medians). wal:1 is the application's own mode (WAL,
+//                            synchronous=NORMAL); wal:0 switches the file to a rollback
+//                            journal with synchronous=FULL, to show what that costs; with
+//                            paced:1 each answer arrives over about 1.3 s instead of at
+//                            socket speed.
+//   BM_AnswerThreadCpu/<wal> interface-thread CPU for one 50 KB answer from the launch of
+//                            its call to its stored row and patched pane: request assembly,
+//                            reading and parsing the stream, answer handling, table files,
+//                            the database writes, and the benchmark's own 1 ms poll for the
+//                            end of the run (a few microseconds a wake-up).
+//   BM_AnswerHandling/<wal>  interface-thread CPU from an answer's last byte to its stored
+//                            row and patched pane: the stream's final event is held back
+//                            until the rest has been read, so the interval holds only the
+//                            end of the answer. Counter user_ms: the user-space part.
+//
+// For instruction counts, run under callgrind with collection limited to the answer's
+// handling, e.g. --toggle-collect='*handleAnswer*' --benchmark_filter=BM_AnswerHandling.
 #include "app_state.h"
 #include "app_timings.h"
 #include "backend/sqlite/sqlite_manager.h"
@@ -31,7 +45,9 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 using namespace PromptEngine;
 
@@ -49,17 +65,27 @@ const QString kHeldModel = QStringLiteral("held/model");
 
 struct CpuTimes
 {
-    double processMs = 0;
+    double threadMs = 0;
     double userMs = 0;
 };
 
+// The calling thread's CPU time; called on the interface thread only.
 CpuTimes cpuNow()
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(RUSAGE_THREAD, &usage);
     return {now.tv_sec * 1e3 + now.tv_nsec / 1e6, usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3};
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // About 50 KB of prose with a small table, as events of about 40 characters each.
@@ -173,26 +199,33 @@ void useWal(bool wal)
     db.execute(wal ? QStringLiteral("PRAGMA synchronous=NORMAL;") : QStringLiteral("PRAGMA synchronous=FULL;"));
 }
 
-// Runs one prompt to its end and gives its wall time in milliseconds.
-double runPrompt(const QStringList &ids)
+struct RunFigures
+{
+    double wallMs = 0;
+    double threadCpuMs = 0;
+};
+
+// Runs one prompt to its end: its wall time and the interface thread's CPU time.
+RunFigures runPrompt(const QStringList &ids)
 {
     static qint64 chatId = 1;
     ++chatId;
     SQLiteManager::instance().createChat(chatId);
     const qint64 promptId = SQLiteManager::instance().savePrompt(chatId, QString(), QStringLiteral("Compare them"));
-    QElapsedTimer clock;
-    clock.start();
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
         if (PromptEngine::modelCallsInFlight() == 0)
             loop.quit();
     });
+    const CpuTimes cpuBefore = cpuNow();
+    QElapsedTimer clock;
+    clock.start();
     QCoro::Task<> run = fireParallelOpenRouterRequests(QStringLiteral("sk-bench"), QStringLiteral("Compare them"),
                                                        chatId, promptId, ids, {}, 1440, QString());
     poll.start(1);
     loop.exec();
-    return clock.nsecsElapsed() / 1e6;
+    return {clock.nsecsElapsed() / 1e6, cpuNow().threadMs - cpuBefore.threadMs};
 }
 
 void BM_SixteenStreams(benchmark::State &state)
@@ -200,25 +233,38 @@ void BM_SixteenStreams(benchmark::State &state)
     appTimings().launchGapMs = 0;
     useWal(state.range(0) != 0);
     const bool paced = state.range(1) != 0;
-    double single = 0;
-    double sixteen = 0;
-    int peak = 0;
+    std::vector<double> single;
+    std::vector<double> sixteen;
+    std::vector<double> peak;
     for (auto _ : state) {
-        single = runPrompt(models(1, paced));
+        single.push_back(runPrompt(models(1, paced)).wallMs);
         cloud->takePeak();
-        sixteen = runPrompt(models(kModels, paced));
-        peak = cloud->takePeak();
-        state.SetIterationTime(sixteen / 1e3);
+        sixteen.push_back(runPrompt(models(kModels, paced)).wallMs);
+        peak.push_back(cloud->takePeak());
+        state.SetIterationTime(sixteen.back() / 1e3);
     }
-    state.counters["peak_open"] = peak;
-    state.counters["single_ms"] = single;
-    state.counters["sixteen_ms"] = sixteen;
-    state.counters["ratio"] = sixteen / single;
+    state.counters["peak_open"] = median(peak);
+    state.counters["single_ms"] = median(single);
+    state.counters["sixteen_ms"] = median(sixteen);
+    state.counters["ratio"] = median(sixteen) / median(single);
 }
 BENCHMARK(BM_SixteenStreams)
     ->ArgNames({"wal", "paced"})
     ->ArgsProduct({{0, 1}, {0, 1}})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+void BM_AnswerThreadCpu(benchmark::State &state)
+{
+    appTimings().launchGapMs = 0;
+    useWal(state.range(0) != 0);
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        cpu.push_back(runPrompt(models(1)).threadCpuMs);
+        state.SetIterationTime(cpu.back() / 1e3);
+    }
+    state.counters["thread_cpu_ms"] = median(cpu);
+}
+BENCHMARK(BM_AnswerThreadCpu)->ArgName("wal")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_AnswerHandling(benchmark::State &state)
 {
@@ -229,17 +275,18 @@ void BM_AnswerHandling(benchmark::State &state)
         // Half-way through the hold: everything but the final event has been read.
         QTimer::singleShot(kHoldLastMs / 2, [&before] { before = cpuNow(); });
     });
-    double userMs = 0;
+    std::vector<double> userMs;
     for (auto _ : state) {
         runPrompt({kHeldModel});
         const CpuTimes after = cpuNow();
-        state.SetIterationTime((after.processMs - before.processMs) / 1e3);
-        userMs = after.userMs - before.userMs;
+        state.SetIterationTime((after.threadMs - before.threadMs) / 1e3);
+        userMs.push_back(after.userMs - before.userMs);
     }
     cloud->onRequest({});
-    state.counters["user_ms"] = userMs;
+    state.counters["user_ms"] = median(userMs);
 }
 BENCHMARK(BM_AnswerHandling)
+    ->ArgName("wal")
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()

@@ -112,6 +112,32 @@ private slots:
         QCOMPARE(queryScalar(QStringLiteral("SELECT count(*) FROM projects")).toLongLong(), 1);
     }
 
+    // Both the shared and a user's file run with a write-ahead log; its two side files
+    // are as private as the database.
+    void walJournalWithOwnerOnlySideFiles_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::newRow("shared") << QString();
+        QTest::newRow("user") << QStringLiteral("wal_user");
+    }
+    void walJournalWithOwnerOnlySideFiles()
+    {
+        QFETCH(QString, uid);
+        expectSchemaOk(uid.isEmpty() ? 1 : 2);
+        SQLiteManager::initialize();
+        SQLiteManager::openUserDatabase(uid);
+        const QString path = uid.isEmpty() ? sharedPath() : databasePath(QStringLiteral("orvane_") + uid);
+        QCOMPARE(SQLiteManager::database().path(), path);
+        SQLiteManager::database().execute(QStringLiteral("INSERT INTO chats (id, title) VALUES (8, 'wal')"));
+
+        QCOMPARE(queryScalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(queryScalar(QStringLiteral("PRAGMA synchronous")).toLongLong(), 1); // NORMAL
+        for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QVERIFY2(ownerOnly(file), qPrintable(file));
+        }
+    }
+
     void zeroLengthFileIsSeededAgain()
     {
         QDir().mkpath(SQLiteManager::databaseFolder());

@@ -509,6 +509,37 @@ private slots:
         QCOMPARE(usageRows(model), 0);
         QVERIFY(TsAppState::instance().sessionPanes.isEmpty());
     }
+
+    // The answer's writes go out together: a cut run leaves none of them (usage, facts,
+    // title, row) in the next user's database, even where its ids match.
+    void changeOfUserMidCallWritesNoneOfTheAnswersWrites()
+    {
+        const QString model = QStringLiteral("anthropic/claude-3.5-sonnet");
+        const QString answer = QStringLiteral("Late\n<orvane_facts>\nADD: Budget is 500 euros\n</orvane_facts>\n"
+                                              "<orvane_title>Italy trip</orvane_title>");
+        m_cloud->modelRouting().setScenario(model, [answer, model](const HttpRequest &) {
+            return fakecloud::answerStream(answer, model, 300);
+        });
+        ModelCall call = prepareCall(model);
+        call.factProjectId = 1;
+        call.fallbackTitle = kPrompt;
+        QCoro::Task<> task = _executeSingleModelCall(call);
+        QTRY_COMPARE(m_cloud->server().requestsTo("/chat/completions").size(), 1);
+
+        openFreshDatabase();
+        TsAppState::instance().resetForUserChange();
+        SqliteDatabase &db = SQLiteManager::database();
+        db.execute(QStringLiteral("INSERT INTO projects (id, name) VALUES (1, 'Theirs');"));
+        db.execute(QStringLiteral("INSERT INTO chats (id, title) VALUES (?, ?);"), {call.chatId, kPrompt});
+        performSaveAiResponse(db, call.chatId, model, call.privacyStatus, call.promptId);
+        awaitTask(std::move(task));
+
+        QCOMPARE(answerRow(call.promptId).value("response_type").toString(), QStringLiteral("loading"));
+        QCOMPARE(usageRows(model), 0);
+        QCOMPARE(queryScalar(QStringLiteral("SELECT COUNT(*) FROM project_facts;")).toInt(), 0);
+        QCOMPARE(queryScalar(QStringLiteral("SELECT title FROM chats WHERE id = ?;"), {call.chatId}).toString(), kPrompt);
+        QVERIFY(!db.inTransaction());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestModelCall)

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace {
 
 [[noreturn]] void fail(sqlite3 *db, const QString &what)
@@ -207,4 +209,34 @@ qint64 SqliteDatabase::lastInsertRowId() const
 int SqliteDatabase::changes() const
 {
     return sqlite3_changes(handleOrThrow());
+}
+
+bool SqliteDatabase::inTransaction() const
+{
+    return sqlite3_get_autocommit(handleOrThrow()) == 0;
+}
+
+SqliteWriteBatch::SqliteWriteBatch(SqliteDatabase &db)
+{
+    if (db.inTransaction())
+        return;
+    db.execute(QStringLiteral("BEGIN IMMEDIATE;"));
+    m_db = &db;
+}
+
+SqliteWriteBatch::~SqliteWriteBatch()
+{
+    try {
+        commit();
+    } catch (const SqliteError &) {
+        // A destructor must not throw; SQLite has rolled the batch back by itself.
+    }
+}
+
+void SqliteWriteBatch::commit()
+{
+    SqliteDatabase *db = std::exchange(m_db, nullptr);
+    // A severe error (disk full, I/O) may already have ended the transaction.
+    if (db && db->isOpen() && db->inTransaction())
+        db->execute(QStringLiteral("COMMIT;"));
 }

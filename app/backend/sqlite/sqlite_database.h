@@ -46,6 +46,8 @@ public:
 
     qint64 lastInsertRowId() const;
     int changes() const;
+    // Whether an explicit transaction is open on the connection.
+    bool inTransaction() const;
 
 private:
     SqliteDatabase(sqlite3 *db, QString path);
@@ -53,4 +55,24 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+};
+
+// Groups the writes made while it lives into one transaction, so they cost one commit
+// (one sync of the log) instead of one each. A failed statement inside it undoes only
+// itself, as it would outside, so the transaction is committed whether the scope ends
+// normally or by an exception: the writes that succeeded stand, as they did one by one.
+// Inside another transaction it does nothing.
+class SqliteWriteBatch
+{
+public:
+    explicit SqliteWriteBatch(SqliteDatabase &db);
+    ~SqliteWriteBatch();
+    SqliteWriteBatch(const SqliteWriteBatch &) = delete;
+    SqliteWriteBatch &operator=(const SqliteWriteBatch &) = delete;
+
+    // Commits now, throwing SqliteError when the commit fails.
+    void commit();
+
+private:
+    SqliteDatabase *m_db = nullptr; // null when there is nothing to commit
 };

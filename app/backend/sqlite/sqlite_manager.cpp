@@ -72,6 +72,13 @@ std::unique_ptr<SqliteDatabase> SQLiteManager::initializeDatabaseFromDbFile(cons
     // SQLite reads the file only at the first statement; reading the schema here makes
     // a file that is no database fail the open instead of every later statement.
     db->query(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+    // The write-ahead log turns each commit into one append and one sync of the log
+    // instead of a journal file made, synced and removed per statement. With NORMAL
+    // sync a commit that a power cut catches before the next checkpoint may be lost,
+    // but the database is never corrupted. SQLite gives the -wal and -shm files the
+    // mode of the database file, so they stay owner-only like it.
+    db->query(QStringLiteral("PRAGMA journal_mode=WAL;"));
+    db->execute(QStringLiteral("PRAGMA synchronous=NORMAL;"));
     return db;
 }
 

@@ -18,6 +18,66 @@ bool isAsciiSpace(QChar c)
     return u == ' ' || (u >= '\t' && u <= '\r');
 }
 
+// Cells are cleaned by hand-written scans rather than by a regular expression per cell:
+// a long answer holds thousands of cells, and matching dominated the cost of its tables.
+
+bool isAsciiWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// "[text](target)" becomes "text". The text holds no "]" and the target no ")"; an
+// opening bracket that starts no such link stays as it is.
+QString withLinksAsText(const QString &cell)
+{
+    QString out;
+    out.reserve(cell.size());
+    qsizetype i = 0;
+    while (i < cell.size()) {
+        if (cell.at(i) == QLatin1Char('[')) {
+            const qsizetype close = cell.indexOf(QLatin1Char(']'), i + 1);
+            if (close >= 0 && close + 1 < cell.size() && cell.at(close + 1) == QLatin1Char('(')) {
+                const qsizetype end = cell.indexOf(QLatin1Char(')'), close + 2);
+                if (end >= 0) {
+                    out += QStringView(cell).sliced(i + 1, close - i - 1);
+                    i = end + 1;
+                    continue;
+                }
+            }
+        }
+        out += cell.at(i);
+        ++i;
+    }
+    return out;
+}
+
+// "*text*" or "_text_" (either mark on either side) becomes "text" where the marks are
+// not inside a word (ASCII letters, digits and "_"); the text holds no mark itself.
+QString withoutEmphasisMarks(const QString &cell)
+{
+    const auto isMark = [](QChar c) { return c == QLatin1Char('*') || c == QLatin1Char('_'); };
+    QString out;
+    out.reserve(cell.size());
+    qsizetype i = 0;
+    while (i < cell.size()) {
+        if (isMark(cell.at(i)) && (i == 0 || !isAsciiWordChar(cell.at(i - 1)))) {
+            qsizetype close = i + 1;
+            while (close < cell.size() && !isMark(cell.at(close)))
+                ++close;
+            if (close > i + 1 && close < cell.size()
+                && (close + 1 == cell.size() || !isAsciiWordChar(cell.at(close + 1)))) {
+                out += QStringView(cell).sliced(i + 1, close - i - 1);
+                i = close + 1;
+                continue;
+            }
+        }
+        out += cell.at(i);
+        ++i;
+    }
+    return out;
+}
+
 bool isBlank(const QString &line)
 {
     for (QChar c : line)
@@ -122,14 +182,12 @@ QStringList splitTableRow(const QString &line)
 
 QString cleanTableCell(QString cell)
 {
-    static const QRegularExpression link(QStringLiteral("\\[([^\\]]*)\\]\\([^)]*\\)"));
-    static const QRegularExpression emphasis(QStringLiteral("(?<!\\w)[*_]([^*_]+)[*_](?!\\w)"));
-    if (cell.contains(QStringLiteral("](")))
-        cell.replace(link, QStringLiteral("\\1"));
+    if (cell.contains(QLatin1String("](")))
+        cell = withLinksAsText(cell);
     cell.remove(QStringLiteral("**"));
     cell.remove(QStringLiteral("__"));
     if (cell.contains(QLatin1Char('*')) || cell.contains(QLatin1Char('_')))
-        cell.replace(emphasis, QStringLiteral("\\1"));
+        cell = withoutEmphasisMarks(cell);
     cell.remove(QLatin1Char('`'));
     return cell;
 }

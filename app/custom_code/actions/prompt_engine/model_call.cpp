@@ -72,6 +72,8 @@ struct RequestOutcome
     QString imagePath;
     QString audioPath;
     std::optional<QString> errorText; // none for a usable reply
+    // The usage figures of every attempt, written with the answer in one transaction.
+    QList<QJsonObject> usages;
 };
 
 void logAttemptUsage(const ModelCall &call, const std::optional<QJsonObject> &usage, const WriteGate &gate)
@@ -115,19 +117,27 @@ RequestOutcome readSingleReply(const ModelCall &call, const QByteArray &bytes, c
 {
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     const QJsonObject reply = document.object();
-    if (const QJsonValue usage = reply.value(QLatin1String("usage")); usage.isObject())
-        logAttemptUsage(call, usage.toObject(), gate);
+    std::optional<QJsonObject> usage;
+    if (const QJsonValue value = reply.value(QLatin1String("usage")); value.isObject())
+        usage = value.toObject();
+    // A reply without an answer still cost what it says.
+    const auto refuse = [&](const char *why) {
+        logAttemptUsage(call, usage, gate);
+        throw std::runtime_error(why);
+    };
     if (!document.isObject())
-        throw std::runtime_error("The reply is not a JSON object");
+        refuse("The reply is not a JSON object");
     const QJsonArray choices = reply.value(QLatin1String("choices")).toArray();
     if (choices.isEmpty() || !choices.first().isObject())
-        throw std::runtime_error("The reply holds no choices");
+        refuse("The reply holds no choices");
     const QJsonValue messageValue = choices.first().toObject().value(QLatin1String("message"));
     if (!messageValue.isObject())
-        throw std::runtime_error("The reply's first choice holds no message");
+        refuse("The reply's first choice holds no message");
     const QJsonObject message = messageValue.toObject();
 
     RequestOutcome outcome;
+    if (usage)
+        outcome.usages.append(*usage);
     QString partAudio;
     const QJsonValue content = message.value(QLatin1String("content"));
     if (content.isArray()) {
@@ -212,17 +222,26 @@ QCoro::Task<RequestOutcome> requestPhase(ModelCall call, WriteGate gate)
         co_return readSingleReply(call, reply.body, gate);
     }
 
+    RequestOutcome outcome;
     StreamResult result = co_await _streamCompletion(call.apiKey, body, timeout);
-    logAttemptUsage(call, result.usage, gate);
+    if (result.usage)
+        outcome.usages.append(*result.usage);
     for (const int delayMs : {appTimings().firstRetryDelayMs, appTimings().secondRetryDelayMs}) {
         if (!result.error || !isRetryableError(*result.error) || !gate.open())
             break;
         co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
-        result = co_await _streamCompletion(call.apiKey, body, timeout);
-        logAttemptUsage(call, result.usage, gate);
+        try {
+            result = co_await _streamCompletion(call.apiKey, body, timeout);
+        } catch (...) {
+            // The answer never comes, but the earlier attempts still cost what they said.
+            for (const QJsonObject &usage : std::as_const(outcome.usages))
+                logAttemptUsage(call, usage, gate);
+            throw;
+        }
+        if (result.usage)
+            outcome.usages.append(*result.usage);
     }
 
-    RequestOutcome outcome;
     if (result.error) {
         outcome.errorText = result.error;
         co_return outcome;
@@ -282,6 +301,14 @@ void writeErrorEnding(const ModelCall &call, const QString &error, bool writeRow
 // model), table files, then the pane and the row. Throws when the row cannot be written.
 void handleAnswer(const ModelCall &call, RequestOutcome outcome, const WriteGate &gate)
 {
+    // Usage, fact edits, title and answer row share one commit. Everything below runs
+    // without a suspension, so no other call's writes can fall into this transaction,
+    // and the gate cannot close half way through.
+    std::optional<SqliteWriteBatch> batch;
+    if (gate.open() && SQLiteManager::hasDatabase())
+        batch.emplace(SQLiteManager::database());
+    for (const QJsonObject &usage : std::as_const(outcome.usages))
+        logAttemptUsage(call, usage, gate);
     if (call.masker) {
         outcome.answerText = call.masker->restore(outcome.answerText);
         outcome.transcript = call.masker->restore(outcome.transcript);
@@ -319,6 +346,8 @@ void handleAnswer(const ModelCall &call, RequestOutcome outcome, const WriteGate
     if (gate.open())
         SQLiteManager::instance().updateAiResponse(mediaPath, call.modelId, call.privacyStatus, call.promptId,
                                                    storedText, toText(type), QStringLiteral("success"));
+    if (batch)
+        batch->commit();
 }
 
 } // namespace
