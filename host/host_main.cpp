@@ -6,6 +6,7 @@
 #include "main_vellum_window.h"
 #include "platform_services.h"
 #include "register_native_plugins.h"
+#include "tessel/tessel_video_player.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,9 +31,11 @@ int hostMain(int argc, char *argv[])
 {
     QElapsedTimer clock;
     clock.start();
+    TesselVideoPlayer::selectMediaBackend(); // read when the first player is made
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("orvane"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
 
     const QString configPath = QDir(QApplication::applicationDirPath()).filePath(AppConfig::fileName());

@@ -12,7 +12,11 @@
 #include "orvane_windows/windows_firebase_functions.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "tessel/file_dialog_picker.h"
+#include "update_checker.h"
 #include "url_opener.h"
+
+#include <QCoreApplication>
 
 #include <chrono>
 
@@ -21,6 +25,8 @@ void registerNativePlugins(const AppConfig &config)
     const AppTimings &timings = appTimings();
     using std::chrono::milliseconds;
 
+    PlatformServices::setUpdateChecker(std::make_unique<FeedUpdateChecker>(
+        QCoreApplication::applicationVersion(), milliseconds(timings.restCallTimeoutMs)));
     // Document calls carry the signed-in user's ID token (none: the call is refused). The
     // identity client is looked up at call time, so it may be registered after this.
     PlatformServices::setDocuments(std::make_unique<DocumentRestClient>(
@@ -32,6 +38,7 @@ void registerNativePlugins(const AppConfig &config)
         },
         milliseconds(timings.accountCallTimeoutMs), milliseconds(timings.documentPollMs)));
     setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(config));
+    PlatformServices::setFilePicker(std::make_unique<FileDialogPicker>());
 
     PlatformServices::setSecretStore(
         std::make_unique<KeychainSecretStore>(QStringLiteral("Orvane"), milliseconds(timings.secretStoreTimeoutMs)));

@@ -98,6 +98,7 @@ AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath)
         QUrl *target;
     } entries[] = {
         {"identity", &config.identityBaseUrl},
+        {"token", &config.tokenBaseUrl},
         {"documents", &config.documentsBaseUrl},
         {"modelRouting", &config.modelRoutingBaseUrl},
         {"updates", &config.updatesBaseUrl},
@@ -105,6 +106,12 @@ AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath)
     };
     for (const auto &entry : entries) {
         if (auto error = readServiceUrl(services, QString::fromLatin1(entry.key), *entry.target))
+            return fail(*error);
+    }
+    // A video address carries no key, but it must still be https (or on this machine).
+    const QString placeholderVideo = QStringLiteral("placeholderVideo");
+    if (services.contains(placeholderVideo)) {
+        if (auto error = readServiceUrl(services, placeholderVideo, config.placeholderVideoUrl))
             return fail(*error);
     }
     const QString functions = QStringLiteral("functions");

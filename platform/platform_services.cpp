@@ -1,9 +1,11 @@
 #include "platform_services.h"
 
 #include "document_client.h"
+#include "file_picker.h"
 #include "identity_client.h"
 #include "preferences_store.h"
 #include "secret_store.h"
+#include "update_checker.h"
 #include "url_opener.h"
 
 #include <QtGlobal>
@@ -38,6 +40,16 @@ void PlatformServices::setPreferences(std::unique_ptr<PreferencesStore> store)
 bool PlatformServices::hasPreferences()
 {
     return slotFor<PreferencesStore>() != nullptr;
+}
+
+FilePicker &PlatformServices::filePicker()
+{
+    return registered<FilePicker>("no file picker registered");
+}
+
+void PlatformServices::setFilePicker(std::unique_ptr<FilePicker> picker)
+{
+    slotFor<FilePicker>() = std::move(picker);
 }
 
 UrlOpener &PlatformServices::urlOpener()
@@ -90,12 +102,29 @@ bool PlatformServices::hasDocuments()
     return slotFor<DocumentClient>() != nullptr;
 }
 
+UpdateChecker &PlatformServices::updateChecker()
+{
+    return registered<UpdateChecker>("no update checker registered");
+}
+
+void PlatformServices::setUpdateChecker(std::unique_ptr<UpdateChecker> checker)
+{
+    slotFor<UpdateChecker>() = std::move(checker);
+}
+
+bool PlatformServices::hasUpdateChecker()
+{
+    return slotFor<UpdateChecker>() != nullptr;
+}
+
 void PlatformServices::reset()
 {
+    slotFor<UpdateChecker>().reset();
     // Clients first: they may hold the stores below.
     slotFor<DocumentClient>().reset();
     slotFor<IdentityClient>().reset();
     slotFor<SecretStore>().reset();
     slotFor<UrlOpener>().reset();
+    slotFor<FilePicker>().reset();
     slotFor<PreferencesStore>().reset();
 }

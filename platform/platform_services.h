@@ -3,9 +3,11 @@
 #include <memory>
 
 class DocumentClient;
+class FilePicker;
 class IdentityClient;
 class PreferencesStore;
 class SecretStore;
+class UpdateChecker;
 class UrlOpener;
 
 // The platform implementations that the application reaches. The host registers the
@@ -31,6 +33,12 @@ public:
     static DocumentClient &documents();
     static void setDocuments(std::unique_ptr<DocumentClient> client);
     static bool hasDocuments();
+
+    static UpdateChecker &updateChecker();
+    static void setUpdateChecker(std::unique_ptr<UpdateChecker> checker);
+    static bool hasUpdateChecker();
+    static FilePicker &filePicker();
+    static void setFilePicker(std::unique_ptr<FilePicker> picker);
 
     // Drops every registered implementation (tests use it between cases).
     static void reset();

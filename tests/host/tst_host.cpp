@@ -7,12 +7,14 @@
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "register_native_plugins.h"
+#include "tessel/modal_overlay.h"
 #include "test_environment.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,7 @@ AppConfig loopbackConfig()
     const QJsonObject config{
         {"project", QJsonObject{{"projectId", "orvane-test"}, {"apiKey", "test-key"}, {"functionsRegion", "us-central1"}}},
         {"services", QJsonObject{{"identity", origin + "/identity"},
+                                 {"token", origin + "/token"},
                                  {"documents", origin + "/documents"},
                                  {"functions", origin + "/functions/us-central1-orvane-test"},
                                  {"modelRouting", origin + "/routing"},
@@ -83,6 +86,8 @@ private slots:
             {"documents", [] { return PlatformServices::hasDocuments(); }},
             {"functions", [] { return hasCloudFunctions(); }},
             {"URL opener", [] { return &PlatformServices::urlOpener() != nullptr; }},
+            {"file picker", [] { return &PlatformServices::filePicker() != nullptr; }},
+            {"update checker", [] { return PlatformServices::hasUpdateChecker(); }},
             {"cloud set-up", [] { return hasBundledAppConfig() && bundledAppConfig().projectId == "orvane-test"; }},
             {"model routing", [] { return modelRoutingSettings().baseUrl == QUrl("http://127.0.0.1:9/routing"); }},
         };
@@ -140,7 +145,10 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        // A file dialog or message box: a dialog with the main window as parent.
+        // The app's own dialog and bottom sheet live inside the window.
+        ModalOverlay::open(&window, new QLabel(QStringLiteral("dialog")), ModalOverlay::Placement::Centre, 0);
+        ModalOverlay::open(&window, new QLabel(QStringLiteral("sheet")), ModalOverlay::Placement::BottomSheet, 0);
+        // The file dialog and a full-screen player: windows with the main window as parent.
         auto *dialog = new QDialog(&window);
         dialog->open();
         // An anchored popup.

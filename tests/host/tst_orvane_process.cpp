@@ -35,6 +35,7 @@ private slots:
                                     {"apiKey", "dev-client-key"},
                                     {"functionsRegion", "us-central1"}}},
             {"services", QJsonObject{{"identity", cloud.identityBaseUrl().toString()},
+                                     {"token", cloud.tokenBaseUrl().toString()},
                                      {"documents", cloud.documentsBaseUrl().toString()},
                                      {"functions", cloud.functionsUrl().toString()},
                                      {"modelRouting", cloud.modelRoutingBaseUrl().toString()},
