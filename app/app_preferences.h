@@ -85,6 +85,9 @@ inline const Preference<QString> locale{QStringLiteral("__locale_key__")};
 inline const Preference<QString> pickedModels{QStringLiteral("orvane_user_picked_models")};
 inline const Preference<bool> privacyMode{QStringLiteral("ts_isPrivacyModeEnabled"), false};
 inline const Preference<bool> masking{QStringLiteral("ts_maskingEnabled"), false};
+// JSON object text: the main window's place and size when the application last quit
+// ("x", "y", "width", "height" of its normal geometry, and "maximized").
+inline const Preference<QString> windowGeometry{QStringLiteral("orvane_window_geometry")};
 
 // JSON object text whose "email" holds the address the user asked to change to; the
 // app only reads it and removes it once the change is honoured.

@@ -28,7 +28,7 @@ void bindToolkit()
 
 } // namespace
 
-std::optional<QString> orvaneMain()
+std::optional<QString> orvaneMain(QMainWindow &window)
 {
     try {
         bindToolkit();
@@ -41,7 +41,7 @@ std::optional<QString> orvaneMain()
 
         // The shell lives as long as the event loop; it goes while the application is
         // still whole, before exec() returns.
-        QPointer<MyApp> shell = new MyApp();
+        QPointer<MyApp> shell = new MyApp(window);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [shell] { delete shell.data(); });
         shell->mainWindow()->show();
     } catch (const std::exception &error) {

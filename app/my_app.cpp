@@ -102,7 +102,8 @@ private:
 
 } // namespace
 
-MyApp::MyApp()
+MyApp::MyApp(QMainWindow &window)
+    : m_window(&window)
 {
     Q_ASSERT_X(!g_shell, "MyApp", "one shell per process");
     g_shell = this;
@@ -111,12 +112,10 @@ MyApp::MyApp()
     connect(m_appearance.get(), &TsAppearance::themeModeChanged, this, &MyApp::themeModeChanged);
     installNoticeBarSink();
 
-    m_window = std::make_unique<QMainWindow>();
     m_window->setObjectName(QStringLiteral("orvaneMainWindow"));
     m_window->setWindowTitle(QStringLiteral("orvane"));
-    m_window->resize(1280, 800);
-    m_appearance->setMainWindow(m_window.get());
-    installUpdateNotice(m_window.get());
+    m_appearance->setMainWindow(m_window);
+    installUpdateNotice(m_window);
 
     m_appStateNotifier = &AppStateNotifier::instance();
     m_router = createRouter(*m_appStateNotifier);
@@ -130,7 +129,8 @@ MyApp::MyApp()
 
 MyApp::~MyApp()
 {
-    m_window.reset(); // with the router's view and its pages
+    if (m_window)
+        delete m_window->takeCentralWidget(); // the router's view and its pages
     m_router.reset();
     m_appearance.reset();
     g_shell = nullptr;
@@ -150,7 +150,7 @@ MyApp &MyApp::of(const QWidget *context)
 
 QMainWindow *MyApp::mainWindow() const
 {
-    return m_window.get();
+    return m_window;
 }
 
 void MyApp::setPage(QWidget *page)

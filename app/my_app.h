@@ -13,17 +13,18 @@ class QWidget;
 class TsRouter;
 
 // The application shell: one per process. It drives the appearance (the chosen language
-// and theme mode, applied to the whole application), owns the main window, whose centre shows
-// the router's pages. It feeds every user event into the router's notifier and ends the
+// and theme mode, applied to the whole application) and fills the main window that the
+// host made, whose centre shows the router's pages; the window's size and place stay the
+// host's. It feeds every user event into the router's notifier and ends the
 // splash after appTimings().splashMs.
 class MyApp : public QObject
 {
     Q_OBJECT
 public:
-    // Reads the stored language and theme mode, applies them, builds the main window (not
-    // shown yet) with the router in its centre, subscribes to the user streams and starts
-    // the splash timer.
-    MyApp();
+    // Reads the stored language and theme mode, applies them, puts the router in the
+    // centre of `window` (which outlives the shell and is not shown here), subscribes to
+    // the user streams and starts the splash timer.
+    explicit MyApp(QMainWindow &window);
     ~MyApp() override;
 
     // The shell of the process, or none before it is made.
@@ -56,7 +57,7 @@ signals:
 
 private:
     std::unique_ptr<TsAppearance> m_appearance;
-    std::unique_ptr<QMainWindow> m_window;
+    QPointer<QMainWindow> m_window;
     AppStateNotifier *m_appStateNotifier = nullptr;
     std::unique_ptr<TsRouter> m_router;
 };

@@ -60,7 +60,7 @@ private slots:
         if (mode >= 0)
             prefs.setBool(kModeKey, mode == 1);
 
-        MyApp shell;
+        MyApp shell(m_shell->mainWindow());
         QCOMPARE(shell.locale().has_value(), !locale.isEmpty());
         if (!resolved.isEmpty())
             QCOMPARE(shell.resolvedLocale().toString(), resolved);
@@ -74,7 +74,7 @@ private slots:
 
     void languageSwitchChangesTextsDirectionAndStore()
     {
-        auto *shell = new MyApp();
+        auto *shell = new MyApp(m_shell->mainWindow());
         shell->setPage(createShellHomePage());
         QWidget *page = shell->page();
         const QString englishCancel = toolkitCancelText();
@@ -101,7 +101,7 @@ private slots:
     void themeToggleSwitchesPaletteAndStore()
     {
         PlatformServices::preferences().setBool(kModeKey, false);
-        auto *shell = new MyApp();
+        auto *shell = new MyApp(m_shell->mainWindow());
         shell->setPage(createShellHomePage());
         QWidget *page = shell->page();
         auto *toggle = page->findChild<QPushButton *>(QStringLiteral("themeToggle"));
@@ -124,7 +124,7 @@ private slots:
     void themeChangeFadesOutAndCleansUp()
     {
         appTimings().themeChangeMs = 30;
-        auto *shell = new MyApp();
+        auto *shell = new MyApp(m_shell->mainWindow());
         shell->mainWindow()->show();
         QVERIFY(QTest::qWaitForWindowExposed(shell->mainWindow()));
         shell->setThemeMode(ThemeMode::Dark);
@@ -137,7 +137,7 @@ private slots:
         PlatformServices::preferences().setString(kLocaleKey, QStringLiteral("ar"));
         PlatformServices::preferences().setBool(QStringLiteral("ts_maskingEnabled"), true);
         registerStubCloudServices();
-        QCOMPARE(orvaneMain(), std::nullopt);
+        QCOMPARE(orvaneMain(m_shell->mainWindow()), std::nullopt);
         QVERIFY(MyApp::instance());
         QVERIFY(MyApp::instance()->mainWindow()->isVisible());
         QVERIFY(SQLiteManager::hasDatabase());
@@ -151,7 +151,7 @@ private slots:
         // A folder where the database file belongs cannot be opened as a database.
         QVERIFY(QDir().mkpath(QDir(SQLiteManager::databaseFolder()).filePath(QStringLiteral("orvane_local.db"))));
         registerStubCloudServices();
-        const std::optional<QString> error = orvaneMain();
+        const std::optional<QString> error = orvaneMain(m_shell->mainWindow());
         QVERIFY(error.has_value());
         QVERIFY(error->startsWith(QStringLiteral("Orvane could not start: ")));
         QVERIFY(!MyApp::instance());

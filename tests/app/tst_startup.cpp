@@ -43,7 +43,7 @@ private slots:
     void signedOutStartShowsCreateAccount()
     {
         registerStubCloudServices();
-        QCOMPARE(orvaneMain(), std::nullopt);
+        QCOMPARE(orvaneMain(m_shell->mainWindow()), std::nullopt);
         TsRouter &router = *MyApp::instance()->router();
         QCOMPARE(MyApp::instance()->page(), router.view());
         QVERIFY(showsSpinner(router));
@@ -62,7 +62,7 @@ private slots:
         appTimings().splashMs = 300; // long enough to see the spinner after the event
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(orvaneMain(), std::nullopt);
+        QCOMPARE(orvaneMain(m_shell->mainWindow()), std::nullopt);
         TsRouter &router = *MyApp::instance()->router();
         emit AuthUserStreams::instance().userEvent(signedInUser(QStringLiteral("alice")));
         QCoreApplication::processEvents();
@@ -92,7 +92,7 @@ private slots:
         else
             PlatformServices::setDocuments(nullptr);
 
-        const std::optional<QString> error = orvaneMain();
+        const std::optional<QString> error = orvaneMain(m_shell->mainWindow());
         QVERIFY(error.has_value());
         QVERIFY2(error->startsWith(QStringLiteral("Orvane could not start: ")), qPrintable(*error));
         QVERIFY2(error->contains(message), qPrintable(*error));
@@ -103,7 +103,7 @@ private slots:
     void languageAndThemeKeepRouteAndUser()
     {
         registerStubCloudServices();
-        QCOMPARE(orvaneMain(), std::nullopt);
+        QCOMPARE(orvaneMain(m_shell->mainWindow()), std::nullopt);
         MyApp &shell = *MyApp::instance();
         TsRouter &router = *shell.router();
         emit AuthUserStreams::instance().userEvent(signedInUser(QStringLiteral("alice")));

@@ -68,7 +68,7 @@ private slots:
 
     void noticesGoToTheMainWindowOfTheShell()
     {
-        MyApp shell;
+        MyApp shell(m_shell->mainWindow());
         shell.mainWindow()->show();
         showNoticeSnackBar(m_child, QStringLiteral("from a dialog"));
         QVERIFY(!m_window->findChild<NoticeBarHost *>());

@@ -1,0 +1,61 @@
+#include "host_main.h"
+
+#include "app_config.h"
+#include "first_paint_reporter.h"
+#include "main.h"
+#include "main_vellum_window.h"
+#include "platform_services.h"
+#include "register_native_plugins.h"
+#include "tessel/tessel_video_player.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+void failStartup(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    // Without a screen nobody could close the box, and the program would never end.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::critical(nullptr, QStringLiteral("orvane"), message);
+}
+
+} // namespace
+
+int hostMain(int argc, char *argv[])
+{
+    QElapsedTimer clock;
+    clock.start();
+    TesselVideoPlayer::selectMediaBackend(); // read when the first player is made
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationName(QStringLiteral("orvane"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    const QString configPath = QDir(QApplication::applicationDirPath()).filePath(AppConfig::fileName());
+    const AppConfigResult config = loadAppConfig(configPath);
+    if (!config.config) {
+        failStartup(config.error);
+        return 1;
+    }
+    registerNativePlugins(*config.config);
+
+    // Outlives the shell, which goes at aboutToQuit.
+    MainVellumWindow window(PlatformServices::preferences());
+    if (const std::optional<QString> error = orvaneMain(window)) {
+        failStartup(*error);
+        return 1;
+    }
+
+    FirstPaintReporter reporter(clock, &window);
+    if (FirstPaintReporter::requested())
+        reporter.watch();
+
+    return application.exec();
+}
