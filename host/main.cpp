@@ -15,6 +15,7 @@
 #include "preferences_store.h"
 #include "tessel/file_dialog_picker.h"
 #include "tessel/tessel_video_player.h"
+#include "update_checker.h"
 #include "url_opener.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("orvane"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
 
     const QString configPath = QDir(QApplication::applicationDirPath()).filePath(AppConfig::fileName());
@@ -78,6 +80,8 @@ int main(int argc, char *argv[])
     documents->setPollIntervalMs(timings.documentPollMs);
     PlatformServices::setDocuments(std::move(documents));
     setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(*config.config));
+    PlatformServices::setUpdateChecker(std::make_unique<FeedUpdateChecker>(
+        QApplication::applicationVersion(), std::chrono::milliseconds(timings.restCallTimeoutMs)));
 
     if (const std::optional<QString> error = orvaneMain()) {
         failStartup(*error);

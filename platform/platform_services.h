@@ -7,6 +7,7 @@ class FilePicker;
 class IdentityClient;
 class PreferencesStore;
 class SecretStore;
+class UpdateChecker;
 class UrlOpener;
 
 // The platform implementations that the application reaches. The host registers the
@@ -35,6 +36,9 @@ public:
 
     static FilePicker &filePicker();
     static void setFilePicker(std::unique_ptr<FilePicker> picker);
+    static UpdateChecker &updateChecker();
+    static void setUpdateChecker(std::unique_ptr<UpdateChecker> checker);
+    static bool hasUpdateChecker();
 
     // Drops every registered implementation (tests use it between cases).
     static void reset();

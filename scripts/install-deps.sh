@@ -13,6 +13,7 @@ packages=(
   qtkeychain-qt6-dev
   libbenchmark-dev
   fonts-noto-core
+  poppler-utils
   xvfb xauth
   ffmpeg
 )

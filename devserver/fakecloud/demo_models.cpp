@@ -345,6 +345,16 @@ ReplyScript DemoModels::completion(const QJsonObject &body) const
                       wholeReply(*model, message, usageOf(*model, promptTokens(body), int(answer.size() / 4) + 1)));
 }
 
+double DemoModels::costOf(const QJsonObject &body) const
+{
+    const Model *model = find(body.value(QStringLiteral("model")).toString());
+    if (!model)
+        return 0;
+    const int completion = model->id.toLower().contains(QLatin1String("image")) ? 1290
+                                                                               : int(answerText(body).size() / 4) + 1;
+    return promptTokens(body) * model->promptPrice + completion * model->completionPrice;
+}
+
 ReplyScript DemoModels::textReply(const QJsonObject &body, const Model &model) const
 {
     const QString answer = answerText(body);

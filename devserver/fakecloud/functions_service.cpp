@@ -70,11 +70,16 @@ ReplyScript FunctionsService::serve(const HttpRequest &request, const QByteArray
         script.write(canned->body);
         return applyFault(canned->fault, script);
     }
-    return builtIn(name, uid);
+    return builtIn(name, uid, body.object().value(QStringLiteral("data")), request);
 }
 
-ReplyScript FunctionsService::builtIn(const QString &name, const QString &uid)
+ReplyScript FunctionsService::builtIn(const QString &name, const QString &uid, const QJsonValue &data,
+                                      const HttpRequest &request)
 {
+    for (const std::shared_ptr<CallableGroup> &group : std::as_const(m_groups)) {
+        if (std::optional<ReplyScript> reply = group->call(name, uid, data, request))
+            return std::move(*reply);
+    }
     if (name == QLatin1String("getZdrModels"))
         return resultReply(QJsonObject{{QStringLiteral("modelIds"), QJsonArray::fromStringList(m_zdrModelIds)}});
     if (name == QLatin1String("resolveAccountType")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "callable_group.h"
 #include "fake_cloud_server.h"
 #include "reply_faults.h"
 
@@ -19,6 +20,7 @@ class DocumentsService;
 //   resolveAccountType  (signed in) {"accountType", "companyId"} from the caller's user
 //                       document: "orvane_solo" and "" when it has none
 //   getZdrModels        {"modelIds": the configured list}
+// and those of the groups added (billing_functions.h, company_functions.h).
 // Any callable's reply can be set by a test; a callable without one replies 404 with a
 // plain-text body.
 class FunctionsService : public FakeService
@@ -46,18 +48,20 @@ public:
     // A 200 reply of {"result": result}.
     void setResult(const QString &name, const QJsonValue &result);
     void clearReplies() { m_replies.clear(); }
+    void addGroup(std::shared_ptr<CallableGroup> group) { m_groups.append(std::move(group)); }
     void setZdrModelIds(const QStringList &ids) { m_zdrModelIds = ids; }
     void queueFault(const ReplyFault &fault, int times = 1) { m_faults.push(fault, times); }
     void clearFaults() { m_faults.clear(); }
 
 private:
     ReplyScript serve(const HttpRequest &request, const QByteArray &subPath);
-    ReplyScript builtIn(const QString &name, const QString &uid);
+    ReplyScript builtIn(const QString &name, const QString &uid, const QJsonValue &data, const HttpRequest &request);
 
     QString m_projectId;
     std::shared_ptr<DocumentsService> m_documents;
     UidResolver m_resolveUid;
     QHash<QString, CannedReply> m_replies;
+    QList<std::shared_ptr<CallableGroup>> m_groups;
     QStringList m_zdrModelIds;
     FaultQueue m_faults;
 };

@@ -331,6 +331,18 @@ std::optional<QString> IdentityService::uidForIdToken(const QString &idToken) co
     return token->uid;
 }
 
+bool IdentityService::removeAccount(const QString &uid)
+{
+    const auto account = m_accounts.constFind(uid);
+    if (account == m_accounts.constEnd())
+        return false;
+    m_uidByEmail.remove(account->email.toLower());
+    m_accounts.erase(account);
+    m_idTokens.removeIf([&uid](const auto &entry) { return entry.value().uid == uid; });
+    m_refreshTokens.removeIf([&uid](const auto &entry) { return entry.value() == uid; });
+    return true;
+}
+
 bool IdentityService::verifyEmail(const QString &email)
 {
     Account *account = findByEmail(email);

@@ -58,6 +58,8 @@ public:
     // Test controls.
     bool verifyEmail(const QString &email);
     bool setDisabled(const QString &email, bool disabled);
+    // Removes an account with its tokens (as deleting the user does).
+    bool removeAccount(const QString &uid);
     bool checkPassword(const QString &email, const QString &password) const;
     void expireIdTokens();           // every ID token issued so far is expired
     void revokeRefreshTokens();      // every refresh token issued so far is refused

@@ -160,8 +160,11 @@ ReplyScript ModelRoutingService::handle(const HttpRequest &request, const QByteA
     ++m_attempts[modelId];
     if (const auto custom = m_scenarios.constFind(modelId); custom != m_scenarios.constEnd())
         return (*custom)(request);
-    if (m_demo && m_demo->serves(modelId))
+    if (m_demo && m_demo->serves(modelId)) {
+        if (m_chargeRecorder)
+            m_chargeRecorder(QString::fromUtf8(request.header("Authorization").mid(7)), m_demo->costOf(body));
         return m_demo->completion(body);
+    }
     return builtIn(request, body, modelId);
 }
 

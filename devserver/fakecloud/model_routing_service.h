@@ -72,6 +72,11 @@ public:
     void resetCounters() { m_attempts.clear(); }
 
     void setDemoModels(std::shared_ptr<DemoModels> demo) { m_demo = std::move(demo); }
+    // Told the key and the cost of every demo model's answer (the billing's ledger).
+    void setChargeRecorder(std::function<void(const QString &key, double cost)> recorder)
+    {
+        m_chargeRecorder = std::move(recorder);
+    }
     std::shared_ptr<DemoModels> demoModels() const { return m_demo; }
 
     // The text of the demo answer for a request body.
@@ -85,6 +90,7 @@ private:
     QHash<QString, Scenario> m_scenarios;
     QHash<QString, int> m_attempts;
     std::shared_ptr<DemoModels> m_demo;
+    std::function<void(const QString &, double)> m_chargeRecorder;
     int m_stallMs = 2000;
 };
 

@@ -3,6 +3,7 @@
 #include "await_outcome.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "fakecloud_fixture.h"
+#include "test_token_identity.h"
 #include "identity_client.h"
 #include "orvane_windows/windows_firebase_functions.h"
 #include "platform_services.h"
@@ -18,39 +19,6 @@ using fakecloud::ReplyFault;
 namespace typed = fakecloud::typed;
 
 namespace {
-
-// A signed-in account whose ID token is FakeCloudFixture::testToken(uid).
-class SignedInIdentity : public IdentityClient
-{
-public:
-    explicit SignedInIdentity(QString uid) : m_uid(std::move(uid)) {}
-
-    std::optional<IdentityUser> currentUser() const override
-    {
-        if (m_uid.isEmpty())
-            return std::nullopt;
-        IdentityUser user;
-        user.uid = m_uid;
-        return user;
-    }
-    QCoro::Task<QString> idToken(bool forceRefresh) override
-    {
-        refreshes += forceRefresh ? 1 : 0;
-        co_return FakeCloudFixture::testToken(m_uid);
-    }
-    QCoro::Task<void> restoreSession() override { co_return; }
-    QCoro::Task<IdentityUser> signInWithEmailAndPassword(QString, QString) override { co_return IdentityUser{}; }
-    QCoro::Task<IdentityUser> createUserWithEmailAndPassword(QString, QString) override { co_return IdentityUser{}; }
-    QCoro::Task<void> sendPasswordResetEmail(QString) override { co_return; }
-    QCoro::Task<void> sendEmailVerification() override { co_return; }
-    QCoro::Task<IdentityUser> reloadCurrentUser() override { co_return IdentityUser{}; }
-    void signOut() override { m_uid.clear(); }
-
-    int refreshes = 0;
-
-private:
-    QString m_uid;
-};
 
 QJsonValue parse(const QByteArray &json)
 {
@@ -228,8 +196,8 @@ private slots:
 
     void requestCarriesDataAndTokenOfTheSignedInUser()
     {
-        auto identity = std::make_unique<SignedInIdentity>(QStringLiteral("u1"));
-        SignedInIdentity *signedIn = identity.get();
+        auto identity = std::make_unique<TestTokenIdentity>(QStringLiteral("u1"));
+        TestTokenIdentity *signedIn = identity.get();
         PlatformServices::setIdentity(std::move(identity));
         m_functions->setResult(QStringLiteral("fn"), QJsonValue(true));
 
@@ -247,7 +215,7 @@ private slots:
         QCOMPARE(requests[0].jsonBody(), (QJsonObject{{QStringLiteral("data"), payload}}));
         QCOMPARE(requests[0].jsonBody().value("data").toObject().value("big").toInteger(), qint64(9007199254740993));
         QCOMPARE(requests[1].jsonBody(), (QJsonObject{{QStringLiteral("data"), QJsonValue::Null}}));
-        QCOMPARE(signedIn->refreshes, 0);
+        QCOMPARE(signedIn->forcedRefreshes, 0);
     }
 
     void noAuthorizationWithoutSignedInUser_data()
@@ -261,7 +229,7 @@ private slots:
     {
         QFETCH(bool, registerIdentity);
         if (registerIdentity)
-            PlatformServices::setIdentity(std::make_unique<SignedInIdentity>(QString()));
+            PlatformServices::setIdentity(std::make_unique<TestTokenIdentity>(QString()));
         QVERIFY(call(QStringLiteral("getZdrModels")).value);
         QCOMPARE(m_cloud->server().requests().size(), 1);
         QVERIFY(m_cloud->server().requests().first().header("Authorization").isEmpty());
@@ -274,7 +242,7 @@ private slots:
                                                                      &FakeCloudFixture::uidForTestToken);
         elsewhere.mount(FunctionsService::defaultPrefix(), elsewhereFunctions);
         QVERIFY(elsewhere.listen());
-        PlatformServices::setIdentity(std::make_unique<SignedInIdentity>(QStringLiteral("u1")));
+        PlatformServices::setIdentity(std::make_unique<TestTokenIdentity>(QStringLiteral("u1")));
 
         const QByteArray target = elsewhere.origin().toUtf8() + "/functions/us-central1-orvane-dev/getZdrModels";
         for (int status : {301, 307}) {
@@ -304,7 +272,7 @@ private slots:
         // resolveAccountType needs a signed-in user and reads their user document.
         QCOMPARE(describe(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("resolveAccountType"), QJsonObject{}))),
                  QStringLiteral("unauthenticated Request had invalid authentication credentials."));
-        PlatformServices::setIdentity(std::make_unique<SignedInIdentity>(QStringLiteral("u1")));
+        PlatformServices::setIdentity(std::make_unique<TestTokenIdentity>(QStringLiteral("u1")));
         QCOMPARE(describe(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("resolveAccountType"), QJsonObject{}))),
                  QStringLiteral(R"([{"accountType":"orvane_solo","companyId":""}])"));
         m_documents->putDocument(QStringLiteral("users/u1"), {{"account_type", typed::string("corp_admin")},

@@ -8,6 +8,7 @@ FakeCloudFixture::FakeCloudFixture()
     , m_documents(std::make_shared<fakecloud::DocumentsService>(projectId(), uidResolver(m_identity)))
     , m_functions(std::make_shared<fakecloud::FunctionsService>(projectId(), m_documents, uidResolver(m_identity)))
     , m_media(std::make_shared<fakecloud::MediaService>())
+    , m_updateFeed(std::make_shared<fakecloud::UpdateFeedService>())
 {
     m_identity->setMailer({});
     m_server.mount(fakecloud::ModelRoutingService::defaultPrefix(), m_modelRouting);
@@ -15,6 +16,8 @@ FakeCloudFixture::FakeCloudFixture()
     m_server.mount(fakecloud::DocumentsService::defaultPrefix(), m_documents);
     m_server.mount(fakecloud::FunctionsService::defaultPrefix(), m_functions);
     m_server.mount(fakecloud::MediaService::defaultPrefix(), m_media);
+    m_server.mount(fakecloud::UpdateFeedService::defaultPrefix(), m_updateFeed);
+    m_billing = fakecloud::installBilling(m_server, m_documents, *m_functions, *m_modelRouting, m_identity);
     m_listening = m_server.listen();
     modelRoutingSettings() = {modelRoutingBaseUrl(), QStringLiteral("http://127.0.0.1/orvane")};
 }
@@ -53,6 +56,11 @@ QUrl FakeCloudFixture::functionsUrl() const
 {
     return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::FunctionsService::defaultPrefix())
                 + QStringLiteral("/us-central1-") + projectId());
+}
+
+QUrl FakeCloudFixture::updatesBaseUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::UpdateFeedService::defaultPrefix()));
 }
 
 QUrl FakeCloudFixture::identityBaseUrl() const

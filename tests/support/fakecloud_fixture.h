@@ -1,11 +1,13 @@
 #pragma once
 
+#include "fakecloud/billing_cloud.h"
 #include "fakecloud/documents_service.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/functions_service.h"
 #include "fakecloud/identity_service.h"
 #include "fakecloud/media_service.h"
 #include "fakecloud/model_routing_service.h"
+#include "fakecloud/update_feed_service.h"
 
 #include <QUrl>
 
@@ -40,6 +42,11 @@ public:
     fakecloud::MediaService &media() { return *m_media; }
     // The address of the demo clip.
     QUrl demoClipUrl() const;
+    // The billing and company callables with their checkout pages and shared state.
+    fakecloud::BillingCloud &billing() { return m_billing; }
+    fakecloud::UpdateFeedService &updateFeed() { return *m_updateFeed; }
+    // The configured form of the update address (ends in "/updates").
+    QUrl updatesBaseUrl() const;
 
 private:
     static fakecloud::UidResolver uidResolver(std::shared_ptr<const fakecloud::IdentityService> identity);
@@ -50,5 +57,7 @@ private:
     std::shared_ptr<fakecloud::DocumentsService> m_documents;
     std::shared_ptr<fakecloud::FunctionsService> m_functions;
     std::shared_ptr<fakecloud::MediaService> m_media;
+    std::shared_ptr<fakecloud::UpdateFeedService> m_updateFeed;
+    fakecloud::BillingCloud m_billing;
     bool m_listening = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
+#include "backend/custom_cloud_functions/call_failure_text.h"
 #include "console_log.h"
 #include "custom_code/actions/prompt_engine/platform_slots.h"
 #include "functions_error.h"
@@ -52,19 +53,6 @@ bool writePicks(PreferencesStore &prefs, const QJsonObject &picks)
 {
     return prefs.setString(kUserPickedModelsKey,
                            QString::fromUtf8(QJsonDocument(picks).toJson(QJsonDocument::Compact)));
-}
-
-// A function's reply body never reaches the console: a failed call is told by its code
-// and, for an HTTP failure, its status.
-QString describe(const std::exception &error)
-{
-    if (const auto *functionsError = dynamic_cast<const FunctionsError *>(&error)) {
-        const QString message = functionsError->message();
-        if (message.startsWith(QLatin1String("HTTP ")))
-            return functionsError->code() + QStringLiteral(": ") + message.section(QLatin1Char(':'), 0, 0);
-        return functionsError->code();
-    }
-    return QString::fromUtf8(error.what());
 }
 
 ZdrModelsFetcher &zdrFetcher()
@@ -246,7 +234,7 @@ QCoro::Task<int> loadHonestZdrModelIds()
         }
     } catch (const std::exception &error) {
         ids.clear();
-        consoleLog(QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: ") + describe(error));
+        consoleLog(QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: ") + describeCallFailure(error));
     } catch (...) {
         ids.clear();
         consoleLog(QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: unknown error"));
