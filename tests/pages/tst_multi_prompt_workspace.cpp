@@ -165,6 +165,7 @@ private slots:
         TsAppState &state = TsAppState::instance();
         state.aiModelList = {catalogueEntry(QStringLiteral("qwen/qwen-max")), catalogueEntry(QStringLiteral("qwen/qwen3-coder")),
                              catalogueEntry(QStringLiteral("openai/gpt-4o"))};
+        m_page->model().updatePage();
         m_page->show();
         settle();
         AIPlatformBox *qwen = m_page->tiles().at(7);
@@ -177,13 +178,13 @@ private slots:
         const QStringList before = state.selectedModels;
         QTest::mouseClick(qwen, Qt::LeftButton, {}, qwen->badgeRect().center());
         QVERIFY(!state.selectedPlatforms.contains(QStringLiteral("Qwen"))); // the badge switches nothing
-        auto *picker = qwen->findChild<ModelSelectorPopover *>();
+        QPointer<ModelSelectorPopover> picker = qwen->findChild<ModelSelectorPopover *>();
         QVERIFY(picker);
         QVERIFY(picker->isVisible());
         QCOMPARE(picker->shownIds().size(), 2);
         const int row = int(picker->shownIds().indexOf(QStringLiteral("qwen/qwen3-coder")));
         picker->pick(row);
-        QTRY_VERIFY(!picker->isVisible() || !qwen->findChild<ModelSelectorPopover *>());
+        QTRY_VERIFY(!picker || !picker->isVisible());
         QCOMPARE(state.selectedModels.at(7), QStringLiteral("qwen/qwen3-coder"));
         for (int i = 0; i < before.size(); ++i) {
             if (i != 7)

@@ -32,6 +32,21 @@ QString shownNotice(QWidget *page)
     return host && host->isShowing() ? host->text() : QString();
 }
 
+// Waits for the notice to show, passing over those queued before it.
+bool noticeShows(QWidget *page, const QString &text)
+{
+    NoticeBarHost *host = NoticeBarHost::forContext(page);
+    for (int i = 0; i < 10 && host; ++i) {
+        if (host->isShowing() && host->text() == text)
+            return true;
+        if (host->isShowing())
+            host->hideNotice();
+        else
+            QTest::qWait(20);
+    }
+    return false;
+}
+
 qint64 promptRows()
 {
     return SQLiteManager::database().query(QStringLiteral("SELECT id FROM prompts;"), {}).size();
@@ -57,6 +72,7 @@ class TestSendAction : public QObject
         QVERIFY(m_session->isSignedIn());
         m_page = std::make_unique<MultiPromptWorkspace>();
         m_page->resize(1280, 800);
+        m_page->show(); // notices need a shown window
     }
 
 private slots:
@@ -203,7 +219,7 @@ private slots:
         QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle"));
         QCOMPARE(m_page->promptBar()->field()->toPlainText(), QStringLiteral("keep me"));
         QCOMPARE(m_page->model().uploadedFilePath.size(), 1);
-        QTRY_COMPARE(shownNotice(m_page.get()), QStringLiteral("Sending failed. Please try again."));
+        QVERIFY(noticeShows(m_page.get(), QStringLiteral("Sending failed. Please try again.")));
         QCOMPARE(TsAppState::instance().currentChatId, 0);
     }
 

@@ -40,6 +40,7 @@ WorkspaceSession::WorkspaceSession(const QJsonObject &userFields)
         }));
     setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(m_cloud->functionsUrl()));
     TsAppState::instance().resetToDefaultsForTesting();
+    TsAppState::instance().initializePersistedState();
     SQLiteManager::initialize();
     startAuthUserStreams();
     QTRY_VERIFY_WITH_TIMEOUT(loggedIn() && currentUserRecord().has_value(), 5000);
