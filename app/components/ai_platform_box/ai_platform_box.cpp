@@ -26,16 +26,14 @@ QColor brandColour(const QString &platformName)
     return QColor::fromRgba(colours.value(platformName, 0xFF607D8B));
 }
 
+// Two letters per platform, none shared by two tiles.
 QString initialsOf(const QString &platformName)
 {
-    QString initials;
-    for (const QChar c : platformName) {
-        if (c.isUpper() || c.isDigit())
-            initials.append(c);
-    }
-    if (initials.size() < 2)
-        initials = platformName.left(2);
-    return initials.left(2);
+    static const QHash<QString, QString> initials{
+        {"Claude", "Cl"},  {"Gemini", "Ge"},  {"ChatGpt", "GP"}, {"Grok", "Gk"},     {"Perplexity", "Px"}, {"Meta", "Me"},
+        {"DeepSeek", "DS"}, {"Qwen", "Qw"},   {"Kimi", "Ki"},    {"Mistral", "Mi"},  {"MiniMax", "MM"},    {"MiMo", "Mo"},
+        {"Copilot", "Cp"}, {"GLM", "GL"},     {"Nemotron", "Ne"}, {"Cohere", "Ch"}};
+    return initials.value(platformName, platformName.left(2));
 }
 
 } // namespace

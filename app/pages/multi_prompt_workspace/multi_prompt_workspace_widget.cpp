@@ -386,6 +386,8 @@ void MultiPromptWorkspace::applyTheme()
         const bool marked = (button == m_arabic) == arabic;
         TsButtonOptions options = button->options();
         options.textStyle = theme.titleSmall();
+        if (marked)
+            options.textStyle.color = QColor(0x10, 0x1B, 0x2A); // readable on the light blue in both themes
         options.color = marked ? kLanguageMarked : theme.secondaryBackground();
         button->setOptions(options);
         button->setText(texts.getText(button == m_english ? QStringLiteral("bn8ijwle") : QStringLiteral("t3po47i9")));

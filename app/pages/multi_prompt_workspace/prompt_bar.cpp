@@ -41,10 +41,14 @@ PromptField::PromptField(QWidget *parent)
     setObjectName(QStringLiteral("promptField"));
     setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { setFixedHeight(sizeHint().height()); });
+            [this] {
+                setFixedHeight(sizeHint().height());
+                // Up to five lines the field grows; beyond, it scrolls.
+                setVerticalScrollBarPolicy(visualLineCount() > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            });
     setFixedHeight(sizeHint().height());
 }
 
@@ -52,16 +56,21 @@ int PromptField::heightForLines(int lines) const
 {
     const QMargins margins = contentsMargins();
     return lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + margins.top()
-           + margins.bottom();
+           + margins.bottom() + 2;
 }
 
-QSize PromptField::sizeHint() const
+int PromptField::visualLineCount() const
 {
     // Visual lines, so a long wrapped line grows the field too.
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
-    return {QPlainTextEdit::sizeHint().width(), heightForLines(std::clamp(lines, 1, 5))};
+    return lines;
+}
+
+QSize PromptField::sizeHint() const
+{
+    return {QPlainTextEdit::sizeHint().width(), heightForLines(std::clamp(visualLineCount(), 1, 5))};
 }
 
 PromptBar::PromptBar(QWidget *parent)

@@ -20,6 +20,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     // The height that shows `lines` lines of the field's font.
     int heightForLines(int lines) const;
+    int visualLineCount() const;
 };
 
 // The bottom of the workspace: the strip of pending attachments (shown while there are

@@ -46,6 +46,19 @@ QIcon appIcon()
     return QIcon(pixmap);
 }
 
+// A head and shoulders, drawn so that no emoji font is needed.
+QIcon personIcon(const QColor &colour)
+{
+    QPixmap pixmap(44, 44);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 3.5));
+    painter.drawEllipse(QRectF(14, 6, 16, 16));
+    painter.drawArc(QRectF(6, 27, 32, 30), 0, 180 * 16);
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 QString makerWebSite()
@@ -68,7 +81,6 @@ WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
     m_appIcon->setIconSize(QSize(32, 32));
     m_menu->setText(QStringLiteral("☰"));
     m_history->setText(QStringLiteral("🕘"));
-    m_account->setText(QStringLiteral("👤"));
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
 
@@ -110,5 +122,6 @@ void WorkspaceSidebar::applyTheme()
         button->setFont(font);
         button->setPalette(colours);
     }
+    m_account->setIcon(personIcon(theme.primaryText()));
     m_projects->applyTheme();
 }
