@@ -1,5 +1,6 @@
 #include "app_state.h"
 
+#include "app_preferences.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 
@@ -36,15 +37,15 @@ void TsAppState::initializePersistedState()
     prefs = &PlatformServices::preferences();
     // Each switch is loaded on its own: a value of another type, or any failure of the
     // store, keeps that switch's current value.
-    auto safeInit = [this](const QString &key, bool &field) {
+    auto safeInit = [this](const Preference<bool> &preference, bool &field) {
         try {
-            if (const auto stored = prefs->getBool(key))
+            if (const auto stored = preference.stored(*prefs))
                 field = *stored;
         } catch (...) {
         }
     };
-    safeInit(privacyModeKey(), m_isPrivacyModeEnabled);
-    safeInit(maskingKey(), m_maskingEnabled);
+    safeInit(AppPreferences::privacyMode, m_isPrivacyModeEnabled);
+    safeInit(AppPreferences::masking, m_maskingEnabled);
 }
 
 void TsAppState::update(const std::function<void()> &change)
@@ -57,14 +58,14 @@ void TsAppState::setIsPrivacyModeEnabled(bool value)
 {
     m_isPrivacyModeEnabled = value;
     if (prefs)
-        prefs->setBool(privacyModeKey(), value);
+        AppPreferences::privacyMode.write(*prefs, value);
 }
 
 void TsAppState::setMaskingEnabled(bool value)
 {
     m_maskingEnabled = value;
     if (prefs)
-        prefs->setBool(maskingKey(), value);
+        AppPreferences::masking.write(*prefs, value);
 }
 
 void TsAppState::addToSelectedPlatforms(const QString &brand)

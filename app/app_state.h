@@ -66,9 +66,6 @@ public:
 
     static QStringList defaultSelectedModels();
 
-    static QString privacyModeKey() { return QStringLiteral("ts_isPrivacyModeEnabled"); }
-    static QString maskingKey() { return QStringLiteral("ts_maskingEnabled"); }
-
 signals:
     void changed();
 

@@ -24,6 +24,7 @@ struct AppTimings
     int secretStoreTimeoutMs = 60000;    // the system's secret service answering one request
     int companyActivationMs = 600000;    // a new company's subscription turning "active" after checkout
     int updateCheckIntervalMs = 86400000; // between two scheduled reads of the update feed
+    int spinnerTurnMs = 1000;            // one turn of the loading spinner
     bool animationsEnabled = true;       // page transitions and spinners move (tests switch off)
 };
 

@@ -1,6 +1,6 @@
 #include "notice_sink.h"
 
-#include "console_log.h"
+#include "log_categories.h"
 
 #include <QObject>
 
@@ -26,5 +26,5 @@ void showNotice(QObject *context, const QString &text)
     if (const NoticeSink &sink = installedSink())
         sink(context, text);
     else
-        consoleLog(QStringLiteral("showNotice failed: nothing shows notices"));
+        qCInfo(lcUi).noquote() << QStringLiteral("showNotice failed: nothing shows notices");
 }

@@ -63,21 +63,19 @@ int main(int argc, char *argv[])
     PlatformServices::setUrlOpener(std::make_unique<DesktopUrlOpener>());
     PlatformServices::setFilePicker(std::make_unique<FileDialogPicker>());
     const AppTimings &timings = appTimings();
-    auto secretStore = std::make_unique<KeychainSecretStore>(QStringLiteral("Orvane"));
-    secretStore->setTimeout(std::chrono::milliseconds(timings.secretStoreTimeoutMs));
-    PlatformServices::setSecretStore(std::move(secretStore));
-    auto identity = std::make_unique<IdentityRestClient>(*config.config, &PlatformServices::secretStore());
-    identity->setTimeout(std::chrono::milliseconds(timings.accountCallTimeoutMs));
-    PlatformServices::setIdentity(std::move(identity));
+    using std::chrono::milliseconds;
+    PlatformServices::setSecretStore(
+        std::make_unique<KeychainSecretStore>(QStringLiteral("Orvane"), milliseconds(timings.secretStoreTimeoutMs)));
+    PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(
+        *config.config, &PlatformServices::secretStore(), milliseconds(timings.accountCallTimeoutMs)));
     // Document calls carry the signed-in user's ID token (none: the call is refused).
     auto documents = std::make_unique<DocumentRestClient>(
         config.config->documentsBaseUrl, config.config->projectId, []() -> QCoro::Task<QString> {
             if (!PlatformServices::hasIdentity())
                 co_return QString();
             co_return co_await PlatformServices::identity().idToken(false);
-        });
-    documents->setCallTimeoutMs(timings.accountCallTimeoutMs);
-    documents->setPollIntervalMs(timings.documentPollMs);
+        },
+        milliseconds(timings.accountCallTimeoutMs), milliseconds(timings.documentPollMs));
     PlatformServices::setDocuments(std::move(documents));
     setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(*config.config));
     PlatformServices::setUpdateChecker(std::make_unique<FeedUpdateChecker>(

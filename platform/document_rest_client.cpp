@@ -1,7 +1,8 @@
 #include "document_rest_client.h"
 
 #include "document_values.h"
-#include "network_policy.h"
+#include "http_call.h"
+#include "log_categories.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -16,8 +17,8 @@ struct DocumentRestClient::Settings
     QUrl baseUrl;
     QString projectId;
     TokenProvider tokenProvider;
-    int callTimeoutMs = 30000;
-    int pollIntervalMs = 2000;
+    int callTimeoutMs = 0;
+    int pollIntervalMs = 0;
 };
 
 namespace {
@@ -99,9 +100,11 @@ DocumentError errorFromReply(const HttpExchange &reply)
 }
 
 // One call to the store. Gives the reply's JSON object, or nothing for a 404 when
-// `missingIsEmpty` is set; throws DocumentError otherwise.
+// `missingIsEmpty` is set; throws DocumentError otherwise. A call with an owner is
+// abandoned when the owner goes.
 QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<Settings> settings, QByteArray method, QUrl url,
-                                                 std::optional<QJsonObject> body, bool missingIsEmpty)
+                                                 std::optional<QJsonObject> body, bool missingIsEmpty,
+                                                 std::optional<QPointer<QObject>> owner = std::nullopt)
 {
     QString token;
     try {
@@ -113,19 +116,20 @@ QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<Settings> setti
     if (token.isEmpty())
         throw DocumentError(QStringLiteral("unauthenticated"), QStringLiteral("Nobody is signed in"));
 
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    QByteArray payload;
-    if (body) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);
-    }
-    const HttpExchange reply =
-        co_await sendHttpRequest(method, request, payload, std::chrono::milliseconds(settings->callTimeoutMs));
+    HttpCall call(method, url);
+    call.header("Authorization", "Bearer " + token.toUtf8()).timeout(std::chrono::milliseconds(settings->callTimeoutMs));
+    if (body)
+        call.header("Content-Type", "application/json").body(QJsonDocument(*body).toJson(QJsonDocument::Compact));
+    if (owner)
+        call.owner(owner->data());
+    const HttpExchange reply = co_await call.send();
     switch (reply.outcome) {
     case HttpExchange::Outcome::TimedOut:
         throw DocumentError(QStringLiteral("deadline-exceeded"), QStringLiteral("The document store did not answer in time"));
+    case HttpExchange::Outcome::TooLarge:
+        throw DocumentError(QStringLiteral("resource-exhausted"), reply.errorString);
     case HttpExchange::Outcome::NetworkError:
+    case HttpExchange::Outcome::Abandoned:
         throw DocumentError(QStringLiteral("unavailable"), reply.errorString);
     case HttpExchange::Outcome::Finished:
         break;
@@ -142,10 +146,11 @@ QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<Settings> setti
 }
 
 // The raw fields of a document, or nothing when it does not exist.
-QCoro::Task<std::optional<QJsonObject>> fetchFields(std::shared_ptr<Settings> settings, QStringList segments)
+QCoro::Task<std::optional<QJsonObject>> fetchFields(std::shared_ptr<Settings> settings, QStringList segments,
+                                                    std::optional<QPointer<QObject>> owner = std::nullopt)
 {
     const QUrl url = documentUrl(*settings, segments);
-    auto reply = co_await exchange(settings, "GET", url, std::nullopt, true);
+    auto reply = co_await exchange(settings, "GET", url, std::nullopt, true, owner);
     if (!reply)
         co_return std::nullopt;
     co_return reply->value(QStringLiteral("fields")).toObject();
@@ -188,21 +193,34 @@ private:
         pollOnce(QPointer<RestDocumentWatch>(this), m_settings, m_segments);
     }
 
+    // Nobody awaits a poll, so it catches every failure itself: one that escaped would
+    // leave the watch busy and end its polling for good.
     static QCoro::Task<void> pollOnce(QPointer<RestDocumentWatch> self, std::shared_ptr<Settings> settings,
                                       QStringList segments)
     {
         std::optional<QJsonObject> fields;
         QString errorCode;
         QString errorMessage;
+        bool unexpected = false;
         try {
-            fields = co_await fetchFields(settings, segments);
+            fields = co_await fetchFields(settings, segments, QPointer<QObject>(self.data()));
         } catch (const DocumentError &error) {
             errorCode = error.code();
             errorMessage = error.message();
+        } catch (const std::exception &error) {
+            unexpected = true;
+            errorCode = QStringLiteral("unknown");
+            errorMessage = QString::fromUtf8(error.what());
+        } catch (...) {
+            unexpected = true;
+            errorCode = QStringLiteral("unknown");
+            errorMessage = QStringLiteral("Unknown failure");
         }
         if (!self)
             co_return;
         self->m_busy = false;
+        if (unexpected)
+            qCWarning(lcNet, "Document watch: a poll failed: %s", qUtf8Printable(errorMessage));
         if (!errorCode.isEmpty()) {
             emit self->failed(errorCode, errorMessage);
             co_return;
@@ -237,25 +255,18 @@ private:
 
 } // namespace
 
-DocumentRestClient::DocumentRestClient(QUrl baseUrl, QString projectId, TokenProvider tokenProvider)
+DocumentRestClient::DocumentRestClient(QUrl baseUrl, QString projectId, TokenProvider tokenProvider,
+                                       std::chrono::milliseconds callTimeout, std::chrono::milliseconds pollInterval)
     : m_settings(std::make_shared<Settings>())
 {
     m_settings->baseUrl = std::move(baseUrl);
     m_settings->projectId = std::move(projectId);
     m_settings->tokenProvider = std::move(tokenProvider);
+    m_settings->callTimeoutMs = int(callTimeout.count());
+    m_settings->pollIntervalMs = int(pollInterval.count());
 }
 
 DocumentRestClient::~DocumentRestClient() = default;
-
-void DocumentRestClient::setPollIntervalMs(int ms)
-{
-    m_settings->pollIntervalMs = ms;
-}
-
-void DocumentRestClient::setCallTimeoutMs(int ms)
-{
-    m_settings->callTimeoutMs = ms;
-}
 
 QCoro::Task<DocumentSnapshot> DocumentRestClient::get(QString path)
 {

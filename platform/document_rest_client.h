@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -27,12 +28,10 @@ class DocumentRestClient : public DocumentClient
 public:
     using TokenProvider = std::function<QCoro::Task<QString>()>;
 
-    DocumentRestClient(QUrl baseUrl, QString projectId, TokenProvider tokenProvider);
+    // `callTimeout` bounds each call, `pollInterval` is how often a watch reads again.
+    DocumentRestClient(QUrl baseUrl, QString projectId, TokenProvider tokenProvider,
+                       std::chrono::milliseconds callTimeout, std::chrono::milliseconds pollInterval);
     ~DocumentRestClient() override;
-
-    // Apply to calls and watches started afterwards.
-    void setPollIntervalMs(int ms);
-    void setCallTimeoutMs(int ms);
 
     QCoro::Task<DocumentSnapshot> get(QString path) override;
     QCoro::Task<void> set(QString path, DocumentData data) override;

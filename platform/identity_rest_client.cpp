@@ -1,6 +1,7 @@
 #include "identity_rest_client.h"
 
-#include "network_policy.h"
+#include "http_call.h"
+#include "log_categories.h"
 #include "secret_store.h"
 
 #include <QJsonArray>
@@ -109,6 +110,8 @@ QJsonObject replyObject(const HttpExchange &exchange, Purpose purpose)
     case HttpExchange::Outcome::TimedOut:
         throw IdentityError(kNetworkFailed, QStringLiteral("The sign-in service did not answer in time."));
     case HttpExchange::Outcome::NetworkError:
+    case HttpExchange::Outcome::TooLarge:
+    case HttpExchange::Outcome::Abandoned:
         throw IdentityError(kNetworkFailed, QStringLiteral("A network error (such as timeout, interrupted "
                                                            "connection or unreachable host) has occurred."));
     case HttpExchange::Outcome::Finished:
@@ -146,9 +149,8 @@ QCoro::Task<QJsonObject> post(IdentityRestClient::Endpoint endpoint, QString nam
     if (!isPermittedServiceUrl(url))
         throw IdentityError(QStringLiteral("invalid-service-url"),
                             QStringLiteral("The sign-in service must be reached over https."));
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    const HttpExchange exchange = co_await sendHttpRequest("POST", request, body, endpoint.timeout);
+    const HttpExchange exchange =
+        co_await HttpCall("POST", url).header("Content-Type", contentType).body(body).timeout(endpoint.timeout).send();
     co_return replyObject(exchange, purpose);
 }
 
@@ -233,12 +235,14 @@ QByteArray sessionBlob(const std::optional<IdentityUser> &user, const QString &r
 
 } // namespace
 
-IdentityRestClient::IdentityRestClient(const AppConfig &config, SecretStore *secrets, QObject *parent)
+IdentityRestClient::IdentityRestClient(const AppConfig &config, SecretStore *secrets, std::chrono::milliseconds timeout,
+                                       QObject *parent)
     : IdentityClient(parent)
     , m_baseUrl(config.identityBaseUrl)
     , m_apiKey(config.apiKey)
     , m_projectId(config.projectId)
     , m_secrets(secrets)
+    , m_timeout(timeout)
 {
 }
 
@@ -337,14 +341,14 @@ QCoro::Task<void> IdentityRestClient::persist()
             if (!stored) {
                 self->m_storedBlob.reset();
                 if (!blob.isEmpty() && !std::exchange(self->m_warnedUnsaved, true))
-                    qWarning("Identity: the secret store is not available; the sign-in will not be kept after the "
-                             "app closes.");
+                    qCWarning(lcAuth, "Identity: the secret store is not available; the sign-in will not be kept after the "
+                                     "app closes.");
                 co_return;
             }
             self->m_storedBlob = blob;
         }
     } catch (const std::exception &error) {
-        qWarning("Identity: the secret store failed: %s", error.what());
+        qCWarning(lcAuth, "Identity: the secret store failed: %s", error.what());
     }
 }
 

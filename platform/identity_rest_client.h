@@ -26,16 +26,13 @@ class IdentityRestClient final : public IdentityClient
 {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
     // An ID token this close to its expiry is refreshed before use.
     static constexpr std::chrono::seconds kRefreshMargin{300};
 
-    // `secrets` may be null (no session is kept) and must outlive the client.
-    IdentityRestClient(const AppConfig &config, SecretStore *secrets, QObject *parent = nullptr);
-
-    // The longest a single call to the service may take, headers and body together.
-    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
-    std::chrono::milliseconds timeout() const { return m_timeout; }
+    // `secrets` may be null (no session is kept) and must outlive the client. `timeout`
+    // is the longest a single call to the service may take, headers and body together.
+    IdentityRestClient(const AppConfig &config, SecretStore *secrets, std::chrono::milliseconds timeout,
+                       QObject *parent = nullptr);
 
     // The secret store key of a project's remembered session.
     static QString sessionKey(const QString &projectId);
@@ -84,7 +81,7 @@ private:
     QString m_apiKey;
     QString m_projectId;
     SecretStore *m_secrets = nullptr;
-    std::chrono::milliseconds m_timeout = kDefaultTimeout;
+    std::chrono::milliseconds m_timeout;
     std::optional<Session> m_session;
     quint64 m_serial = 0;      // advances on every sign-in and sign-out
     std::optional<QByteArray> m_storedBlob; // what the secret store holds, when known

@@ -1,5 +1,7 @@
 #include "keychain_secret_store.h"
 
+#include "log_categories.h"
+
 #include <utility>
 
 #include <QPointer>
@@ -37,7 +39,7 @@ QCoro::Task<JobOutcome> runJob(QKeychain::Job *job, std::chrono::milliseconds ti
         co_await qCoro(job, &QKeychain::Job::finished, timeout);
     QObject::disconnect(connection);
     if (!finished) {
-        qWarning("Secret store: the system's secret service did not answer in time.");
+        qCWarning(lcAuth, "Secret store: the system's secret service did not answer in time.");
         outcome.error = QKeychain::OtherError;
     }
     co_return outcome;
@@ -50,15 +52,16 @@ void logFailure(const char *what, QKeychain::Error error)
     if (std::exchange(logged, true))
         return;
     if (error == QKeychain::NoBackendAvailable)
-        qInfo("Secret store: no system secret service is available (%s).", what);
+        qCInfo(lcAuth, "Secret store: no system secret service is available (%s).", what);
     else
-        qWarning("Secret store: %s failed (error %d).", what, int(error));
+        qCWarning(lcAuth, "Secret store: %s failed (error %d).", what, int(error));
 }
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(QString serviceName)
+KeychainSecretStore::KeychainSecretStore(QString serviceName, std::chrono::milliseconds timeout)
     : m_serviceName(std::move(serviceName))
+    , m_timeout(timeout)
 {
 }
 

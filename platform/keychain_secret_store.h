@@ -11,11 +11,8 @@
 class KeychainSecretStore final : public SecretStore
 {
 public:
-    static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
-
-    explicit KeychainSecretStore(QString serviceName);
-
-    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    // `timeout` bounds each request to the secret service.
+    KeychainSecretStore(QString serviceName, std::chrono::milliseconds timeout);
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
@@ -23,5 +20,5 @@ public:
 
 private:
     QString m_serviceName;
-    std::chrono::milliseconds m_timeout = kDefaultTimeout;
+    std::chrono::milliseconds m_timeout;
 };

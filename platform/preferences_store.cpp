@@ -1,5 +1,7 @@
 #include "preferences_store.h"
 
+#include "log_categories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +25,13 @@ JsonFilePreferencesStore::JsonFilePreferencesStore(QString filePath)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Preferences could not be read:" << file.errorString();
+        qCWarning(lcPrefs).noquote() << "Preferences could not be read:" << file.errorString();
         return;
     }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qWarning().noquote() << "Preferences file is damaged and starts empty:" << m_filePath;
+        qCWarning(lcPrefs).noquote() << "Preferences file is damaged and starts empty:" << m_filePath;
         return;
     }
     m_values = doc.object();
@@ -154,12 +156,12 @@ bool JsonFilePreferencesStore::save() const
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "Preferences could not be written:" << file.errorString();
+        qCWarning(lcPrefs).noquote() << "Preferences could not be written:" << file.errorString();
         return false;
     }
     file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
-        qWarning().noquote() << "Preferences could not be written:" << file.errorString();
+        qCWarning(lcPrefs).noquote() << "Preferences could not be written:" << file.errorString();
         return false;
     }
     return true;

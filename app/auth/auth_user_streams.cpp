@@ -1,8 +1,8 @@
 #include "auth_user_streams.h"
 
 #include "auth/auth_util.h"
-#include "console_log.h"
 #include "identity_client.h"
+#include "log_categories.h"
 #include "platform_services.h"
 
 #include <QPointer>
@@ -32,7 +32,7 @@ QCoro::Task<void> restoreRememberedSession()
     try {
         co_await PlatformServices::identity().restoreSession();
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("restoreSession failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcAuth).noquote() << QStringLiteral("restoreSession failed: ") + QString::fromUtf8(error.what());
     }
 }
 

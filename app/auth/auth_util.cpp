@@ -1,11 +1,12 @@
 #include "auth_util.h"
 
+#include "app_preferences.h"
 #include "app_state.h"
 #include "app_timings.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
 #include "document_client.h"
 #include "identity_client.h"
+#include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 
@@ -40,7 +41,7 @@ QString errorText(const std::exception &error)
 // One console line: the prefix, then the error's text.
 void logFailure(const char *prefix, const std::exception &error)
 {
-    consoleLog(QString::fromUtf8(prefix) + errorText(error));
+    qCInfo(lcAuth).noquote() << QString::fromUtf8(prefix) + errorText(error);
 }
 
 std::optional<QString> uidOf(const std::optional<BaseAuthUser> &user)
@@ -298,18 +299,13 @@ QCoro::Task<bool> sendVerificationEmail()
 
 // ---- Pending e-mail change ----
 
-QString pendingEmailChangeKey(const QString &uid)
-{
-    return QStringLiteral("ts_pending_email_change_") + uid;
-}
-
 namespace {
 
-std::optional<QString> storedRequest(const QString &key)
+std::optional<QString> storedRequest(const Preference<QString> &pending)
 {
     if (!PlatformServices::hasPreferences())
         return std::nullopt;
-    return PlatformServices::preferences().getString(key);
+    return pending.read(PlatformServices::preferences());
 }
 
 DocumentData emailField(const QString &email)
@@ -344,12 +340,12 @@ QCoro::Task<void> syncPendingEmailChange(std::optional<IdentityUser> user)
         co_return;
     values().emailChangesInFlight.insert(uid);
 
-    const QString key = pendingEmailChangeKey(uid);
+    const Preference<QString> pending = AppPreferences::pendingEmailChange(uid);
     std::optional<QString> request;
     try {
         if (!PlatformServices::hasPreferences())
             throw std::runtime_error("no preferences store");
-        request = PlatformServices::preferences().getString(key);
+        request = pending.read(PlatformServices::preferences());
         if (request) {
             const QString email = requestedEmail(*request);
             const std::optional<IdentityUser> account = sourceUser();
@@ -362,8 +358,8 @@ QCoro::Task<void> syncPendingEmailChange(std::optional<IdentityUser> user)
                     if (!isNotFound(error))
                         throw;
                 }
-                if (storedRequest(key) == request)
-                    PlatformServices::preferences().remove(key);
+                if (storedRequest(pending) == request)
+                    pending.remove(PlatformServices::preferences());
             }
         }
     } catch (const std::exception &error) {
@@ -373,7 +369,7 @@ QCoro::Task<void> syncPendingEmailChange(std::optional<IdentityUser> user)
     values().emailChangesInFlight.remove(uid);
     if (!request)
         co_return;
-    const std::optional<QString> now = storedRequest(key);
+    const std::optional<QString> now = storedRequest(pending);
     const std::optional<IdentityUser> account = sourceUser();
     if (now && *now != *request && account && account->uid == uid)
         syncPendingEmailChange(account);

@@ -144,8 +144,6 @@ QCoro::Task<bool> checkEmailVerified();
 // sent). Nobody signed in, or any failure: false.
 QCoro::Task<bool> sendVerificationEmail();
 
-// The preferences key of a pending e-mail change of the user.
-QString pendingEmailChangeKey(const QString &uid);
 // Copies a confirmed pending e-mail change of the user into their document and then
 // forgets it. At most one run per user at a time; a request stored anew during a run
 // starts one more run after it. Never throws; failures write one console line.

@@ -2,8 +2,8 @@
 
 #include "app_config.h"
 #include "app_timings.h"
+#include "http_call.h"
 #include "identity_client.h"
-#include "network_policy.h"
 #include "platform_services.h"
 #include "tessel/util/json_text.h"
 
@@ -28,23 +28,23 @@ QCoro::Task<QString> currentIdToken()
 
 QCoro::Task<QJsonValue> performCall(QString name, QUrl url, int timeoutMs, QJsonValue parameters)
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    HttpCall call("POST", url);
+    call.header("Content-Type", "application/json").timeout(std::chrono::milliseconds(timeoutMs));
     try {
         const QString token = co_await currentIdToken();
         if (!token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+            call.header("Authorization", "Bearer " + token.toUtf8());
     } catch (const std::exception &error) {
         throw FunctionsError(QStringLiteral("unavailable"),
                              QStringLiteral("Network error calling function: ") + QString::fromUtf8(error.what()));
     }
     const QJsonValue data = parameters.isUndefined() ? QJsonValue(QJsonValue::Null) : parameters;
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
+    call.body(QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact));
 
-    const HttpExchange reply = co_await sendHttpRequest("POST", request, body, std::chrono::milliseconds(timeoutMs));
+    const HttpExchange reply = co_await call.send();
     if (reply.outcome == HttpExchange::Outcome::TimedOut)
         throw FunctionsError(QStringLiteral("deadline-exceeded"), QStringLiteral("Cloud Function %1 timed out").arg(name));
-    if (reply.outcome == HttpExchange::Outcome::NetworkError)
+    if (reply.outcome != HttpExchange::Outcome::Finished)
         throw FunctionsError(QStringLiteral("unavailable"), QStringLiteral("Network error calling function: ") + reply.errorString);
 
     const QJsonDocument document = QJsonDocument::fromJson(reply.body);
@@ -64,8 +64,7 @@ QCoro::Task<QJsonValue> performCall(QString name, QUrl url, int timeoutMs, QJson
         const QJsonValue result = object->value(key);
         co_return WindowsHttpsCallable::decode(result.isUndefined() ? QJsonValue(QJsonValue::Null) : result);
     }
-    throw FunctionsError(QStringLiteral("internal"),
-                         QStringLiteral("HTTP %1: %2").arg(reply.status).arg(QString::fromUtf8(reply.body)));
+    throw FunctionsError::fromReply(reply.status, reply.body);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "internationalization.h"
 
-#include "console_log.h"
+#include "app_preferences.h"
+#include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "tessel/translations_table.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString kLocaleKey = QStringLiteral("__locale_key__");
 const QString kEnglish = QStringLiteral("en");
 const QString kArabic = QStringLiteral("ar");
 
@@ -55,13 +55,13 @@ void TsLocalizations::initialize()
 bool TsLocalizations::storeLocale(const QString &language)
 {
     PreferencesStore *prefs = localePreferences();
-    return prefs && prefs->setString(kLocaleKey, language);
+    return prefs && AppPreferences::locale.write(*prefs, language);
 }
 
 std::optional<TsLocale> TsLocalizations::getStoredLocale()
 {
     const PreferencesStore *prefs = localePreferences();
-    const std::optional<QString> stored = prefs ? prefs->getString(kLocaleKey) : std::nullopt;
+    const std::optional<QString> stored = prefs ? AppPreferences::locale.read(*prefs) : std::nullopt;
     if (!stored || stored->isEmpty())
         return std::nullopt;
     return createLocale(*stored);
@@ -139,7 +139,7 @@ void applyLanguageToApplication(const TsLocale &resolved)
             QCoreApplication::installTranslator(translator);
             arabicQtTexts = translator;
         } else {
-            consoleLog(QStringLiteral("applyLanguageToApplication failed: no qtbase_ar in ") + folder);
+            qCInfo(lcUi).noquote() << QStringLiteral("applyLanguageToApplication failed: no qtbase_ar in ") + folder;
             delete translator;
         }
     } else if (!arabic && arabicQtTexts) {

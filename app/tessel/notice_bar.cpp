@@ -1,7 +1,7 @@
 #include "notice_bar.h"
 
 #include "app_timings.h"
-#include "console_log.h"
+#include "log_categories.h"
 #include "notice_sink.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_appearance.h"
@@ -141,7 +141,7 @@ void queueNotice(QWidget *context, const NoticeContent &notice)
 {
     NoticeBarHost *host = NoticeBarHost::forContext(context);
     if (!host) {
-        consoleLog(QStringLiteral("showNoticeSnackBar failed: no window to show it in"));
+        qCInfo(lcUi).noquote() << QStringLiteral("showNoticeSnackBar failed: no window to show it in");
         return;
     }
     host->showNotice(notice);
@@ -171,6 +171,6 @@ void installNoticeBarSink()
         if (auto *widget = qobject_cast<QWidget *>(context))
             showNoticeSnackBar(widget, text);
         else
-            consoleLog(QStringLiteral("showNoticeSnackBar failed: the notice has no screen"));
+            qCInfo(lcUi).noquote() << QStringLiteral("showNoticeSnackBar failed: the notice has no screen");
     });
 }

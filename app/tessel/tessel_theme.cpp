@@ -1,6 +1,7 @@
 #include "tessel_theme.h"
 
-#include "console_log.h"
+#include "app_preferences.h"
+#include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "tessel/ts_appearance.h"
@@ -11,8 +12,6 @@
 #include <QWidget>
 
 namespace {
-
-const QString kThemeModeKey = QStringLiteral("__theme_mode__");
 
 // Text that Epilogue has no glyphs for (Arabic) is drawn in Noto Naskh Arabic.
 const QString kArabicFallbackFamily = QStringLiteral("Noto Naskh Arabic");
@@ -100,7 +99,7 @@ void TesselTheme::initialize()
 ThemeMode TesselTheme::themeMode()
 {
     const PreferencesStore *prefs = themePreferences();
-    const std::optional<bool> dark = prefs ? prefs->getBool(kThemeModeKey) : std::nullopt;
+    const std::optional<bool> dark = prefs ? AppPreferences::themeMode.read(*prefs) : std::nullopt;
     if (!dark)
         return ThemeMode::System;
     return *dark ? ThemeMode::Dark : ThemeMode::Light;
@@ -112,8 +111,8 @@ bool TesselTheme::saveThemeMode(ThemeMode mode)
     if (!prefs)
         return false;
     if (mode == ThemeMode::System)
-        return prefs->remove(kThemeModeKey);
-    return prefs->setBool(kThemeModeKey, mode == ThemeMode::Dark);
+        return AppPreferences::themeMode.remove(*prefs);
+    return AppPreferences::themeMode.write(*prefs, mode == ThemeMode::Dark);
 }
 
 bool TesselTheme::systemIsDark()
@@ -246,7 +245,7 @@ int registerBundledFonts()
     int added = 0;
     for (const QString &name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
         if (QFontDatabase::addApplicationFont(folder.filePath(name)) < 0)
-            consoleLog(QStringLiteral("registerBundledFonts failed: cannot read ") + name);
+            qCInfo(lcUi).noquote() << QStringLiteral("registerBundledFonts failed: cannot read ") + name;
         else
             ++added;
     }

@@ -1,4 +1,5 @@
 #include "app_state.h"
+#include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/load_chat_into_workspace.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
@@ -73,7 +74,7 @@ private slots:
         TsAppState::instance().aiModelList = {QJsonObject{{"id", gemini}, {"name", "Gemini Flash"}}};
         const qint64 generation = runGeneration();
 
-        QCoro::waitFor(loadChatIntoWorkspace(chatId, 500));
+        awaitTask(loadChatIntoWorkspace(chatId, 500));
 
         TsAppState &state = TsAppState::instance();
         QCOMPARE(runGeneration(), generation + 1);
@@ -126,7 +127,7 @@ private slots:
         state.sessionPanes = shown;
         const qint64 generation = runGeneration();
 
-        QCoro::waitFor(loadChatIntoWorkspace(chatId, 1440));
+        awaitTask(loadChatIntoWorkspace(chatId, 1440));
 
         QCOMPARE(state.currentChatId, qint64(5));
         QCOMPARE(state.sessionPanes, shown);

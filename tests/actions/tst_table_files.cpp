@@ -1,4 +1,7 @@
+#include "await_outcome.h"
 #include "custom_code/actions/table_files.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "test_environment.h"
 
 #include <QDir>
@@ -42,7 +45,7 @@ private:
     QString save(const QString &answer, const QString &model = QStringLiteral("GPT-4o"),
                  const QString &prompt = kPrompt)
     {
-        return QCoro::waitFor(saveGeneratedTableFile(answer, model, prompt));
+        return awaitTask(saveGeneratedTableFile(answer, model, prompt));
     }
 
 private slots:
@@ -211,8 +214,9 @@ private slots:
         QFile blocker(m_files);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^saveGeneratedTableFile failed: .+")));
+        LogCapture filesLog(lcFiles());
         QCOMPARE(save(QStringLiteral("| a |\n|---|\n")), QString());
+        QCOMPARE(filesLog.count(QRegularExpression(QStringLiteral("^saveGeneratedTableFile failed: .+"))), 1);
     }
 };
 

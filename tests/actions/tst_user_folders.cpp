@@ -1,4 +1,7 @@
+#include "await_outcome.h"
 #include "custom_code/actions/user_folders.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "test_environment.h"
 
 #include <QDir>
@@ -34,7 +37,7 @@ private:
 
     QString save(const QList<MediaAttachment> &attachments, qint64 chatId)
     {
-        return QCoro::waitFor(saveFilesToOrvaneMedia(attachments, chatId));
+        return awaitTask(saveFilesToOrvaneMedia(attachments, chatId));
     }
 
 private slots:
@@ -54,7 +57,7 @@ private slots:
         QCOMPARE(orvaneUserFolderIn(container, kOrvaneMediaFolder), root + QStringLiteral("/Users/name/Documents/ORVANE Media"));
         QVERIFY(QFileInfo(root + QStringLiteral("/Users/name/Documents/ORVANE Media")).isDir());
 
-        QCOMPARE(QCoro::waitFor(orvaneUserFolder(kOrvaneFilesFolder)),
+        QCOMPARE(awaitTask(orvaneUserFolder(kOrvaneFilesFolder)),
                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/ORVANE files"));
     }
 
@@ -63,9 +66,11 @@ private slots:
         const QString root = m_env->rootPath();
         writeBytes(root + QStringLiteral("/Users/name/Documents"), "not a folder");
         const QString container = root + QStringLiteral("/Users/name/Library/Containers/app/Data/Documents");
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
-                                            "^orvaneUserFolder: real Documents not writable \\(.+\\), using container$")));
+        LogCapture filesLog(lcFiles());
         QCOMPARE(orvaneUserFolderIn(container, kOrvaneMediaFolder), container + QStringLiteral("/ORVANE Media"));
+        QCOMPARE(filesLog.count(QRegularExpression(
+                     QStringLiteral("^orvaneUserFolder: real Documents not writable \\(.+\\), using container$"))),
+                 1);
         QVERIFY(QFileInfo(container + QStringLiteral("/ORVANE Media")).isDir());
     }
 
@@ -135,15 +140,17 @@ private slots:
     void aFailedCopyIsSkippedAndLogged()
     {
         writeBytes(m_media + QStringLiteral("/4/orvane_documents"), "blocks the folder");
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^saveFilesToOrvaneMedia: skipped a\\.txt: .+")));
+        LogCapture filesLog(lcFiles());
         QCOMPARE(save({{"a.txt", "x"}, {"b.png", "y"}}, 4), m_media + QStringLiteral("/4/orvane_images/b.png"));
+        QCOMPARE(filesLog.count(QRegularExpression(QStringLiteral("^saveFilesToOrvaneMedia: skipped a\\.txt: .+"))), 1);
     }
 
     void noMediaFolderGivesTheEmptyText()
     {
         writeBytes(m_media, "blocks the folder");
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^saveFilesToOrvaneMedia: no media folder: .+")));
+        LogCapture filesLog(lcFiles());
         QCOMPARE(save({{"a.txt", "x"}}, 1), QString());
+        QCOMPARE(filesLog.count(QRegularExpression(QStringLiteral("^saveFilesToOrvaneMedia: no media folder: .+"))), 1);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app_preferences.h"
 #include "app_state.h"
 #include "platform_services.h"
 #include "preferences_store.h"
@@ -80,8 +81,8 @@ private slots:
         const QString path = env.rootPath() + QStringLiteral("/prefs.json");
         {
             JsonFilePreferencesStore store(path);
-            store.setString(TsAppState::maskingKey(), QStringLiteral("true"));
-            store.setBool(TsAppState::privacyModeKey(), true);
+            store.setString(AppPreferences::masking.key(), QStringLiteral("true"));
+            store.setBool(AppPreferences::privacyMode.key(), true);
         }
         TsAppState &state = startProcess(path);
         QVERIFY(!state.maskingEnabled());
@@ -131,7 +132,7 @@ private slots:
         state.addToSelectedPlatforms(QStringLiteral("Grok"));
         state.updateSelectedModelsAtIndex(0, [](const QString &) { return QStringLiteral("anthropic/x"); });
         QCOMPARE(spy.count(), 0);
-        QCOMPARE(PlatformServices::preferences().getBool(TsAppState::maskingKey()), std::optional<bool>(true));
+        QCOMPARE(PlatformServices::preferences().getBool(AppPreferences::masking.key()), std::optional<bool>(true));
 
         state.update([&] { state.currentChatId = 6; });
         QCOMPARE(spy.count(), 1);

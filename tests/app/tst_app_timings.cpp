@@ -32,6 +32,7 @@ private slots:
         QTest::newRow("secret store") << t.secretStoreTimeoutMs << 60000;
         QTest::newRow("company activation") << t.companyActivationMs << 600000;
         QTest::newRow("update check") << t.updateCheckIntervalMs << 86400000;
+        QTest::newRow("spinner turn") << t.spinnerTurnMs << 1000;
     }
 
     void defaults()

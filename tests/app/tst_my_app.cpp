@@ -7,7 +7,7 @@
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "stub_cloud_services.h"
-#include "test_environment.h"
+#include "shell_fixture.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -36,21 +36,8 @@ class TestMyApp : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<TestEnvironment>();
-        TesselTheme::initialize();
-        TsLocalizations::initialize();
-        appTimings() = AppTimings();
-        appTimings().themeChangeMs = 0;
-    }
-    void cleanup()
-    {
-        delete MyApp::instance();
-        SQLiteManager::closeDatabase();
-        clearStubCloudServices();
-        m_env.reset();
-    }
+    void init() { m_shell = std::make_unique<ShellFixture>(); }
+    void cleanup() { m_shell.reset(); }
 
     void startsFromStoredSettings_data()
     {
@@ -172,7 +159,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<ShellFixture> m_shell;
 };
 
 QTEST_MAIN(TestMyApp)

@@ -11,7 +11,7 @@
 #include "platform_services.h"
 #include "stub_cloud_services.h"
 #include "tessel/nav/nav.h"
-#include "test_environment.h"
+#include "shell_fixture.h"
 
 #include <QElapsedTimer>
 #include <QStackedWidget>
@@ -33,22 +33,10 @@ class TestStartup : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        appTimings() = AppTimings();
-        appTimings().animationsEnabled = false;
-        appTimings().themeChangeMs = 0;
+        m_shell = std::make_unique<ShellFixture>();
         appTimings().splashMs = 60;
-        AppStateNotifier::instance().resetForTesting();
     }
-    void cleanup()
-    {
-        delete MyApp::instance();
-        SQLiteManager::closeDatabase();
-        clearStubCloudServices();
-        AppStateNotifier::instance().resetForTesting();
-        TsAppState::instance().resetToDefaultsForTesting();
-        m_env.reset();
-    }
+    void cleanup() { m_shell.reset(); }
 
     // Nobody signed in: the spinner stays past the splash until the held user-less
     // event comes; then "/" is the create-account page.
@@ -136,7 +124,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<ShellFixture> m_shell;
 };
 
 QTEST_MAIN(TestStartup)

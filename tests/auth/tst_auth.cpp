@@ -1,3 +1,4 @@
+#include "app_preferences.h"
 #include "app_state.h"
 #include "app_timings.h"
 #include "auth/auth_user_streams.h"
@@ -12,6 +13,7 @@
 #include "fakecloud_fixture.h"
 #include "identity_rest_client.h"
 #include "log_capture.h"
+#include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "tessel/auth_user_stream_widget.h"
@@ -104,12 +106,12 @@ struct LoopbackAuth : NoticeScreen
         config.projectId = FakeCloudFixture::projectId();
         config.apiKey = QStringLiteral("loopback-client-key");
         config.identityBaseUrl = cloud.identityBaseUrl();
-        PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(config, &secrets));
-        auto documentClient = std::make_unique<DocumentRestClient>(
+        const auto callTimeout = std::chrono::milliseconds(appTimings().accountCallTimeoutMs);
+        PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(config, &secrets, callTimeout));
+        PlatformServices::setDocuments(std::make_unique<DocumentRestClient>(
             cloud.documentsBaseUrl(), FakeCloudFixture::projectId(),
-            []() -> QCoro::Task<QString> { co_return co_await PlatformServices::identity().idToken(false); });
-        documentClient->setPollIntervalMs(20);
-        PlatformServices::setDocuments(std::move(documentClient));
+            []() -> QCoro::Task<QString> { co_return co_await PlatformServices::identity().idToken(false); },
+            callTimeout, std::chrono::milliseconds(20)));
     }
     ~LoopbackAuth()
     {
@@ -262,7 +264,7 @@ private slots:
         f.cloud.identity().addAccount(QStringLiteral("Ann@orvane.test"), QStringLiteral("pw"), {}, true);
         const IdentityUser ann = awaitTask(PlatformServices::identity().signInWithEmailAndPassword(
             QStringLiteral("Ann@orvane.test"), QStringLiteral("pw")));
-        const QString key = pendingEmailChangeKey(ann.uid);
+        const QString key = AppPreferences::pendingEmailChange(ann.uid).key();
         const QString path = QStringLiteral("users/") + ann.uid;
 
         // No document yet: the store's "not-found" is ignored and the request forgotten.
@@ -664,13 +666,15 @@ private slots:
         const QString path = QStringLiteral("users/ann");
         if (documentExists)
             f.documents->documents.insert(path, userDocument(QStringLiteral("ann"), QStringLiteral("old@example.com")));
-        const QString key = pendingEmailChangeKey(QStringLiteral("ann"));
+        const QString key = AppPreferences::pendingEmailChange(QStringLiteral("ann")).key();
         QCOMPARE(key, QStringLiteral("ts_pending_email_change_ann"));
         f.prefs().setString(key, stored);
-        if (QTest::currentDataTag() == QByteArrayLiteral("not an object"))
-            QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^Could not sync the requested email change: ")));
+        LogCapture authLog(lcAuth());
 
         awaitSync(syncPendingEmailChange(ann));
+        const bool unreadable = QTest::currentDataTag() == QByteArrayLiteral("not an object");
+        QCOMPARE(authLog.count(QRegularExpression(QStringLiteral("^Could not sync the requested email change: "))),
+                 unreadable ? 1 : 0);
 
         QCOMPARE(f.documents->documents.value(path).value(QStringLiteral("email")).toString(),
                  documentExists ? (written.isEmpty() ? QStringLiteral("old@example.com") : written) : QString());
@@ -683,11 +687,12 @@ private slots:
         AuthFixture f;
         const IdentityUser ann = account("ann", "ann@example.com");
         f.identity->setSignedIn(ann);
-        const QString key = pendingEmailChangeKey(QStringLiteral("ann"));
+        const QString key = AppPreferences::pendingEmailChange(QStringLiteral("ann")).key();
         f.prefs().setString(key, QStringLiteral(R"({"email":"ann@example.com"})"));
         f.documents->failNextUpdate(QStringLiteral("permission-denied"));
-        QTest::ignoreMessage(QtInfoMsg, "Could not sync the requested email change: update refused: permission-denied");
+        LogCapture authLog(lcAuth());
         awaitSync(syncPendingEmailChange(ann));
+        QVERIFY(authLog.contains(QStringLiteral("Could not sync the requested email change: update refused: permission-denied")));
         QVERIFY(f.prefs().contains(key));
         awaitSync(syncPendingEmailChange(std::nullopt)); // no user: nothing happens
         QCOMPARE(f.documents->updates.size(), 1);
@@ -700,7 +705,7 @@ private slots:
         f.identity->setSignedIn(ann);
         f.documents->documents.insert(QStringLiteral("users/ann"),
                                       userDocument(QStringLiteral("ann"), QStringLiteral("old@example.com")));
-        const QString key = pendingEmailChangeKey(QStringLiteral("ann"));
+        const QString key = AppPreferences::pendingEmailChange(QStringLiteral("ann")).key();
         f.prefs().setString(key, QStringLiteral(R"({"email":"ann@example.com"})"));
 
         QCoro::Task<void> first = syncPendingEmailChange(ann); // suspends in the update
@@ -720,9 +725,9 @@ private slots:
         UserEvents events(&f.owner);
         f.documents->documents.insert(QStringLiteral("users/ann"),
                                       userDocument(QStringLiteral("ann"), QStringLiteral("old@example.com")));
-        f.prefs().setString(pendingEmailChangeKey(QStringLiteral("ann")), QStringLiteral(R"({"email":"a@b.example"})"));
+        f.prefs().setString(AppPreferences::pendingEmailChange(QStringLiteral("ann")).key(), QStringLiteral(R"({"email":"a@b.example"})"));
         f.signIn(account("ann", "a@b.example"));
-        QTRY_VERIFY(!f.prefs().contains(pendingEmailChangeKey(QStringLiteral("ann"))));
+        QTRY_VERIFY(!f.prefs().contains(AppPreferences::pendingEmailChange(QStringLiteral("ann")).key()));
         QCOMPARE(f.documents->documents.value(QStringLiteral("users/ann")).value(QStringLiteral("email")).toString(),
                  QStringLiteral("a@b.example"));
     }

@@ -1,4 +1,5 @@
 #include "app_timings.h"
+#include "await_outcome.h"
 #include "backend/api_requests/api_manager.h"
 #include "backend/api_requests/get_open_router_models_call.h"
 #include "fakecloud/model_list_service.h"
@@ -15,7 +16,7 @@ namespace {
 
 ApiCallResponse get(const QString &address, const ApiMap &params = {})
 {
-    return QCoro::waitFor(ApiManager::instance().makeApiCall(QStringLiteral("t"), ApiCallType::GET, address, {}, params));
+    return awaitTask(ApiManager::instance().makeApiCall(QStringLiteral("t"), ApiCallType::GET, address, {}, params));
 }
 
 } // namespace
@@ -49,7 +50,7 @@ private slots:
 
     void modelListCallSendsNoCredentials()
     {
-        const ApiCallResponse response = QCoro::waitFor(GetOpenRouterModelsCall::call());
+        const ApiCallResponse response = awaitTask(GetOpenRouterModelsCall::call());
         QCOMPARE(response.statusCode, 200);
         QVERIFY(response.succeeded());
         const QJsonArray data = response.jsonBody->toObject().value(QStringLiteral("data")).toArray();
@@ -218,7 +219,7 @@ private slots:
             probe.close();
         }
         const ApiCallResponse response =
-            QCoro::waitFor(ApiManager::instance().makeApiCall(QStringLiteral("t"), ApiCallType::GET, address, {}, {}));
+            awaitTask(ApiManager::instance().makeApiCall(QStringLiteral("t"), ApiCallType::GET, address, {}, {}));
         QCOMPARE(response.statusCode, -1);
         QVERIFY(!response.jsonBody.has_value());
         QVERIFY(!response.succeeded());

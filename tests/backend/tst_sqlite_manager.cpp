@@ -1,5 +1,7 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "database_test_support.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "test_environment.h"
 
 #include <QDir>
@@ -125,8 +127,9 @@ private slots:
     void databaseWithoutChatsLogsTheFailureAndKeepsEarlierSteps()
     {
         QVERIFY(makeDatabase(sharedPath(), "CREATE TABLE notes (x TEXT);"));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("\\AORVANE schema FAILED: .*no such table: chats\\z")));
+        LogCapture dbLog(lcDb());
         SQLiteManager::initialize();
+        QCOMPARE(dbLog.count(QRegularExpression(QStringLiteral("\\AORVANE schema FAILED: .*no such table: chats\\z"))), 1);
 
         QVERIFY(SQLiteManager::hasDatabase());
         const QStringList tables = tableNames();

@@ -2,9 +2,11 @@
 #include "app_timings.h"
 #include "await_outcome.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
+#include "custom_code/actions/prompt_engine/model_catalogue.h"
 #include "fakecloud_fixture.h"
 #include "test_token_identity.h"
 #include "identity_client.h"
+#include "log_capture.h"
 #include "orvane_windows/windows_firebase_functions.h"
 #include "platform_services.h"
 
@@ -257,6 +259,33 @@ private slots:
         const auto refused = awaitOutcome<FunctionsError>(insecure.httpsCallable(QString(), QStringLiteral("fn")).call());
         QVERIFY(refused.error);
         QCOMPARE(refused.error->code(), QStringLiteral("unavailable"));
+    }
+
+    // A failing reply's body may echo anything the service saw: the user's message keeps
+    // its first 2 KiB, while what() and every console line give only code and status.
+    void failedReplyBodyReachesNoLog()
+    {
+        const QByteArray marker = "BODY-MARKER-5e1f";
+        FunctionsService::CannedReply reply;
+        reply.status = 500;
+        reply.contentType = "text/plain";
+        reply.body = marker + QByteArray(3000, 'x');
+        m_functions->setReply(QStringLiteral("getZdrModels"), reply);
+        setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(functionsUrl()));
+
+        LogCapture logs;
+        QCOMPARE(awaitTask(PromptEngine::loadHonestZdrModelIds()), 0);
+        const auto direct = awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("getZdrModels")));
+        QVERIFY(direct.error);
+        qInfo("callable failed: %s", direct.error->what());
+
+        QCOMPARE(QString::fromUtf8(direct.error->what()), QStringLiteral("[firebase_functions/internal] HTTP 500"));
+        QCOMPARE(direct.error->httpStatus(), 500);
+        const QString message = direct.error->message();
+        QVERIFY(message.startsWith(QStringLiteral("HTTP 500: ") + QString::fromLatin1(marker)));
+        QCOMPARE(message.size(), QStringLiteral("HTTP 500: ").size() + FunctionsError::kMaxBodyBytesShown);
+        QVERIFY(logs.lines().filter(QStringLiteral("internal: HTTP 500")).size() == 1);
+        QVERIFY2(logs.lines().filter(QString::fromLatin1(marker)).isEmpty(), qPrintable(logs.lines().join('\n')));
     }
 
     void entryPointReachesBuiltInCallables()

@@ -45,17 +45,16 @@ private:
     std::unique_ptr<FakeCloudFixture> m_cloud;
     fakecloud::DocumentsService *m_documents = nullptr;
 
-    std::unique_ptr<DocumentRestClient> clientFor(const QString &uid)
+    std::unique_ptr<DocumentRestClient> clientFor(const QString &uid, std::chrono::milliseconds callTimeout = std::chrono::milliseconds(3000))
     {
-        auto client = std::make_unique<DocumentRestClient>(
-            m_cloud->documentsBaseUrl(), FakeCloudFixture::projectId(), [uid]() -> QCoro::Task<QString> {
+        return std::make_unique<DocumentRestClient>(
+            m_cloud->documentsBaseUrl(), FakeCloudFixture::projectId(),
+            [uid]() -> QCoro::Task<QString> {
                 if (uid.isEmpty())
                     throw std::runtime_error("nobody is signed in");
                 co_return FakeCloudFixture::testToken(uid);
-            });
-        client->setPollIntervalMs(40);
-        client->setCallTimeoutMs(3000);
-        return client;
+            },
+            callTimeout, std::chrono::milliseconds(40));
     }
 
     template<typename T>
@@ -175,12 +174,13 @@ private slots:
         config.projectId = FakeCloudFixture::projectId();
         config.apiKey = QStringLiteral("client-key");
         config.identityBaseUrl = m_cloud->identityBaseUrl();
-        IdentityRestClient identity(config, nullptr);
+        IdentityRestClient identity(config, nullptr, std::chrono::seconds(3));
         QVERIFY(awaitOutcome<IdentityError>(
                     identity.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret-1")))
                     .value);
         DocumentRestClient client(m_cloud->documentsBaseUrl(), config.projectId,
-                                  [&identity]() { return identity.idToken(false); });
+                                  [&identity]() { return identity.idToken(false); }, std::chrono::seconds(3),
+                                  std::chrono::milliseconds(40));
         const QString path = QStringLiteral("users/") + uid;
         QVERIFY(awaitOutcome<DocumentError>(client.set(path, {{QStringLiteral("email"), QStringLiteral("ada@example.com")}})).done);
         QCOMPARE(awaitOutcome<DocumentError>(client.get(path)).value->data.value("email").toString(),
@@ -319,7 +319,8 @@ private slots:
         closed.close();
         DocumentRestClient client(QUrl(QStringLiteral("http://127.0.0.1:%1/documents").arg(port)),
                                   FakeCloudFixture::projectId(),
-                                  []() -> QCoro::Task<QString> { co_return FakeCloudFixture::testToken("u1"); });
+                                  []() -> QCoro::Task<QString> { co_return FakeCloudFixture::testToken("u1"); },
+                                  std::chrono::seconds(3), std::chrono::milliseconds(40));
         QCOMPARE(errorCode(awaitOutcome<DocumentError>(client.get(QStringLiteral("users/u1")))),
                  QStringLiteral("unavailable"));
     }
@@ -331,13 +332,34 @@ private slots:
         m_documents->putDocument(QStringLiteral("users/u1"), {{"country", typed::string("DE")}});
         // The network stack tries a broken connection again by itself (three times in all).
         m_documents->queueFault({ReplyFault::Kind(fault), 0}, 3);
-        auto client = clientFor(QStringLiteral("u1"));
-        client->setCallTimeoutMs(300);
+        auto client = clientFor(QStringLiteral("u1"), std::chrono::milliseconds(300));
         QCOMPARE(errorCode(awaitOutcome<DocumentError>(client->get(QStringLiteral("users/u1")))), code);
         m_documents->clearFaults();
         // The next call goes through.
         QVERIFY(awaitOutcome<DocumentError>(client->get(QStringLiteral("users/u1"))).value);
     }
+
+    // A poll is awaited by nobody: a failure of any kind is reported and polling goes on.
+    void watchSurvivesAFailureOfAnyKind()
+    {
+        m_documents->putDocument(QStringLiteral("users/u1"), {{"balance", typed::real(1)}});
+        auto calls = std::make_shared<int>(0);
+        DocumentRestClient client(m_cloud->documentsBaseUrl(), FakeCloudFixture::projectId(),
+                                  [calls]() -> QCoro::Task<QString> {
+                                      if (++*calls == 1)
+                                          throw 42; // not a std::exception
+                                      co_return FakeCloudFixture::testToken(QStringLiteral("u1"));
+                                  },
+                                  std::chrono::seconds(3), std::chrono::milliseconds(40));
+        QTest::ignoreMessage(QtWarningMsg, "Document watch: a poll failed: Unknown failure");
+        auto watch = client.watch(QStringLiteral("users/u1"));
+        QSignalSpy snapshots(watch.get(), &DocumentWatch::snapshot);
+        QSignalSpy failures(watch.get(), &DocumentWatch::failed);
+        QVERIFY(snapshots.wait(2000));
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().first().toString(), QStringLiteral("unknown"));
+    }
+
 
     void watchEmitsAtStartThenOnlyOnChange()
     {

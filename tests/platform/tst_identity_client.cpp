@@ -2,18 +2,16 @@
 #include "fake_secret_store.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/identity_service.h"
+#include "http_call.h"
 #include "identity_rest_client.h"
 #include "log_capture.h"
 #include "test_environment.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
-#include <QCoro/QCoroNetworkReply>
 
 using fakecloud::IdentityService;
 
@@ -259,8 +257,7 @@ private slots:
             return script.wait(5000).close();
         };
         m_server->mount("/silent", scripted);
-        auto silent = makeClient(QUrl(m_server->origin() + QStringLiteral("/silent")));
-        silent->setTimeout(std::chrono::milliseconds(150));
+        auto silent = makeClient(QUrl(m_server->origin() + QStringLiteral("/silent")), std::chrono::milliseconds(150));
         QCOMPARE(settle(silent->signInWithEmailAndPassword(QStringLiteral("a@orvane.test"), kPassword)).code,
                  QStringLiteral("network-request-failed"));
 
@@ -464,13 +461,13 @@ private slots:
     }
 
 private:
-    std::unique_ptr<IdentityRestClient> makeClient(QUrl base = {})
+    std::unique_ptr<IdentityRestClient> makeClient(QUrl base = {}, std::chrono::milliseconds timeout = std::chrono::seconds(30))
     {
         AppConfig config;
         config.projectId = kProject;
         config.apiKey = kApiKey;
         config.identityBaseUrl = base.isEmpty() ? QUrl(m_server->origin() + QStringLiteral("/identity")) : base;
-        return std::make_unique<IdentityRestClient>(config, m_secrets.get());
+        return std::make_unique<IdentityRestClient>(config, m_secrets.get(), timeout);
     }
 
     QString signIn(const QString &email = QStringLiteral("user@orvane.test"))
@@ -508,20 +505,13 @@ private:
 
     static int get(const QUrl &url)
     {
-        QNetworkAccessManager manager;
-        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
-        awaitTask(qCoro(reply.get()).waitForFinished());
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return awaitTask(HttpCall("GET", url).send()).status;
     }
 
     static int post(const QUrl &url, const QByteArray &form)
     {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, form));
-        awaitTask(qCoro(reply.get()).waitForFinished());
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return awaitTask(HttpCall("POST", url).header("Content-Type", "application/x-www-form-urlencoded").body(form).send())
+            .status;
     }
 
     std::unique_ptr<TestEnvironment> m_env;

@@ -1,3 +1,4 @@
+#include "await_outcome.h"
 #include "keychain_secret_store.h"
 
 #include <QElapsedTimer>
@@ -19,12 +20,11 @@ private slots:
 
     void failsWithoutSecretService()
     {
-        KeychainSecretStore store(QStringLiteral("orvane-test"));
-        store.setTimeout(std::chrono::milliseconds(20000));
+        KeychainSecretStore store(QStringLiteral("orvane-test"), std::chrono::milliseconds(20000));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(QCoro::waitFor(store.write(QStringLiteral("k"), QStringLiteral("secret-value"))), false);
-        QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("k"))), std::nullopt);
+        QCOMPARE(awaitTask(store.write(QStringLiteral("k"), QStringLiteral("secret-value"))), false);
+        QCOMPARE(awaitTask(store.read(QStringLiteral("k"))), std::nullopt);
         // Well below the time-out: the failure came from the missing service, not from waiting.
         QVERIFY(clock.elapsed() < 10000);
     }

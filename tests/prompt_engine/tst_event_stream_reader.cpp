@@ -422,6 +422,35 @@ private slots:
         QCOMPARE(cloud.server().requests().size(), 1);
     }
 
+    // What a reply can make the reader hold is bounded: one event line, and the body of
+    // a failure status (the status still decides).
+    void repliesAreReadWithBounds_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("event line past 8 MiB") << "t/endless-line" << EventStreamParser::lineTooLongText();
+        QTest::newRow("error body past 64 KiB") << "t/huge-error-body" << "HTTP 500";
+    }
+    void repliesAreReadWithBounds()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, error);
+        FakeCloudFixture cloud;
+        cloud.modelRouting().setScenario(QStringLiteral("t/endless-line"), [](const HttpRequest &) {
+            const QByteArray line = "data: " + QByteArray(EventStreamParser::kMaxLineBytes, 'a');
+            return streamHead().writeSplit(line, {int(line.size() / 2)}, 20).wait(5000).close();
+        });
+        cloud.modelRouting().setScenario(QStringLiteral("t/huge-error-body"), [](const HttpRequest &) {
+            // Valid JSON whose message would be read if the whole body were kept.
+            const QByteArray body = R"({"error":{"message":"kept whole"}})" + QByteArray(100 * 1024, ' ');
+            return ReplyScript::full(500, "application/json", body);
+        });
+        const Outcome outcome = stream(model);
+        QVERIFY2(outcome.result, qPrintable(outcome.failureText));
+        QCOMPARE(outcome.result->error, std::optional<QString>(error));
+    }
+
+
     void failuresAreThrown_data()
     {
         QTest::addColumn<QString>("model");

@@ -1,5 +1,6 @@
 #include "app_state.h"
 #include "app_timings.h"
+#include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/load_chat_into_workspace.h"
 #include "custom_code/actions/prompt_engine/fan_out.h"
@@ -8,6 +9,8 @@
 #include "custom_code/actions/prompt_engine/session_pane.h"
 #include "database_test_support.h"
 #include "fakecloud_fixture.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "test_environment.h"
 
 #include <QElapsedTimer>
@@ -102,16 +105,6 @@ QCoro::Task<> fire(const Run &run, const QString &prompt, const QStringList &mod
                                           1440, mediaPaths);
 }
 
-// Awaits a task and keeps what it throws (QCoro::waitFor would wait for ever).
-QCoro::Task<> keepFailure(QCoro::Task<> task, std::optional<QString> *failure)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        *failure = QString::fromUtf8(error.what());
-    }
-}
-
 } // namespace
 
 class TestFanOut : public QObject
@@ -178,7 +171,7 @@ private slots:
         const qint64 generation = runGeneration();
         const Run run = storePrompt(QStringLiteral("Hi"));
 
-        QCoro::waitFor(fire(run, QStringLiteral("Hi"), models, zdr));
+        awaitTask(fire(run, QStringLiteral("Hi"), models, zdr));
 
         QCOMPARE(runGeneration(), generation);
         QCOMPARE(panes(), QList<QJsonObject>{shown});
@@ -193,7 +186,7 @@ private slots:
         const Run run = storePrompt(QStringLiteral("Hi"));
         QElapsedTimer clock;
         clock.start();
-        QCoro::waitFor(fire(run, QStringLiteral("Hi"), models));
+        awaitTask(fire(run, QStringLiteral("Hi"), models));
         QVERIFY(clock.elapsed() >= 240);
 
         // Launched, not answered.
@@ -225,7 +218,7 @@ private slots:
             models.append(QStringLiteral("vendor%1/model").arg(i));
         holdReplies(models, 1500);
         const Run run = storePrompt(QStringLiteral("Hi"));
-        QCoro::waitFor(fire(run, QStringLiteral("Hi"), models));
+        awaitTask(fire(run, QStringLiteral("Hi"), models));
         waitForAnswers();
         QCOMPARE(m_cloud->server().peakOpenRequests(), 16);
         for (const SqlRow &row : answerRows(run.promptId))
@@ -244,16 +237,16 @@ private slots:
         const QString slow = QStringLiteral("openai/gpt-4o");
         holdReplies({slow}, 1500);
         const Run first = storePrompt(QStringLiteral("First question"));
-        QCoro::waitFor(fire(first, QStringLiteral("First question"), {slow}));
+        awaitTask(fire(first, QStringLiteral("First question"), {slow}));
 
         if (byReload) {
             const qint64 other = newChat();
             storeEarlierAnswer(other, QStringLiteral("google/gemini-2.0-flash-001"), QStringLiteral("Old"),
                                QStringLiteral("Old answer"), 5);
-            QCoro::waitFor(loadChatIntoWorkspace(other, 1440));
+            awaitTask(loadChatIntoWorkspace(other, 1440));
         } else {
             const Run second = storePrompt(QStringLiteral("Second question"), first.chatId);
-            QCoro::waitFor(fire(second, QStringLiteral("Second question"), {QStringLiteral("google/gemini-2.0-flash-001")}));
+            awaitTask(fire(second, QStringLiteral("Second question"), {QStringLiteral("google/gemini-2.0-flash-001")}));
         }
         QTRY_COMPARE_WITH_TIMEOUT(modelCallsInFlight(), 1, 5000); // only the held one is left
         const QList<QJsonObject> shown = panes();
@@ -278,7 +271,7 @@ private slots:
         db.execute(QStringLiteral("INSERT INTO project_facts (project_id, fact_text) VALUES (?, 'Travel in June');"),
                    {state.currentProjectId});
         state.setMaskingEnabled(true);
-        QCoro::waitFor(Masker::_loadMasker(0)); // makes the mask tables
+        awaitTask(Masker::_loadMasker(0)); // makes the mask tables
         db.execute(QStringLiteral("INSERT INTO mask_words (word) VALUES ('Falcon');"));
 
         const qint64 chatId = newChat();
@@ -314,7 +307,7 @@ private slots:
 
         const QString prompt = QStringLiteral("Plan the Falcon trip\nwith details");
         const Run run = storePrompt(prompt, chatId, notes);
-        QCoro::waitFor(fire(run, prompt, {claude, gemini, image}, {claude}, notes));
+        awaitTask(fire(run, prompt, {claude, gemini, image}, {claude}, notes));
         QCOMPARE(panes().size(), 4); // three models, then the deepseek history
         waitForAnswers();
 
@@ -372,9 +365,8 @@ private slots:
     {
         const Run run = storePrompt(QStringLiteral("Hi"));
         SQLiteManager::database().execute(QStringLiteral("DROP TABLE ai_responses;"));
-        std::optional<QString> failure;
-        QCoro::waitFor(keepFailure(fire(run, QStringLiteral("Hi"), {"openai/gpt-4o", "x-ai/grok-3"}), &failure));
-        QVERIFY(failure && failure->contains(QLatin1String("ai_responses")));
+        const auto outcome = awaitOutcome<std::runtime_error>(fire(run, QStringLiteral("Hi"), {"openai/gpt-4o", "x-ai/grok-3"}));
+        QVERIFY(outcome.error && QString::fromUtf8(outcome.error->what()).contains(QLatin1String("ai_responses")));
         QCOMPARE(panes().size(), 2);
         for (const QJsonObject &pane : panes()) {
             QCOMPARE(pane.value("status").toString(), QStringLiteral("done"));
@@ -392,9 +384,10 @@ private slots:
         QCoro::Task<> task = fire(run, QStringLiteral("Hi"), {"openai/gpt-4o", "x-ai/grok-3", "qwen/qwen-max"});
         QTRY_COMPARE(m_cloud->server().requestsTo("/chat/completions").size(), 1);
         openFreshDatabase();
-        QTest::ignoreMessage(QtInfoMsg, "Prompt run stopped: the user changed while it was starting");
-        QCoro::waitFor(task);
+        LogCapture engineLog(lcEngine());
+        awaitTask(std::move(task));
         waitForAnswers();
+        QVERIFY(engineLog.contains(QStringLiteral("Prompt run stopped: the user changed while it was starting")));
         QCOMPARE(m_cloud->server().requestsTo("/chat/completions").size(), 1);
     }
 };

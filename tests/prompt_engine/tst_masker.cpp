@@ -1,6 +1,9 @@
 #include "app_state.h"
+#include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/masker.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "test_environment.h"
 
 #include <QJsonArray>
@@ -13,7 +16,7 @@ namespace {
 
 std::shared_ptr<Masker> loadMasker(qint64 chatId)
 {
-    return QCoro::waitFor(Masker::_loadMasker(chatId));
+    return awaitTask(Masker::_loadMasker(chatId));
 }
 
 QList<SqlRow> storedMappings()
@@ -103,12 +106,13 @@ private slots:
         QCOMPARE(masker.restore(masker.mask(text)), text);
     }
 
-    void overlapsAndPriorities_data()
+    void maskWordsAndOverlaps_data()
     {
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
 
+        // Which hit wins where hits overlap.
         QTest::newRow("uae form beats intl form") << QStringList() << "+971 50 123 4567" << "[PHONE_1]";
         QTest::newRow("email starting later beats card")
             << QStringList() << "x 4111 1111 1111 1111.john@bank.com" << "x 4111 1111 1111 [EMAIL_1]";
@@ -120,23 +124,7 @@ private slots:
             << QStringList{"Ann", "Ann Lee"} << "Ann Lee met Ann" << "[NAME_1] met [NAME_2]";
         QTest::newRow("overlapping words, earlier start wins")
             << QStringList{"Lee Smith", "Ann Lee"} << "Ann Lee Smith" << "[NAME_1] Smith";
-    }
-
-    void overlapsAndPriorities()
-    {
-        QFETCH(QStringList, words);
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        Masker masker(1, words);
-        QCOMPARE(masker.mask(text), expected);
-    }
-
-    void maskWords_data()
-    {
-        QTest::addColumn<QStringList>("words");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-
+        // Mask words themselves.
         QTest::newRow("whole words only") << QStringList{"Ann"} << "Annex and Ann_x, xAnn 1Ann" << "Annex and Ann_x, xAnn 1Ann";
         QTest::newRow("any case") << QStringList{"Ann"} << "ANN, ann." << "[NAME_1], [NAME_1].";
         QTest::newRow("non-ascii case") << QStringList{QString::fromUtf8("Ömer")} << QString::fromUtf8("ÖMER ömer")
@@ -157,7 +145,7 @@ private slots:
         QTest::newRow("case variants of one word") << QStringList{"ann", "ANN"} << "Ann" << "[NAME_1]";
     }
 
-    void maskWords()
+    void maskWordsAndOverlaps()
     {
         QFETCH(QStringList, words);
         QFETCH(QString, text);
@@ -298,7 +286,7 @@ private slots:
         QCOMPARE(first->words(), (QStringList{"Ann Lee", "Ann"}));
         QCOMPARE(first->mask("Ann Lee, a@b.io, 0501234567"), QStringLiteral("[NAME_1], [EMAIL_1], [PHONE_1]"));
         QCOMPARE(loadMasker(2)->mask("z@z.io"), QStringLiteral("[EMAIL_1]"));
-        QCoro::waitFor(first->save());
+        awaitTask(first->save());
         QVERIFY(first->pending().isEmpty());
 
         auto second = loadMasker(1);
@@ -306,8 +294,8 @@ private slots:
                  QStringLiteral("[EMAIL_1], [EMAIL_2], [NAME_1], [PHONE_1]"));
         QCOMPARE(second->pending(), QStringList{"[EMAIL_2]"});
         QCOMPARE(second->restore("[EMAIL_1] [NAME_1]"), QStringLiteral("a@b.io Ann Lee"));
-        QCoro::waitFor(second->save());
-        QCoro::waitFor(second->save());
+        awaitTask(second->save());
+        awaitTask(second->save());
 
         const QList<SqlRow> rows = storedMappings();
         QCOMPARE(rows.size(), 4);
@@ -330,20 +318,18 @@ private slots:
         SQLiteManager::database().execute(QStringLiteral("CREATE TABLE mask_map (chat_id INTEGER NOT NULL, placeholder TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (chat_id, placeholder));"));
         SQLiteManager::database().execute(QStringLiteral("INSERT INTO mask_map VALUES (1, '[NAME_4]', 'Bob');"));
         SQLiteManager::database().execute(QStringLiteral("DROP TABLE chats;"));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: .*chats"));
+        LogCapture engineLog(lcEngine());
         auto masker = loadMasker(1);
+        QCOMPARE(engineLog.count(QRegularExpression("^fireParallel masking: load failed: .*chats")), 1);
         QCOMPARE(masker->words(), QStringList{"Ann"});
         QCOMPARE(masker->mask("Ann"), QStringLiteral("[NAME_5]"));
         QCOMPARE(masker->restore("[NAME_4]"), QStringLiteral("Bob"));
 
         // Nothing readable at all: the built-in detectors still mask, numbering from 1.
         SQLiteManager::closeDatabase();
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: "));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: "));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: "));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: "));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: load failed: "));
+        engineLog.clear();
         auto bare = loadMasker(1);
+        QCOMPARE(engineLog.count(QRegularExpression("^fireParallel masking: load failed: ")), 5);
         QVERIFY(bare);
         QVERIFY(bare->words().isEmpty());
         QCOMPARE(bare->mask("Ann a@b.io"), QStringLiteral("Ann [EMAIL_1]"));
@@ -355,12 +341,13 @@ private slots:
         auto masker = loadMasker(1);
         QCOMPARE(masker->mask("a@b.io c@d.io"), QStringLiteral("[EMAIL_1] [EMAIL_2]"));
         SQLiteManager::database().execute(QStringLiteral("DROP TABLE mask_map;"));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: save failed: .*mask_map"));
-        QCoro::waitFor(masker->save());
+        LogCapture engineLog(lcEngine());
+        awaitTask(masker->save());
+        QCOMPARE(engineLog.count(QRegularExpression("^fireParallel masking: save failed: .*mask_map")), 1);
         QCOMPARE(masker->pending().size(), 2);
 
         loadMasker(2); // creates the table again
-        QCoro::waitFor(masker->save());
+        awaitTask(masker->save());
         QVERIFY(masker->pending().isEmpty());
         QCOMPARE(storedMappings().size(), 2);
     }
@@ -372,8 +359,9 @@ private slots:
         masker->mask("a@b.io");
         SQLiteManager::instance().reopen(QStringLiteral("orvane_other"));
         loadMasker(1);
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^fireParallel masking: save failed: "));
-        QCoro::waitFor(masker->save());
+        LogCapture engineLog(lcEngine());
+        awaitTask(masker->save());
+        QCOMPARE(engineLog.count(QRegularExpression("^fireParallel masking: save failed: ")), 1);
         QVERIFY(storedMappings().isEmpty());
     }
 };

@@ -1,5 +1,6 @@
 #include "app_state.h"
 #include "app_timings.h"
+#include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "backend/sqlite/sqlite_queries.h"
 #include "custom_code/actions/prompt_engine/masker.h"
@@ -9,6 +10,7 @@
 #include "database_test_support.h"
 #include "fakecloud_fixture.h"
 #include "log_capture.h"
+#include "log_categories.h"
 #include "model_routing_settings.h"
 #include "test_environment.h"
 
@@ -118,7 +120,7 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<FakeCloudFixture> m_cloud;
 
-    void run(const ModelCall &call) { QCoro::waitFor(_executeSingleModelCall(call)); }
+    void run(const ModelCall &call) { awaitTask(_executeSingleModelCall(call)); }
 
 private slots:
     void initTestCase()
@@ -499,8 +501,9 @@ private slots:
         openFreshDatabase();
         TsAppState::instance().resetForUserChange();
         performSaveAiResponse(SQLiteManager::database(), call.chatId, model, call.privacyStatus, call.promptId);
-        QTest::ignoreMessage(QtInfoMsg, "Answer of openai/gpt-4o dropped: the user changed while it was running");
-        QCoro::waitFor(task);
+        LogCapture engineLog(lcEngine());
+        awaitTask(std::move(task));
+        QVERIFY(engineLog.contains(QStringLiteral("Answer of openai/gpt-4o dropped: the user changed while it was running")));
 
         QCOMPARE(answerRow(call.promptId).value("response_type").toString(), QStringLiteral("loading"));
         QCOMPARE(usageRows(model), 0);

@@ -1,6 +1,10 @@
+#include "app_preferences.h"
 #include "app_state.h"
+#include "await_outcome.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
 #include "custom_code/actions/prompt_engine/platform_slots.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "test_environment.h"
@@ -34,13 +38,13 @@ QStringList idsOf(const QList<QJsonObject> &entries)
 
 QJsonObject storedPicks()
 {
-    const auto text = PlatformServices::preferences().getString(kUserPickedModelsKey);
+    const auto text = PlatformServices::preferences().getString(AppPreferences::pickedModels.key());
     return text ? QJsonDocument::fromJson(text->toUtf8()).object() : QJsonObject();
 }
 
 void storePicks(const QString &json)
 {
-    PlatformServices::preferences().setString(kUserPickedModelsKey, json);
+    PlatformServices::preferences().setString(AppPreferences::pickedModels.key(), json);
 }
 
 } // namespace
@@ -111,14 +115,14 @@ private slots:
         state.aiModelList = catalogueOf(catalogue);
         QSignalSpy changed(&state, &TsAppState::changed);
 
-        QCoro::waitFor(buildDynamicSelectedModels());
+        awaitTask(buildDynamicSelectedModels());
 
         QCOMPARE(changed.count(), 1);
         QCOMPARE(state.selectedModels.size(), platformSlotCount);
         QCOMPARE(state.selectedModels.at(0), expectedSlot0);
         QCOMPARE(state.selectedModels.at(2), QStringLiteral("openai/gpt-4o"));
         if (expectedPicks.isEmpty())
-            QCOMPARE(PlatformServices::preferences().getString(kUserPickedModelsKey),
+            QCOMPARE(PlatformServices::preferences().getString(AppPreferences::pickedModels.key()),
                      picks.isEmpty() ? std::nullopt : std::optional<QString>(picks));
         else
             QCOMPARE(storedPicks(), QJsonDocument::fromJson(expectedPicks.toUtf8()).object());
@@ -129,14 +133,14 @@ private slots:
         TsAppState &state = TsAppState::instance();
         storePicks(QStringLiteral(R"({"0":"openai/gpt-4o"})"));
         QSignalSpy changed(&state, &TsAppState::changed);
-        QCoro::waitFor(buildDynamicSelectedModels());
+        awaitTask(buildDynamicSelectedModels());
         QCOMPARE(changed.count(), 0);
         QCOMPARE(storedPicks().value(QStringLiteral("0")).toString(), QStringLiteral("openai/gpt-4o"));
 
         // With no current models, slots without a vendor model cannot resolve.
         state.selectedModels.clear();
         state.aiModelList = catalogueOf({QStringLiteral("anthropic/claude-3.5-sonnet")});
-        QCoro::waitFor(buildDynamicSelectedModels());
+        awaitTask(buildDynamicSelectedModels());
         QCOMPARE(changed.count(), 0);
         QVERIFY(state.selectedModels.isEmpty());
     }
@@ -144,16 +148,16 @@ private slots:
     void rememberPickedModelMergesAndIgnoresBadInput()
     {
         storePicks(QStringLiteral(R"({"3":"x-ai/grok-2"})"));
-        QCoro::waitFor(rememberPickedModel(0, QStringLiteral("  anthropic/claude-3-haiku ")));
-        QCoro::waitFor(rememberPickedModel(16, QStringLiteral("cohere/x")));
-        QCoro::waitFor(rememberPickedModel(-1, QStringLiteral("anthropic/y")));
-        QCoro::waitFor(rememberPickedModel(5, QStringLiteral("   ")));
+        awaitTask(rememberPickedModel(0, QStringLiteral("  anthropic/claude-3-haiku ")));
+        awaitTask(rememberPickedModel(16, QStringLiteral("cohere/x")));
+        awaitTask(rememberPickedModel(-1, QStringLiteral("anthropic/y")));
+        awaitTask(rememberPickedModel(5, QStringLiteral("   ")));
         const QJsonObject expected{{QStringLiteral("0"), QStringLiteral("anthropic/claude-3-haiku")},
                                    {QStringLiteral("3"), QStringLiteral("x-ai/grok-2")}};
         QCOMPARE(storedPicks(), expected);
 
         storePicks(QStringLiteral("[1,2]")); // not an object: start afresh
-        QCoro::waitFor(rememberPickedModel(15, QStringLiteral("cohere/command-r")));
+        awaitTask(rememberPickedModel(15, QStringLiteral("cohere/command-r")));
         QCOMPARE(storedPicks(), (QJsonObject{{QStringLiteral("15"), QStringLiteral("cohere/command-r")}}));
     }
 
@@ -235,26 +239,29 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(QStringList, expected);
+        LogCapture engineLog(lcEngine());
+        QString failure; // the line logged, none when the list arrives
         if (reply == QLatin1String("throw")) {
             setZdrModelsFetcher([]() -> QCoro::Task<QJsonValue> {
                 throw std::runtime_error("unavailable");
                 co_return QJsonValue();
             });
-            QTest::ignoreMessage(QtInfoMsg, "ORVANE zdr: getZdrModels failed, showing all red: unavailable");
+            failure = QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: unavailable");
         } else if (!reply.isEmpty()) {
             const QJsonDocument doc = QJsonDocument::fromJson(reply.toUtf8());
             const QJsonValue data = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
             setZdrModelsFetcher([data]() -> QCoro::Task<QJsonValue> { co_return data; });
         } else {
-            QTest::ignoreMessage(QtInfoMsg, "ORVANE zdr: getZdrModels failed, showing all red: no callable transport");
+            failure = QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: no callable transport");
         }
         TsAppState &state = TsAppState::instance();
         state.zdrModelIds = {QStringLiteral("old/model")};
         QSignalSpy changed(&state, &TsAppState::changed);
 
-        QCOMPARE(QCoro::waitFor(::loadHonestZdrModelIds()), static_cast<int>(expected.size()));
+        QCOMPARE(awaitTask(::loadHonestZdrModelIds()), static_cast<int>(expected.size()));
         QCOMPARE(state.zdrModelIds, expected);
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(engineLog.lines(), failure.isEmpty() ? QStringList() : QStringList{failure});
     }
 };
 

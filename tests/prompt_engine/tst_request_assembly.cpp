@@ -1,6 +1,8 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "test_environment.h"
 
 #include <QDir>
@@ -182,8 +184,9 @@ private slots:
         exec(QStringLiteral("UPDATE user_memory SET enabled = 1, about_me = 'me' WHERE id = 1;"));
         exec(QStringLiteral("INSERT INTO projects (name) VALUES ('P');"));
         exec(QStringLiteral("DROP TABLE project_facts;"));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^fireParallel memory block failed: .+")));
+        LogCapture engineLog(lcEngine());
         const MemoryBlock block = loadMemoryBlock(1);
+        QCOMPARE(engineLog.count(QRegularExpression(QStringLiteral("^fireParallel memory block failed: .+"))), 1);
         QVERIFY(block.text.isEmpty());
         QVERIFY(!block.projectActive);
     }

@@ -1,3 +1,4 @@
+#include "await_outcome.h"
 #include "custom_code/actions/prompt_engine/returned_media.h"
 #include "test_environment.h"
 
@@ -108,7 +109,7 @@ private slots:
         QFETCH(QString, base64);
         QFETCH(QString, file);
         QFETCH(QByteArray, content);
-        const auto path = QCoro::waitFor(_saveReturnedAudio(base64, 7, 5, QStringLiteral("a/b/c")));
+        const auto path = awaitTask(_saveReturnedAudio(base64, 7, 5, QStringLiteral("a/b/c")));
         if (file.isEmpty()) {
             QCOMPARE(path, std::nullopt);
             QVERIFY(!QFileInfo::exists(m_chat));
@@ -121,12 +122,12 @@ private slots:
     void aLaterSaveReplacesTheFile()
     {
         const QString model = QStringLiteral("google/lyria");
-        const auto first = QCoro::waitFor(_saveReturnedAudioBytes(hex("0102"), 7, 5, model));
-        const auto second = QCoro::waitFor(_saveReturnedAudioBytes(hex("0304"), 7, 5, model));
+        const auto first = awaitTask(_saveReturnedAudioBytes(hex("0102"), 7, 5, model));
+        const auto second = awaitTask(_saveReturnedAudioBytes(hex("0304"), 7, 5, model));
         QVERIFY(first.has_value());
         QCOMPARE(second, first);
         QCOMPARE(readAll(*second), _wrapPcm16AsWav(hex("0304")));
-        QCOMPARE(QCoro::waitFor(_saveReturnedAudioBytes({}, 7, 5, model)), std::nullopt);
+        QCOMPARE(awaitTask(_saveReturnedAudioBytes({}, 7, 5, model)), std::nullopt);
     }
 
     void returnedImageIsSaved_data()
@@ -150,7 +151,7 @@ private slots:
         QFETCH(QString, dataUrl);
         QFETCH(QString, modelId);
         QFETCH(QString, file);
-        const auto path = QCoro::waitFor(_saveReturnedImage(dataUrl, 7, 5, modelId));
+        const auto path = awaitTask(_saveReturnedImage(dataUrl, 7, 5, modelId));
         if (file.isEmpty()) {
             QCOMPARE(path, std::nullopt);
             return;
@@ -165,7 +166,7 @@ private slots:
         QFile blocker(m_chat + QStringLiteral("/orvane_images"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QCOMPARE(QCoro::waitFor(_saveReturnedImage(QStringLiteral("data:image/png;base64,AAAA"), 7, 5, "m")), std::nullopt);
+        QCOMPARE(awaitTask(_saveReturnedImage(QStringLiteral("data:image/png;base64,AAAA"), 7, 5, "m")), std::nullopt);
     }
 };
 

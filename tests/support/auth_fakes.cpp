@@ -46,7 +46,8 @@ QCoro::Task<void> ScriptedIdentityClient::answerLater()
 QCoro::Task<void> ScriptedIdentityClient::restoreSession()
 {
     co_await answerLater();
-    emit authStateChanged(m_current);
+    if (announcesRestoredSession)
+        emit authStateChanged(m_current);
 }
 
 QCoro::Task<IdentityUser> ScriptedIdentityClient::signInWithEmailAndPassword(QString email, QString password)

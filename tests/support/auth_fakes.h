@@ -21,6 +21,9 @@ public:
     IdentityUser addAccount(const QString &email, const QString &password, const QString &uid);
     // Makes the user the signed-in one (or nobody) and emits the two signals.
     void setSignedIn(const std::optional<IdentityUser> &user);
+    // Makes the user the current one without any signal (for tests that send the user
+    // events themselves).
+    void setCurrentUser(const std::optional<IdentityUser> &user) { m_current = user; }
     // Changes the account in place, without any signal (as the service does when the
     // user confirms the address elsewhere).
     void setEmailVerified(const QString &uid, bool verified);
@@ -36,6 +39,10 @@ public:
     QCoro::Task<IdentityUser> reloadCurrentUser() override;
     QCoro::Task<QString> idToken(bool forceRefresh) override;
     void signOut() override { setSignedIn(std::nullopt); }
+
+    // When false, restoring a session ends without telling anyone, as if nothing had
+    // been remembered and the test sends the user events itself.
+    bool announcesRestoredSession = true;
 
     // What the service was sent.
     QStringList signInEmails;

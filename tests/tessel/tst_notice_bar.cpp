@@ -2,7 +2,7 @@
 #include "my_app.h"
 #include "platform_services.h"
 #include "preferences_store.h"
-#include "test_environment.h"
+#include "shell_fixture.h"
 #include "tessel/notice_bar.h"
 
 #include <QMainWindow>
@@ -14,10 +14,7 @@ class TestNoticeBar : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        TesselTheme::initialize();
-        TsLocalizations::initialize();
-        appTimings() = AppTimings();
+        m_shell = std::make_unique<ShellFixture>();
         m_window = std::make_unique<QWidget>();
         m_window->resize(600, 400);
         m_child = new QWidget(m_window.get());
@@ -26,7 +23,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
-        m_env.reset();
+        m_shell.reset();
     }
 
     void showsThemeTextOnOrange_data()
@@ -87,7 +84,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<ShellFixture> m_shell;
     std::unique_ptr<QWidget> m_window;
     QWidget *m_child = nullptr;
 };

@@ -9,7 +9,7 @@
 #include "tessel/nav/nav.h"
 #include "tessel/nav/serialization_util.h"
 #include "tessel/tessel_theme.h"
-#include "test_environment.h"
+#include "shell_fixture.h"
 
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -41,18 +41,14 @@ class TestRouter : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        appTimings() = AppTimings();
-        appTimings().animationsEnabled = false;
-        notifier().resetForTesting();
+        m_shell = std::make_unique<ShellFixture>();
         m_router = createRouter(notifier());
         m_router->view()->resize(400, 300);
     }
     void cleanup()
     {
         m_router.reset();
-        notifier().resetForTesting();
-        m_env.reset();
+        m_shell.reset();
     }
 
     void spinnerUntilFirstEventAndSplashEnd_data()
@@ -164,7 +160,7 @@ private slots:
     // real event must refresh the router again.
     void failedSignInDoesNotSwallowTheNextEvent()
     {
-        StubIdentityClient &identity = registerStubCloudServices();
+        ScriptedIdentityClient &identity = registerStubCloudServices();
         startSignedOut();
         QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
         {
@@ -172,20 +168,19 @@ private slots:
             // the sign-in fails: the identity service still has nobody
         }
         QVERIFY(notifier().notifyNextAuthChange());
-        identity.user = signedInUser(QStringLiteral("alice")).user();
+        identity.setCurrentUser(signedInUser(QStringLiteral("alice")).user());
         notifier().update(signedInUser(QStringLiteral("alice")));
         QCOMPARE(notified.count(), 1);
         settle();
         QVERIFY(qobject_cast<AuthGate *>(m_router->currentPage()));
-        clearStubCloudServices();
     }
 
     // A sign-out whose event is still on its way when the action ends: that event is
     // the one ignored, and only that one.
     void eventOnItsWayIsStillTheOneIgnored()
     {
-        StubIdentityClient &identity = registerStubCloudServices();
-        identity.user = signedInUser(QStringLiteral("alice")).user();
+        ScriptedIdentityClient &identity = registerStubCloudServices();
+        identity.setCurrentUser(signedInUser(QStringLiteral("alice")).user());
         notifier().update(signedInUser(QStringLiteral("alice")));
         QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
         {
@@ -197,7 +192,6 @@ private slots:
         QCOMPARE(notified.count(), 0);
         notifier().update(signedInUser(QStringLiteral("bob")));
         QCOMPARE(notified.count(), 1);
-        clearStubCloudServices();
     }
 
     void safePopPopsOrGoesToRoot()
@@ -419,7 +413,7 @@ private:
         settle();
     }
 
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<ShellFixture> m_shell;
     std::unique_ptr<TsRouter> m_router;
 };
 

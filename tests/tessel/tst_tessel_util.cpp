@@ -1,4 +1,6 @@
 #include "fake_url_opener.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "tessel/tessel_util.h"
 #include "tessel/util/lat_lng.h"
 #include "tessel/util/uploaded_file.h"
@@ -70,9 +72,11 @@ private slots:
         QFETCH(QJsonValue, expected);
         const QJsonValue json = parse(R"({"data":[{"id":7}],"items":[1,2],"five":5,"none":null,
                                           "pair":{"a":"x","b":"y"},"rows":[{"id":1},{"id":2}]})");
-        if (path.startsWith(QLatin1String("data.")) || path.endsWith(QLatin1String("[0")))
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable path")));
+        LogCapture uiLog(lcUi());
         const std::optional<QJsonValue> result = getJsonField(json, path, asList);
+        const bool unreadable = path.startsWith(QLatin1String("data.")) || path.endsWith(QLatin1String("[0"));
+        if (unreadable)
+            QCOMPARE(uiLog.count(QRegularExpression(QStringLiteral("^getJsonField: unreadable path "))), 1);
         if (expected.isUndefined())
             QVERIFY2(!result.has_value(), qPrintable(QJsonDocument(QJsonArray{result.value_or(QJsonValue())}).toJson()));
         else

@@ -2,19 +2,13 @@
 
 #include "app_config.h"
 #include "app_timings.h"
+#include "http_call.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -124,35 +118,15 @@ QCoro::Task<ApiCallResponse> ApiManager::urlRequest(QString apiUrl, ApiMap heade
     if (!isPermittedServiceUrl(url))
         throw std::runtime_error("only https is allowed, except to this machine");
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    HttpCall call("GET", url);
     for (const auto &[key, value] : toStringMap(headers))
-        request.setRawHeader(key.toUtf8(), value.toUtf8());
-
-    // One manager per call, so calls never queue behind each other's connections. The
-    // coroutine may resume inside a signal of the reply or the timer, so both are
-    // released later, never while one of their signals is running.
-    auto *manager = new QNetworkAccessManager();
-    const auto release = qScopeGuard([manager] { manager->deleteLater(); });
-    QNetworkReply *reply = manager->get(request);
-    auto *timer = new QTimer(manager);
-    const auto timedOut = std::make_shared<bool>(false);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
-        reply->abort();
-    });
-    timer->setSingleShot(true);
-    timer->start(appTimings().restCallTimeoutMs);
-    co_await reply;
-    timer->stop();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut)
+        call.header(key.toUtf8(), value.toUtf8());
+    const HttpExchange reply = co_await call.timeout(std::chrono::milliseconds(appTimings().restCallTimeoutMs)).send();
+    if (reply.outcome == HttpExchange::Outcome::TimedOut)
         throw std::runtime_error("the call timed out");
-    if (!status.isValid())
-        throw std::runtime_error(reply->errorString().toStdString());
-    co_return ApiCallResponse::fromHttpResponse(status.toInt(), reply->rawHeader("Content-Type"),
-                                                reply->readAll());
+    if (reply.outcome != HttpExchange::Outcome::Finished)
+        throw std::runtime_error(reply.errorString.toStdString());
+    co_return ApiCallResponse::fromHttpResponse(reply.status, reply.contentType, reply.body);
 }
 
 QString ApiManager::asQueryParams(const ApiMap &map)

@@ -1,6 +1,6 @@
 #include "sqlite_manager.h"
 
-#include "console_log.h"
+#include "log_categories.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,10 +131,10 @@ void SQLiteManager::ensureOrvaneSchema()
         QStringList names;
         for (const SqlRow &table : tables)
             names.append(table.value(QStringLiteral("name")).toString());
-        consoleLog(QStringLiteral("ORVANE schema OK: ") + names.join(QStringLiteral(", "))
-                   + QStringLiteral(" | chats.project_id=true"));
+        qCInfo(lcDb).noquote() << QStringLiteral("ORVANE schema OK: ") + names.join(QStringLiteral(", "))
+                                  + QStringLiteral(" | chats.project_id=true");
     } catch (const SqliteError &error) {
-        consoleLog(QStringLiteral("ORVANE schema FAILED: ") + error.message());
+        qCInfo(lcDb).noquote() << QStringLiteral("ORVANE schema FAILED: ") + error.message();
     }
 }
 

@@ -1,7 +1,7 @@
 #include "table_files.h"
 
-#include "console_log.h"
 #include "custom_code/actions/user_folders.h"
+#include "log_categories.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -234,13 +234,13 @@ QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLab
                 if (first.isEmpty())
                     first = path;
             } catch (const std::exception &error) {
-                consoleLog(QStringLiteral("saveGeneratedTableFile: table \"") + file.title + QStringLiteral("\" failed: ")
-                           + QString::fromUtf8(error.what()));
+                qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile: table \"") + file.title + QStringLiteral("\" failed: ")
+                                             + QString::fromUtf8(error.what());
             }
         }
         return first;
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("saveGeneratedTableFile failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile failed: ") + QString::fromUtf8(error.what());
         return QString();
     }
 }

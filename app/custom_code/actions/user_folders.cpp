@@ -1,6 +1,6 @@
 #include "user_folders.h"
 
-#include "console_log.h"
+#include "log_categories.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,8 +45,8 @@ QString orvaneUserFolderIn(const QString &documentsDir, const QString &folderNam
                 throw UserFileError(QStringLiteral("folder not writable: ") + real);
             return real;
         } catch (const UserFileError &error) {
-            consoleLog(QStringLiteral("orvaneUserFolder: real Documents not writable (") + error.message()
-                       + QStringLiteral("), using container"));
+            qCInfo(lcFiles).noquote() << QStringLiteral("orvaneUserFolder: real Documents not writable (") + error.message()
+                                         + QStringLiteral("), using container");
         }
     }
     const QString fallback = documentsDir + QStringLiteral("/") + folderName;
@@ -117,7 +117,7 @@ QString saveFilesToOrvaneMediaNow(const QList<MediaAttachment> &attachments, qin
     try {
         media = orvaneUserFolderNow(kOrvaneMediaFolder);
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("saveFilesToOrvaneMedia: no media folder: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcFiles).noquote() << QStringLiteral("saveFilesToOrvaneMedia: no media folder: ") + QString::fromUtf8(error.what());
         return QString();
     }
     QStringList paths;
@@ -127,8 +127,8 @@ QString saveFilesToOrvaneMediaNow(const QList<MediaAttachment> &attachments, qin
         try {
             paths.append(copyAttachment(media, attachment, chatId));
         } catch (const std::exception &error) {
-            consoleLog(QStringLiteral("saveFilesToOrvaneMedia: skipped ") + attachment.name + QStringLiteral(": ")
-                       + QString::fromUtf8(error.what()));
+            qCInfo(lcFiles).noquote() << QStringLiteral("saveFilesToOrvaneMedia: skipped ") + attachment.name + QStringLiteral(": ")
+                                         + QString::fromUtf8(error.what());
         }
     }
     return paths.join(QLatin1Char('\n'));

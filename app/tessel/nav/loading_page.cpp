@@ -77,7 +77,7 @@ void TsLoadingSpinner::showEvent(QShowEvent *event)
     m_turn = new QVariantAnimation(this);
     m_turn->setStartValue(0.0);
     m_turn->setEndValue(360.0);
-    m_turn->setDuration(1000);
+    m_turn->setDuration(appTimings().spinnerTurnMs);
     m_turn->setLoopCount(-1);
     connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_angle = value.toReal();

@@ -1,6 +1,6 @@
 #include "serialization_util.h"
 
-#include "console_log.h"
+#include "log_categories.h"
 
 #include <exception>
 
@@ -11,7 +11,7 @@ std::optional<QString> convert(const QString &failurePrefix, const std::optional
     try {
         return param;
     } catch (const std::exception &error) {
-        consoleLog(failurePrefix + QString::fromUtf8(error.what()));
+        qCInfo(lcUi).noquote() << failurePrefix + QString::fromUtf8(error.what());
         return std::nullopt;
     }
 }

@@ -1,9 +1,10 @@
 #include "json_path.h"
 
+#include "log_categories.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QtDebug>
 
 namespace {
 
@@ -131,7 +132,7 @@ std::optional<QJsonValue> getJsonField(const QJsonValue &json, const QString &pa
         return std::nullopt;
     const auto steps = parsePath(path);
     if (!steps) {
-        qWarning().noquote() << "getJsonField: unreadable path" << path;
+        qCWarning(lcUi).noquote() << "getJsonField: unreadable path" << path;
         return std::nullopt;
     }
     QList<QJsonValue> nodes{json};

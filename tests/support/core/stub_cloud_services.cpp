@@ -6,11 +6,6 @@
 
 namespace {
 
-IdentityError unavailable()
-{
-    return IdentityError(QStringLiteral("unavailable"), QStringLiteral("The stub identity service does nothing."));
-}
-
 class FailingDocumentClient : public DocumentClient
 {
 public:
@@ -29,54 +24,14 @@ private:
 
 } // namespace
 
-QCoro::Task<void> StubIdentityClient::restoreSession()
-{
-    co_return;
-}
-
-QCoro::Task<IdentityUser> StubIdentityClient::signInWithEmailAndPassword(QString, QString)
-{
-    throw unavailable();
-    co_return {};
-}
-
-QCoro::Task<IdentityUser> StubIdentityClient::createUserWithEmailAndPassword(QString, QString)
-{
-    throw unavailable();
-    co_return {};
-}
-
-QCoro::Task<void> StubIdentityClient::sendPasswordResetEmail(QString)
-{
-    throw unavailable();
-    co_return;
-}
-
-QCoro::Task<void> StubIdentityClient::sendEmailVerification()
-{
-    throw unavailable();
-    co_return;
-}
-
-QCoro::Task<IdentityUser> StubIdentityClient::reloadCurrentUser()
-{
-    throw unavailable();
-    co_return {};
-}
-
-QCoro::Task<QString> StubIdentityClient::idToken(bool)
-{
-    throw unavailable();
-    co_return {};
-}
-
-StubIdentityClient &registerStubCloudServices()
+ScriptedIdentityClient &registerStubCloudServices()
 {
     AppConfig config;
     config.projectId = QStringLiteral("orvane-test");
     setBundledAppConfig(config);
-    auto identity = std::make_unique<StubIdentityClient>();
-    StubIdentityClient &stub = *identity;
+    auto identity = std::make_unique<ScriptedIdentityClient>();
+    identity->announcesRestoredSession = false;
+    ScriptedIdentityClient &stub = *identity;
     PlatformServices::setIdentity(std::move(identity));
     PlatformServices::setDocuments(std::make_unique<FailingDocumentClient>());
     return stub;

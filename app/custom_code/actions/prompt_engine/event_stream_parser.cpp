@@ -55,6 +55,10 @@ int EventStreamParser::feed(QByteArrayView bytes, bool overCap)
         if (!nextCr || nextCr < p)
             nextCr = find(p, '\r');
         const char *eol = std::min(nextLf, nextCr);
+        if (m_partial.size() + (eol - p) > kMaxLineBytes) {
+            lineTooLong();
+            break;
+        }
         if (eol == end) {
             m_partial.append(p, end - p);
             break;
@@ -76,6 +80,13 @@ int EventStreamParser::feed(QByteArrayView bytes, bool overCap)
         }
     }
     return lines;
+}
+
+void EventStreamParser::lineTooLong()
+{
+    m_result.error = lineTooLongText();
+    m_stopped = true;
+    m_partial = QByteArray();
 }
 
 int EventStreamParser::finish(bool overCap)

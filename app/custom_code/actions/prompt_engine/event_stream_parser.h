@@ -28,6 +28,10 @@ class EventStreamParser
 public:
     static QString abandonedText() { return QStringLiteral("No answer after 10 minutes - stream abandoned"); }
     static QString streamErrorText() { return QStringLiteral("Stream error"); }
+    // A line longer than this ends the stream with lineTooLongText(): an unfinished line
+    // is kept whole until it ends, so without a bound a reply could fill the memory.
+    static constexpr qsizetype kMaxLineBytes = 8 * 1024 * 1024;
+    static QString lineTooLongText() { return QStringLiteral("The reply stream holds a line longer than 8 MiB"); }
 
     // Feeds the next bytes. When `overCap` is set, the first line that completes ends
     // the stream with abandonedText() before it is looked at. Returns how many lines
@@ -36,7 +40,8 @@ public:
     // The stream ended: an unterminated last line counts as a line.
     int finish(bool overCap = false);
 
-    // Reading is over: "[DONE]", an error event, the time cap or malformed UTF-8.
+    // Reading is over: "[DONE]", an error event, the time cap, a line past its bound or
+    // malformed UTF-8.
     bool stopped() const { return m_stopped; }
     // The stream held bytes that are not UTF-8.
     bool malformed() const { return m_malformed; }
@@ -48,6 +53,7 @@ private:
     void line(QByteArrayView line, bool overCap);
     void payload(const QJsonObject &event);
     void fail(const QJsonValue &error);
+    void lineTooLong();
 
     StreamResult m_result;
     QByteArray m_partial;     // the unfinished line carried over from earlier pieces

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "custom_code/actions/prompt_engine/event_stream_parser.h"
+#include "http_call.h"
 
 #include <QJsonObject>
-#include <QNetworkRequest>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -34,13 +34,14 @@ private:
 // `timeout` bounds the wait for the reply headers and every gap between two lines;
 // a line arriving after appTimings().streamCapMs ends the call with an error result.
 // Completes with a result (whose `error` is set for a non-200 status, an error event or
-// the cap) or throws StreamFailure. Each call uses a network client of its own.
+// the cap) or throws StreamFailure. The request goes out through HttpCall's streamed
+// mode; the wait for news of the reply is its HttpStream::news().
 QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout);
 
-// The POST of a chat-completions request to the model-routing service with the headers
-// it expects, the bearer key among them; `streamed` asks for an event stream. Redirects
-// are never followed. The caller checks the address with refuseUnlessPermitted().
-QNetworkRequest chatCompletionsRequest(const QString &apiKey, bool streamed);
+// The POST of the chat-completions request `body` to the model-routing service with the
+// headers it expects, the bearer key among them; `streamed` asks for an event stream.
+// The caller checks the address with refuseUnlessPermitted() before sending it.
+HttpCall chatCompletionsCall(const QString &apiKey, const QJsonObject &body, bool streamed);
 
 // Throws StreamFailure (Refused) for an address the key must not travel to: anything
 // but https, except plain http to this machine.

@@ -4,12 +4,12 @@
 #include "app_timings.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "backend/sqlite/sqlite_queries.h"
-#include "console_log.h"
 #include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/actions/prompt_engine/message_stamp.h"
 #include "custom_code/actions/prompt_engine/model_call.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
+#include "log_categories.h"
 
 #include <QSet>
 
@@ -43,7 +43,7 @@ QString storeFallbackTitle(qint64 chatId, const QString &promptText)
         }
         return fallback;
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("v35 first title failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("v35 first title failed: ") + QString::fromUtf8(error.what());
         return {};
     }
 }
@@ -53,7 +53,7 @@ bool stillOnRunDatabase(quint64 epoch)
 {
     if (SQLiteManager::databaseEpoch() == epoch)
         return true;
-    consoleLog(QStringLiteral("Prompt run stopped: the user changed while it was starting"));
+    qCInfo(lcEngine).noquote() << QStringLiteral("Prompt run stopped: the user changed while it was starting");
     return false;
 }
 

@@ -2,8 +2,8 @@
 
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
+#include "log_categories.h"
 #include "tessel/util/json_text.h"
 
 #include <QJsonArray>
@@ -300,7 +300,7 @@ void loadStep(Step step)
     try {
         step();
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("fireParallel masking: load failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("fireParallel masking: load failed: ") + QString::fromUtf8(error.what());
     }
 }
 
@@ -498,7 +498,7 @@ QCoro::Task<> Masker::save()
         }
         m_pending.clear();
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("fireParallel masking: save failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("fireParallel masking: save failed: ") + QString::fromUtf8(error.what());
     }
 }
 

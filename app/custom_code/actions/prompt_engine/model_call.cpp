@@ -3,7 +3,6 @@
 #include "app_state.h"
 #include "app_timings.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
 #include "custom_code/actions/prompt_engine/event_stream_reader.h"
 #include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/actions/prompt_engine/message_stamp.h"
@@ -13,13 +12,11 @@
 #include "custom_code/actions/prompt_engine/side_channel_blocks.h"
 #include "custom_code/actions/prompt_engine/usage_ledger.h"
 #include "custom_code/actions/table_files.h"
+#include "log_categories.h"
 #include "tessel/util/json_text.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
-#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 
 #include <optional>
@@ -55,7 +52,7 @@ public:
             return true;
         if (!*m_logged) {
             *m_logged = true;
-            consoleLog(QStringLiteral("Answer of %1 dropped: the user changed while it was running").arg(m_modelId));
+            qCInfo(lcEngine).noquote() << QStringLiteral("Answer of %1 dropped: the user changed while it was running").arg(m_modelId);
         }
         return false;
     }
@@ -83,44 +80,34 @@ void logAttemptUsage(const ModelCall &call, const std::optional<QJsonObject> &us
         logUsage(call.modelId, *usage, call.promptId);
 }
 
-struct ManagerDeleter
-{
-    void operator()(QNetworkAccessManager *manager) const
-    {
-        for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>()) {
-            if (reply->isRunning())
-                reply->abort();
-        }
-        manager->deleteLater();
-    }
-};
-
 struct SingleReply
 {
     int status = 0;
     QByteArray body;
 };
 
-// One non-streamed request on a network client of its own; the whole reply must be in
-// within the time-out. A non-200 reply whose body does not finish in time still counts
-// as a reply with that status.
+// One non-streamed request; the whole reply must be in within the time-out. A non-200
+// reply whose body does not finish in time still counts as a reply with that status.
 QCoro::Task<SingleReply> postForSingleReply(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
 {
-    const QNetworkRequest request = chatCompletionsRequest(apiKey, false);
-    refuseUnlessPermitted(request.url());
-    std::unique_ptr<QNetworkAccessManager, ManagerDeleter> manager(new QNetworkAccessManager);
-    QNetworkReply *reply = manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    const bool finished = co_await qCoro(reply).waitForFinished(timeout);
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!finished) {
-        if (status.isValid() && status.toInt() != 200)
-            co_return SingleReply{status.toInt(), {}};
+    HttpCall call = chatCompletionsCall(apiKey, body, false);
+    refuseUnlessPermitted(call.url());
+    const HttpExchange reply = co_await call.timeout(timeout).send();
+    switch (reply.outcome) {
+    case HttpExchange::Outcome::Finished:
+        co_return SingleReply{reply.status, reply.body};
+    case HttpExchange::Outcome::TimedOut:
+        if (reply.status != 0 && reply.status != 200)
+            co_return SingleReply{reply.status, {}};
         throw StreamFailure(StreamFailure::Kind::Timeout,
                             QStringLiteral("No complete reply within %1 ms").arg(timeout.count()));
+    case HttpExchange::Outcome::TooLarge:
+        throw std::runtime_error(reply.errorString.toStdString());
+    case HttpExchange::Outcome::NetworkError:
+    case HttpExchange::Outcome::Abandoned:
+        break;
     }
-    if (!status.isValid() || (status.toInt() == 200 && reply->error() != QNetworkReply::NoError))
-        throw StreamFailure(StreamFailure::Kind::Connection, reply->errorString());
-    co_return SingleReply{status.toInt(), reply->readAll()};
+    throw StreamFailure(StreamFailure::Kind::Connection, reply.errorString);
 }
 
 // The answer of a single reply with status 200.
@@ -445,7 +432,7 @@ void finishModelCallWithError(const ModelCall &call, const QString &error, bool 
     try {
         writeErrorEnding(call, error, writeRow);
     } catch (const std::exception &failure) {
-        consoleLog(QStringLiteral("_executeSingleModelCall failed: ") + QString::fromUtf8(failure.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("_executeSingleModelCall failed: ") + QString::fromUtf8(failure.what());
     }
 }
 

@@ -1,11 +1,11 @@
 #include "model_catalogue.h"
 
+#include "app_preferences.h"
 #include "app_state.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
-#include "backend/custom_cloud_functions/call_failure_text.h"
-#include "console_log.h"
 #include "custom_code/actions/prompt_engine/platform_slots.h"
 #include "functions_error.h"
+#include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "tessel/util/json_text.h"
@@ -42,7 +42,7 @@ std::optional<QString> firstIdWithPrefix(const QList<QJsonObject> &catalogue, co
 // The stored picks object, or an empty one when the text is absent, empty or no object.
 QJsonObject readPicks(const PreferencesStore &prefs)
 {
-    const std::optional<QString> text = prefs.getString(kUserPickedModelsKey);
+    const std::optional<QString> text = AppPreferences::pickedModels.read(prefs);
     if (!text || text->isEmpty())
         return {};
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
@@ -51,8 +51,19 @@ QJsonObject readPicks(const PreferencesStore &prefs)
 
 bool writePicks(PreferencesStore &prefs, const QJsonObject &picks)
 {
-    return prefs.setString(kUserPickedModelsKey,
-                           QString::fromUtf8(QJsonDocument(picks).toJson(QJsonDocument::Compact)));
+    return AppPreferences::pickedModels.write(prefs, QString::fromUtf8(QJsonDocument(picks).toJson(QJsonDocument::Compact)));
+}
+
+// A function's reply body never reaches the console: a failed call is told by its code
+// and, for an HTTP failure, its status.
+QString describe(const std::exception &error)
+{
+    if (const auto *functionsError = dynamic_cast<const FunctionsError *>(&error)) {
+        if (functionsError->httpStatus() > 0)
+            return functionsError->code() + QStringLiteral(": HTTP %1").arg(functionsError->httpStatus());
+        return functionsError->code();
+    }
+    return QString::fromUtf8(error.what());
 }
 
 ZdrModelsFetcher &zdrFetcher()
@@ -77,7 +88,7 @@ QCoro::Task<void> buildDynamicSelectedModels()
         prefs = &PlatformServices::preferences();
         picks = readPicks(*prefs);
     } else {
-        consoleLog(QStringLiteral("buildDynamicSelectedModels: could not read picks: no preferences store"));
+        qCInfo(lcEngine).noquote() << QStringLiteral("buildDynamicSelectedModels: could not read picks: no preferences store");
     }
 
     const QStringList current = state.selectedModels;
@@ -120,14 +131,14 @@ QCoro::Task<void> rememberPickedModel(qint64 slotIndex, QString modelId)
     if (slotIndex < 0 || slotIndex >= platformSlotCount || id.isEmpty())
         co_return;
     if (!PlatformServices::hasPreferences()) {
-        consoleLog(QStringLiteral("rememberPickedModel failed: no preferences store"));
+        qCInfo(lcEngine).noquote() << QStringLiteral("rememberPickedModel failed: no preferences store");
         co_return;
     }
     PreferencesStore &prefs = PlatformServices::preferences();
     QJsonObject picks = readPicks(prefs);
     picks.insert(QString::number(slotIndex), id);
     if (!writePicks(prefs, picks))
-        consoleLog(QStringLiteral("rememberPickedModel failed: the preferences could not be written"));
+        qCInfo(lcEngine).noquote() << QStringLiteral("rememberPickedModel failed: the preferences could not be written");
 }
 
 QList<QJsonObject> filterCuratedModels(const QList<QJsonObject> &catalogue, const QString &platformName,
@@ -234,10 +245,10 @@ QCoro::Task<int> loadHonestZdrModelIds()
         }
     } catch (const std::exception &error) {
         ids.clear();
-        consoleLog(QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: ") + describeCallFailure(error));
+        qCInfo(lcEngine).noquote() << QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: ") + describe(error);
     } catch (...) {
         ids.clear();
-        consoleLog(QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: unknown error"));
+        qCInfo(lcEngine).noquote() << QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: unknown error");
     }
     TsAppState &state = TsAppState::instance();
     state.update([&state, ids] { state.zdrModelIds = ids; });

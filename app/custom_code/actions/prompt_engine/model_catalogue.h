@@ -12,10 +12,6 @@
 
 namespace PromptEngine {
 
-// Preferences key of the per-slot model picks: a JSON object text, slot index in
-// decimal -> picked model id.
-inline const QString kUserPickedModelsKey = QStringLiteral("orvane_user_picked_models");
-
 // Resolves all sixteen slots from the catalogue in TsAppState::aiModelList: the
 // remembered pick, else the slot's preferred id, else the vendor's first catalogue id,
 // else the slot's current model. Stale picks are dropped from the preference. Sets

@@ -1,9 +1,9 @@
 #include "request_assembly.h"
 
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
 #include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
+#include "log_categories.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -280,7 +280,7 @@ MemoryBlock loadMemoryBlock(qint64 currentProjectId)
         block.text += projectPart;
     } catch (const std::exception &error) {
         block.text.clear();
-        consoleLog(QStringLiteral("fireParallel memory block failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("fireParallel memory block failed: ") + QString::fromUtf8(error.what());
     }
     return block;
 }

@@ -1,7 +1,7 @@
 #include "side_channel_blocks.h"
 
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
+#include "log_categories.h"
 
 #include <QRegularExpression>
 
@@ -188,8 +188,8 @@ void applyFactEdits(const QSet<qint64> &editableFactIds, const QStringList &fact
             if (applyFactCommand(parseFactCommand(line), editableFactIds, projectId))
                 ++changes;
         } catch (const std::exception &error) {
-            consoleLog(QStringLiteral("v35 fact edit failed for \"") + line + QStringLiteral("\": ")
-                       + QString::fromUtf8(error.what()));
+            qCInfo(lcEngine).noquote() << QStringLiteral("v35 fact edit failed for \"") + line + QStringLiteral("\": ")
+                                          + QString::fromUtf8(error.what());
         }
     }
     if (changes == 0)
@@ -200,7 +200,7 @@ void applyFactEdits(const QSet<qint64> &editableFactIds, const QStringList &fact
     } catch (const std::exception &) {
         // The facts are written; a project that keeps its old time is harmless.
     }
-    consoleLog(QStringLiteral("v35: applied %1 fact change(s) to project %2").arg(changes).arg(projectId));
+    qCInfo(lcEngine).noquote() << QStringLiteral("v35: applied %1 fact change(s) to project %2").arg(changes).arg(projectId);
 }
 
 void applyChatTitle(qint64 chatId, const QString &fallbackTitle, const QString &proposedTitle)
@@ -213,7 +213,7 @@ void applyChatTitle(qint64 chatId, const QString &fallbackTitle, const QString &
             QStringLiteral("UPDATE chats SET title = ?, updated_at = CURRENT_TIMESTAMP WHERE id = ? AND title = ?;"),
             {title, chatId, fallbackTitle});
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("v35 chat title failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("v35 chat title failed: ") + QString::fromUtf8(error.what());
     }
 }
 

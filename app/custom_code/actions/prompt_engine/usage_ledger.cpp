@@ -1,9 +1,9 @@
 #include "usage_ledger.h"
 
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
 #include "custom_code/actions/prompt_engine/message_stamp.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
+#include "log_categories.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -169,11 +169,11 @@ void logUsage(const QString &modelId, const QJsonValue &usage, qint64 promptId, 
                 insertRow();
             }
         }
-        consoleLog(QStringLiteral("ORVANE usage: ") + modelId + QStringLiteral(" $") + numberText(cost)
-                   + QStringLiteral(" in=") + QString::number(promptTokens) + QStringLiteral(" out=")
-                   + QString::number(completionTokens) + QStringLiteral(" cached=") + QString::number(cachedTokens));
+        qCInfo(lcEngine).noquote() << QStringLiteral("ORVANE usage: ") + modelId + QStringLiteral(" $") + numberText(cost)
+                                      + QStringLiteral(" in=") + QString::number(promptTokens) + QStringLiteral(" out=")
+                                      + QString::number(completionTokens) + QStringLiteral(" cached=") + QString::number(cachedTokens);
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("ORVANE usage log failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("ORVANE usage log failed: ") + QString::fromUtf8(error.what());
     }
 }
 

@@ -1,0 +1,267 @@
+#include "http_call.h"
+
+#include "app_config.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <stdexcept>
+
+namespace {
+
+const QString &refusedText()
+{
+    static const QString text = QStringLiteral("only https addresses (or plain http on this machine) are allowed");
+    return text;
+}
+
+// The connection itself failed (as opposed to an HTTP error status).
+bool transportFailed(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || error == QNetworkReply::ProtocolFailure;
+}
+
+QCoro::Task<HttpExchange> exchangeWhole(HttpCall call)
+{
+    HttpExchange result;
+    if (!isPermittedServiceUrl(call.url())) {
+        result.errorString = refusedText();
+        co_return result;
+    }
+    const std::unique_ptr<HttpStream> stream = call.openStream();
+    qint64 received = 0;
+    bool cutShort = false; // an error body reached its bound; the rest is not waited for
+    for (;;) {
+        if (stream->abandoned()) {
+            result.outcome = HttpExchange::Outcome::Abandoned;
+            result.errorString = stream->failureText();
+            co_return result;
+        }
+        if (stream->bytesAvailable() > 0) {
+            const std::optional<int> status = stream->status();
+            const bool errorBody = status && (*status < 200 || *status >= 300);
+            const qint64 room = (errorBody ? kMaxErrorBodyBytes : kMaxReplyBytes) - result.body.size();
+            const QByteArray bytes = stream->read(std::min(std::max<qint64>(room, 0) + 1, stream->bytesAvailable()));
+            received += bytes.size();
+            result.body += bytes.first(std::min<qint64>(bytes.size(), std::max<qint64>(room, 0)));
+            if (bytes.size() > room) {
+                result.status = status.value_or(0);
+                if (!errorBody) {
+                    stream->abort();
+                    result.body.clear();
+                    result.outcome = HttpExchange::Outcome::TooLarge;
+                    result.errorString = QStringLiteral("The reply is larger than %1 MiB").arg(kMaxReplyBytes >> 20);
+                    co_return result;
+                }
+                cutShort = true;
+                stream->abort();
+                break;
+            }
+        }
+        if (stream->isFinished() && stream->bytesAvailable() == 0)
+            break;
+        if (stream->timedOut()) {
+            stream->abort();
+            result.outcome = HttpExchange::Outcome::TimedOut;
+            result.status = stream->status().value_or(0);
+            result.errorString = QStringLiteral("no reply within %1 ms").arg(call.timeoutLength().count());
+            co_return result;
+        }
+        co_await stream->news();
+    }
+    const std::optional<int> status = stream->status();
+    const bool success = status && *status >= 200 && *status < 300;
+    if (status && *status > 0 && (cutShort || !success || stream->complete(received))) {
+        // A failure status decides even when its body broke off; only a whole body is kept.
+        if (!cutShort && !stream->complete(received))
+            result.body.clear();
+        result.outcome = HttpExchange::Outcome::Finished;
+        result.status = *status;
+        result.contentType = stream->rawHeader("Content-Type");
+        co_return result;
+    }
+    result.body.clear();
+    result.errorString = stream->failureText();
+    co_return result;
+}
+
+} // namespace
+
+HttpCall::HttpCall(QByteArray method, QUrl url)
+    : m_method(std::move(method))
+    , m_url(std::move(url))
+{
+}
+
+HttpCall &HttpCall::header(const QByteArray &name, const QByteArray &value)
+{
+    m_headers.append({name, value});
+    return *this;
+}
+
+HttpCall &HttpCall::body(QByteArray bytes)
+{
+    m_body = std::move(bytes);
+    return *this;
+}
+
+HttpCall &HttpCall::timeout(std::chrono::milliseconds timeout)
+{
+    m_timeout = timeout;
+    return *this;
+}
+
+HttpCall &HttpCall::owner(QObject *owner)
+{
+    m_owner = owner;
+    m_hasOwner = true;
+    return *this;
+}
+
+QCoro::Task<HttpExchange> HttpCall::send() const
+{
+    return exchangeWhole(*this);
+}
+
+std::unique_ptr<HttpStream> HttpCall::openStream() const
+{
+    if (!isPermittedServiceUrl(m_url))
+        throw std::invalid_argument(refusedText().toStdString());
+    return std::unique_ptr<HttpStream>(new HttpStream(*this));
+}
+
+void HttpStream::LaterDeleter::operator()(QObject *object) const
+{
+    object->deleteLater();
+}
+
+HttpStream::HttpStream(const HttpCall &call)
+{
+    QNetworkRequest request(call.m_url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (const auto &[name, value] : call.m_headers)
+        request.setRawHeader(name, value);
+
+    // A manager per request: a shared one runs only six requests per host at once.
+    m_manager.reset(new QNetworkAccessManager);
+    m_manager->setStrictTransportSecurityEnabled(false);
+    m_reply = m_manager->sendCustomRequest(request, call.m_method, call.m_body);
+
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { wake(); });
+    connect(m_reply, &QIODevice::readyRead, this, [this] { wake(); });
+    connect(m_reply, &QNetworkReply::finished, this, [this] { wake(); });
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        wake();
+    });
+    restartDeadline(call.m_timeout);
+
+    if (call.m_hasOwner) {
+        const auto abandon = [this] {
+            m_abandoned = true;
+            abort();
+            wake();
+        };
+        if (call.m_owner)
+            connect(call.m_owner, &QObject::destroyed, this, abandon);
+        else
+            abandon();
+    }
+}
+
+HttpStream::~HttpStream()
+{
+    m_waiter = {};
+    m_reply->disconnect(this);
+    abort();
+}
+
+void HttpStream::restartDeadline(std::chrono::milliseconds timeout)
+{
+    m_timedOut = false;
+    m_deadline.start(timeout);
+}
+
+std::optional<int> HttpStream::status() const
+{
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? std::optional(status.toInt()) : std::nullopt;
+}
+
+QByteArray HttpStream::rawHeader(const QByteArray &name) const
+{
+    return m_reply->rawHeader(name);
+}
+
+qint64 HttpStream::bytesAvailable() const
+{
+    return m_reply->bytesAvailable();
+}
+
+QByteArray HttpStream::read(qint64 maxBytes)
+{
+    return m_reply->read(maxBytes);
+}
+
+QByteArray HttpStream::readAll()
+{
+    return m_reply->readAll();
+}
+
+bool HttpStream::isFinished() const
+{
+    return m_reply->isFinished();
+}
+
+bool HttpStream::complete(qint64 receivedBytes) const
+{
+    // Qt may end a reply whose connection broke mid-body without an error; where the
+    // length is known, the count of received bytes tells.
+    if (transportFailed(m_reply->error()) || m_abandoned)
+        return false;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!length.isValid() || !(encoding.isEmpty() || encoding == "identity"))
+        return true;
+    return receivedBytes >= length.toLongLong();
+}
+
+QString HttpStream::failureText() const
+{
+    if (m_abandoned)
+        return QStringLiteral("the request was abandoned");
+    return m_reply->error() == QNetworkReply::NoError
+               ? QStringLiteral("The connection closed before the reply was complete")
+               : m_reply->errorString();
+}
+
+void HttpStream::abort()
+{
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
+}
+
+void HttpStream::wake()
+{
+    m_pending = true;
+    if (m_waiter && !m_resumeQueued) {
+        m_resumeQueued = true;
+        // Queued on the application object, so that the coroutine, which may end and
+        // destroy this stream, never runs inside an event delivered to the stream itself.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [stream = QPointer<HttpStream>(this)] {
+            if (!stream)
+                return;
+            stream->m_resumeQueued = false;
+            if (auto waiter = std::exchange(stream->m_waiter, {}))
+                waiter.resume();
+        }, Qt::QueuedConnection);
+    }
+}
