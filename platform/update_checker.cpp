@@ -1,7 +1,8 @@
 #include "update_checker.h"
 
 #include "app_config.h"
-#include "network_policy.h"
+#include "app_config.h"
+#include "http_call.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -53,7 +54,8 @@ QCoro::Task<void> FeedUpdateChecker::checkForUpdates(bool inForeground)
 QCoro::Task<void> FeedUpdateChecker::readFeed()
 {
     QPointer<FeedUpdateChecker> self(this);
-    const HttpExchange reply = co_await sendHttpRequest("GET", QNetworkRequest(m_feedUrl), QByteArray(), m_readTimeout);
+    const HttpCall call = HttpCall("GET", m_feedUrl).timeout(m_readTimeout).owner(this);
+    const HttpExchange reply = co_await call.send();
     if (!self)
         co_return;
     const auto done = qScopeGuard([self] {

@@ -107,7 +107,8 @@ private slots:
             m_cloud->documentsBaseUrl(), FakeCloudFixture::projectId(), []() -> QCoro::Task<QString> {
                 co_return FakeCloudFixture::testToken(
                     PlatformServices::identity().currentUser().value_or(IdentityUser{}).uid);
-            }));
+            },
+            std::chrono::milliseconds(30000), std::chrono::milliseconds(50)));
         setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(m_cloud->functionsUrl()));
         TsAppState::instance().resetToDefaultsForTesting();
         putUser(kSolo, QStringLiteral("orvane_solo"), QString(), 0);

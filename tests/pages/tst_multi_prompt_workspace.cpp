@@ -145,7 +145,7 @@ private slots:
         QVERIFY(!veilguard->isChecked());
         veilguard->click();
         QVERIFY(TsAppState::instance().isPrivacyModeEnabled());
-        QCOMPARE(PlatformServices::preferences().getBool(TsAppState::privacyModeKey()), std::optional<bool>(true));
+        QCOMPARE(PlatformServices::preferences().getBool(QStringLiteral("ts_isPrivacyModeEnabled")), std::optional<bool>(true));
         MultiPromptWorkspace second;
         QVERIFY(second.findChild<QAbstractButton *>(QStringLiteral("veilguardSwitch"))->isChecked());
     }

@@ -5,7 +5,7 @@
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/schema/users_record.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
+#include "log_categories.h"
 #include "custom_code/actions/prompt_engine/fan_out.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
 #include "custom_code/actions/stores/projects_store.h"
@@ -152,7 +152,7 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
     const std::optional<QJsonValue> keyData = co_await callKeyFunction(keyCall, QJsonObject());
     if (SQLiteManager::databaseEpoch() != epoch) {
         // The user changed while the key was fetched: nothing of this send belongs to the new one.
-        consoleLog(QStringLiteral("send dropped: the user changed while the key was fetched"));
+        qCInfo(lcEngine).noquote() << (QStringLiteral("send dropped: the user changed while the key was fetched"));
         steps.stopIdle();
         co_return;
     }
@@ -242,7 +242,7 @@ QCoro::Task<> sendPrompt(std::shared_ptr<MultiPromptWorkspaceModel> model, QPoin
     try {
         co_await sendAfterAccepted(steps);
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("send failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcEngine).noquote() << (QStringLiteral("send failed: ") + QString::fromUtf8(error.what()));
         model->sendStatus = kIdle;
         if (model->textController && model->textController->toPlainText().isEmpty())
             model->textController->setPlainText(model->promptText);

@@ -26,7 +26,6 @@ QJsonObject WorkspaceSession::soloUser(double balance)
 WorkspaceSession::WorkspaceSession(const QJsonObject &userFields)
 {
     appTimings() = AppTimings();
-    appTimings().documentPollMs = 50;
     appTimings().noUserEventHoldMs = 10;
     appTimings().launchGapMs = 5;
     m_env = std::make_unique<TestEnvironment>();
@@ -37,7 +36,8 @@ WorkspaceSession::WorkspaceSession(const QJsonObject &userFields)
     PlatformServices::setDocuments(std::make_unique<DocumentRestClient>(
         m_cloud->documentsBaseUrl(), FakeCloudFixture::projectId(), []() -> QCoro::Task<QString> {
             co_return FakeCloudFixture::testToken(PlatformServices::identity().currentUser().value_or(IdentityUser{}).uid);
-        }));
+        },
+        std::chrono::milliseconds(30000), std::chrono::milliseconds(50)));
     setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(m_cloud->functionsUrl()));
     TsAppState::instance().resetToDefaultsForTesting();
     TsAppState::instance().initializePersistedState();

@@ -1,7 +1,7 @@
 #include "export_chat_to_pdfs.h"
 
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
+#include "log_categories.h"
 #include "custom_code/actions/pdf_export/pdf_document.h"
 #include "custom_code/actions/user_folders.h"
 
@@ -127,7 +127,7 @@ QCoro::Task<QString> exportChatToPdfs(qint64 chatId, QString title)
         }
         co_return chatFolder;
     } catch (const std::exception &error) {
-        consoleLog(QStringLiteral("PDF export failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcFiles).noquote() << (QStringLiteral("PDF export failed: ") + QString::fromUtf8(error.what()));
     }
     co_return QString();
 }

@@ -2,7 +2,7 @@
 
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "console_log.h"
+#include "log_categories.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ const QString kCreateMaskWords = QStringLiteral(
 
 void logFailure(const char *action, const std::exception &error)
 {
-    consoleLog(QString::fromLatin1(action) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
+    qCInfo(lcEngine).noquote() << (QString::fromLatin1(action) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
 }
 
 void showMemory(bool enabled, const QString &text)
