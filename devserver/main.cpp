@@ -82,6 +82,7 @@ int main(int argc, char *argv[])
         std::printf("demo account: %s\n", qPrintable(email));
     }
     server.mount(IdentityService::defaultPrefix(), identity);
+    server.mount(fakecloud::TokenService::defaultPrefix(), std::make_shared<fakecloud::TokenService>(identity));
     // The project of assets/config/orvane.dev.json.
     const QString projectId = QStringLiteral("orvane-dev");
     auto documents = std::make_shared<fakecloud::DocumentsService>(projectId, fakecloud::identityUidResolver(identity));
@@ -89,7 +90,6 @@ int main(int argc, char *argv[])
         std::make_shared<fakecloud::FunctionsService>(projectId, documents, fakecloud::identityUidResolver(identity));
     server.mount(fakecloud::DocumentsService::defaultPrefix(), documents);
     server.mount(fakecloud::FunctionsService::defaultPrefix(), functions);
-    server.mount(fakecloud::MediaService::defaultPrefix(), std::make_shared<fakecloud::MediaService>());
     const fakecloud::BillingCloud billing = fakecloud::installBilling(server, documents, *functions, *modelRouting, identity);
     billing.state->setCheckoutPrinter([](const QString &pageUrl) {
         std::printf("checkout page: %s\n", qPrintable(pageUrl));
@@ -101,6 +101,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(newestVersionOption))
         updateFeed->setNewestVersion(parser.value(newestVersionOption), parser.value(newestPageOption));
     server.mount(fakecloud::UpdateFeedService::defaultPrefix(), updateFeed);
+    server.mount(fakecloud::MediaService::defaultPrefix(), std::make_shared<fakecloud::MediaService>());
     // Some demo models keep no data, so the demo shows both privacy states.
     functions->setZdrModelIds(demoModels->zdrModelIds());
     if (!demoUid.isEmpty()) {

@@ -13,9 +13,9 @@
 #include "orvane_windows/windows_firebase_functions.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "update_checker.h"
 #include "tessel/file_dialog_picker.h"
 #include "tessel/tessel_video_player.h"
-#include "update_checker.h"
 #include "url_opener.h"
 
 #include <QApplication>

@@ -34,11 +34,11 @@ public:
     static void setDocuments(std::unique_ptr<DocumentClient> client);
     static bool hasDocuments();
 
-    static FilePicker &filePicker();
-    static void setFilePicker(std::unique_ptr<FilePicker> picker);
     static UpdateChecker &updateChecker();
     static void setUpdateChecker(std::unique_ptr<UpdateChecker> checker);
     static bool hasUpdateChecker();
+    static FilePicker &filePicker();
+    static void setFilePicker(std::unique_ptr<FilePicker> picker);
 
     // Drops every registered implementation (tests use it between cases).
     static void reset();

@@ -1,10 +1,9 @@
 #include "update_checker.h"
 
 #include "app_config.h"
-#include "app_config.h"
 #include "http_call.h"
+#include "log_categories.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
@@ -12,10 +11,6 @@
 #include <QXmlStreamReader>
 
 #include <stdexcept>
-
-namespace {
-Q_LOGGING_CATEGORY(lcUpdates, "orvane.updates")
-} // namespace
 
 FeedUpdateChecker::FeedUpdateChecker(QString runningVersion, std::chrono::milliseconds readTimeout, QObject *parent)
     : UpdateChecker(parent)
@@ -54,8 +49,7 @@ QCoro::Task<void> FeedUpdateChecker::checkForUpdates(bool inForeground)
 QCoro::Task<void> FeedUpdateChecker::readFeed()
 {
     QPointer<FeedUpdateChecker> self(this);
-    const HttpCall call = HttpCall("GET", m_feedUrl).timeout(m_readTimeout).owner(this);
-    const HttpExchange reply = co_await call.send();
+    const HttpExchange reply = co_await HttpCall("GET", m_feedUrl).timeout(m_readTimeout).owner(this).send();
     if (!self)
         co_return;
     const auto done = qScopeGuard([self] {
@@ -63,7 +57,7 @@ QCoro::Task<void> FeedUpdateChecker::readFeed()
             emit self->feedRead();
     });
     if (!reply.ok()) {
-        qCInfo(lcUpdates).noquote() << QStringLiteral("update feed not read: %1")
+        qCInfo(lcNet).noquote() << QStringLiteral("update feed not read: %1")
                                            .arg(reply.outcome == HttpExchange::Outcome::Finished
                                                     ? QStringLiteral("HTTP %1").arg(reply.status)
                                                     : reply.errorString);

@@ -20,5 +20,5 @@ QCoro::Task<> runGuardedPress(QPointer<QWidget> button, AsyncPressHandler handle
     if (button)
         setLoading(false);
     if (!failure.isNull())
-        qCInfo(lcUi).noquote() << (what + QStringLiteral(" press failed: ") + failure);
+        qCInfo(lcUi).noquote() << what + QStringLiteral(" press failed: ") + failure;
 }

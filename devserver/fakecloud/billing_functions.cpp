@@ -53,13 +53,22 @@ QString BillingFunctions::checkoutPageUrl(const HttpRequest &request)
     return QStringLiteral("http://") + QString::fromLatin1(host) + QStringLiteral("/checkout/{id}");
 }
 
+namespace {
+const QStringList kBillingCallables{QStringLiteral("claimStarterCredit"),  QStringLiteral("refreshMyBalance"),
+                                    QStringLiteral("createCreditCheckoutSession"), QStringLiteral("mintProvisionedKey"),
+                                    QStringLiteral("getMyCompanyVault"),   QStringLiteral("getDecryptedSessionKey"),
+                                    QStringLiteral("deleteMyAccount")};
+} // namespace
+
+bool BillingFunctions::provides(const QString &name) const
+{
+    return kBillingCallables.contains(name);
+}
+
 std::optional<ReplyScript> BillingFunctions::call(const QString &name, const QString &uid, const QJsonValue &data,
                                                   const HttpRequest &request)
 {
-    static const QStringList names{QStringLiteral("claimStarterCredit"),  QStringLiteral("refreshMyBalance"),
-                                   QStringLiteral("createCreditCheckoutSession"), QStringLiteral("mintProvisionedKey"),
-                                   QStringLiteral("getMyCompanyVault"),   QStringLiteral("getDecryptedSessionKey"),
-                                   QStringLiteral("deleteMyAccount")};
+    const QStringList &names = kBillingCallables;
     if (!names.contains(name))
         return std::nullopt;
     if (uid.isEmpty())

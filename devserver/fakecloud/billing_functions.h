@@ -23,6 +23,7 @@ class BillingFunctions : public CallableGroup
 public:
     explicit BillingFunctions(std::shared_ptr<BillingState> state);
 
+    bool provides(const QString &name) const override;
     std::optional<ReplyScript> call(const QString &name, const QString &uid, const QJsonValue &data,
                                     const HttpRequest &request) override;
 

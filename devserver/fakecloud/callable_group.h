@@ -14,6 +14,8 @@ class CallableGroup
 {
 public:
     virtual ~CallableGroup() = default;
+    // Whether `name` is one of this group's callables.
+    virtual bool provides(const QString &name) const = 0;
     // The reply to callable `name` from the signed-in `uid` (empty: no token) with the
     // request's "data"; nothing when `name` is not one of this group's.
     virtual std::optional<ReplyScript> call(const QString &name, const QString &uid, const QJsonValue &data,

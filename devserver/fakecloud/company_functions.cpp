@@ -33,6 +33,15 @@ bool CompanyFunctions::isWellFormedKey(const QString &key)
     return form.match(key).hasMatch();
 }
 
+bool CompanyFunctions::provides(const QString &name) const
+{
+    static const QStringList names{QStringLiteral("changeCorporatePlan"), QStringLiteral("cancelCorporateSubscription"),
+                                   QStringLiteral("revokeMember"), QStringLiteral("setCompanyProvisioningKey"),
+                                   QStringLiteral("createCorporateCheckout"), QStringLiteral("listCompanyMembers"),
+                                   QStringLiteral("clearCompanyProvisioningKey")};
+    return names.contains(name);
+}
+
 std::optional<ReplyScript> CompanyFunctions::call(const QString &name, const QString &uid, const QJsonValue &data,
                                                   const HttpRequest &request)
 {

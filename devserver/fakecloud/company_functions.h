@@ -22,6 +22,7 @@ class CompanyFunctions : public CallableGroup
 public:
     explicit CompanyFunctions(std::shared_ptr<BillingState> state);
 
+    bool provides(const QString &name) const override;
     std::optional<ReplyScript> call(const QString &name, const QString &uid, const QJsonValue &data,
                                     const HttpRequest &request) override;
 

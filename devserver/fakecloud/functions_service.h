@@ -21,8 +21,9 @@ class DocumentsService;
 //                       document: "orvane_solo" and "" when it has none
 //   getZdrModels        {"modelIds": the configured list}
 // and those of the groups added (billing_functions.h, company_functions.h).
-// Any callable's reply can be set by a test; a callable without one replies 404 with a
-// plain-text body.
+// Any callable's reply can be set by a test; a callable that is neither built in nor set
+// answers 404 with an HTML page before anything else is looked at, as the real service
+// does for a function that does not exist.
 class FunctionsService : public FakeService
 {
 public:
@@ -56,6 +57,7 @@ public:
 private:
     ReplyScript serve(const HttpRequest &request, const QByteArray &subPath);
     ReplyScript builtIn(const QString &name, const QString &uid, const QJsonValue &data, const HttpRequest &request);
+    bool exists(const QString &name) const;
 
     QString m_projectId;
     std::shared_ptr<DocumentsService> m_documents;

@@ -30,9 +30,9 @@ private slots:
         QTest::newRow("account call") << t.accountCallTimeoutMs << 30000;
         QTest::newRow("document poll") << t.documentPollMs << 2000;
         QTest::newRow("secret store") << t.secretStoreTimeoutMs << 60000;
+        QTest::newRow("spinner turn") << t.spinnerTurnMs << 1000;
         QTest::newRow("company activation") << t.companyActivationMs << 600000;
         QTest::newRow("update check") << t.updateCheckIntervalMs << 86400000;
-        QTest::newRow("spinner turn") << t.spinnerTurnMs << 1000;
     }
 
     void defaults()

@@ -108,7 +108,8 @@ private slots:
                 co_return FakeCloudFixture::testToken(
                     PlatformServices::identity().currentUser().value_or(IdentityUser{}).uid);
             },
-            std::chrono::milliseconds(30000), std::chrono::milliseconds(50)));
+            std::chrono::milliseconds(appTimings().accountCallTimeoutMs),
+            std::chrono::milliseconds(appTimings().documentPollMs)));
         setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(m_cloud->functionsUrl()));
         TsAppState::instance().resetToDefaultsForTesting();
         putUser(kSolo, QStringLiteral("orvane_solo"), QString(), 0);

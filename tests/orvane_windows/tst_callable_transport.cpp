@@ -32,7 +32,8 @@ QByteArray configWithFunctionsTemplate()
 {
     return QByteArrayLiteral(
         "{\"project\": {\"projectId\": \"orvane-dev\", \"apiKey\": \"k\", \"functionsRegion\": \"europe-west1\"},"
-        " \"services\": {\"identity\": \"https://id.example\", \"documents\": \"https://docs.example\","
+        " \"services\": {\"identity\": \"https://id.example\", \"token\": \"https://token.example\","
+        " \"documents\": \"https://docs.example\","
         " \"functions\": \"https://{region}-{project}.functions.example\","
         " \"modelRouting\": \"https://models.example\", \"updates\": \"https://updates.example\","
         " \"makerWebsite\": \"https://maker.example\"}}");
@@ -153,6 +154,9 @@ private slots:
             << QByteArray(R"([{"a": {"@type": "x.UInt64Value", "value": "-5"}}, 2])") << QByteArray(R"([{"a": -5}, 2])");
         QTest::newRow("value not a number") << QByteArray(R"({"@type": "x.Int64Value", "value": "12abc"})")
                                             << QByteArray(R"("12abc")");
+        QTest::newRow("no value keeps its key as null")
+            << QByteArray(R"({"n": {"@type": "x.Int64Value"}, "l": [{"@type": "x.Int64Value"}]})")
+            << QByteArray(R"({"n": null, "l": [null]})");
         QTest::newRow("other @type stays a map") << QByteArray(R"({"@type": "x.Int32Value", "value": "3"})")
                                                  << QByteArray(R"({"@type": "x.Int32Value", "value": "3"})");
     }

@@ -30,6 +30,7 @@ public:
     QUrl modelRoutingBaseUrl() const;
     fakecloud::IdentityService &identity() { return *m_identity; }
     QUrl identityBaseUrl() const;
+    QUrl tokenBaseUrl() const;
 
     static QString projectId() { return QStringLiteral("orvane-dev"); }
     static QString testToken(const QString &uid) { return QStringLiteral("id-token-") + uid; }
@@ -39,14 +40,14 @@ public:
     QUrl documentsBaseUrl() const;
     // The functions address of region "us-central1".
     QUrl functionsUrl() const;
-    fakecloud::MediaService &media() { return *m_media; }
-    // The address of the demo clip.
-    QUrl demoClipUrl() const;
     // The billing and company callables with their checkout pages and shared state.
     fakecloud::BillingCloud &billing() { return m_billing; }
     fakecloud::UpdateFeedService &updateFeed() { return *m_updateFeed; }
     // The configured form of the update address (ends in "/updates").
     QUrl updatesBaseUrl() const;
+    fakecloud::MediaService &media() { return *m_media; }
+    // The address of the demo clip.
+    QUrl demoClipUrl() const;
 
 private:
     static fakecloud::UidResolver uidResolver(std::shared_ptr<const fakecloud::IdentityService> identity);
@@ -56,8 +57,8 @@ private:
     std::shared_ptr<fakecloud::IdentityService> m_identity;
     std::shared_ptr<fakecloud::DocumentsService> m_documents;
     std::shared_ptr<fakecloud::FunctionsService> m_functions;
-    std::shared_ptr<fakecloud::MediaService> m_media;
     std::shared_ptr<fakecloud::UpdateFeedService> m_updateFeed;
     fakecloud::BillingCloud m_billing;
+    std::shared_ptr<fakecloud::MediaService> m_media;
     bool m_listening = false;
 };

@@ -14,9 +14,8 @@ bool carriesReplyText(const QString &code, const QString &message)
 QString describeCallFailure(const std::exception &error)
 {
     if (const auto *functionsError = dynamic_cast<const FunctionsError *>(&error)) {
-        const QString message = functionsError->message();
-        if (carriesReplyText(functionsError->code(), message))
-            return functionsError->code() + QStringLiteral(": ") + message.section(QLatin1Char(':'), 0, 0);
+        if (functionsError->httpStatus() > 0)
+            return functionsError->code() + QStringLiteral(": HTTP %1").arg(functionsError->httpStatus());
         return functionsError->code();
     }
     return QString::fromUtf8(error.what());

@@ -48,7 +48,7 @@ std::optional<QString> textField(const QJsonValue &result, const QString &key)
 
 void logCallFailure(const QString &name, const std::exception &error)
 {
-    qCInfo(lcNet).noquote() << (QStringLiteral("Error calling ") + name + QStringLiteral(": ") + describeCallFailure(error));
+    qCInfo(lcNet).noquote() << QStringLiteral("Error calling ") + name + QStringLiteral(": ") + describeCallFailure(error);
 }
 
 // Calls a callable whose result is one text field.
@@ -81,7 +81,7 @@ QCoro::Task<void> refillSessionKey()
             state.update([&state, key] { state.sessionKey = key; });
         }
     } catch (const std::exception &error) {
-        qCInfo(lcNet).noquote() << (QStringLiteral("callSetCompanyProvisioningKey: key refill skipped: ") + describeCallFailure(error));
+        qCInfo(lcNet).noquote() << QStringLiteral("callSetCompanyProvisioningKey: key refill skipped: ") + describeCallFailure(error);
     }
 }
 
@@ -134,7 +134,7 @@ QCoro::Task<QString> callSetCompanyProvisioningKey(QString key)
     } catch (const FunctionsError &error) {
         co_return isShowableMessage(error.code(), error.message()) ? error.message().trimmed() : kSaveKeyFailed;
     } catch (const std::exception &error) {
-        qCInfo(lcNet).noquote() << (QStringLiteral("callSetCompanyProvisioningKey failed: ") + describeCallFailure(error));
+        qCInfo(lcNet).noquote() << QStringLiteral("callSetCompanyProvisioningKey failed: ") + describeCallFailure(error);
         co_return kSaveKeyFailed;
     }
     co_await refillSessionKey();
@@ -152,7 +152,7 @@ QCoro::Task<QString> callClearCompanyProvisioningKey()
     } catch (const FunctionsError &error) {
         co_return isShowableMessage(error.code(), error.message()) ? error.message().trimmed() : kRevokeKeyFailed;
     } catch (const std::exception &error) {
-        qCInfo(lcNet).noquote() << (QStringLiteral("callClearCompanyProvisioningKey failed: ") + describeCallFailure(error));
+        qCInfo(lcNet).noquote() << QStringLiteral("callClearCompanyProvisioningKey failed: ") + describeCallFailure(error);
     }
     co_return kRevokeKeyFailed;
 }
@@ -204,14 +204,14 @@ QCoro::Task<std::optional<QString>> callDeleteMyAccount(bool forfeitAccepted)
             co_return QString(QStringLiteral("deleted"));
         co_return std::nullopt;
     } catch (const FunctionsError &error) {
-        qCInfo(lcNet).noquote() << (QStringLiteral("deleteMyAccount refused: ") + describeCallFailure(error));
+        qCInfo(lcNet).noquote() << QStringLiteral("deleteMyAccount refused: ") + describeCallFailure(error);
         // "deleted" is the one success text: a refusal may never read as one.
         const QString message = error.message();
         if (!isShowableMessage(error.code(), message) || message.trimmed() == QLatin1String("deleted"))
             co_return kDeleteFailed;
         co_return message;
     } catch (const std::exception &error) {
-        qCInfo(lcNet).noquote() << (QStringLiteral("Error calling deleteMyAccount: ") + describeCallFailure(error));
+        qCInfo(lcNet).noquote() << QStringLiteral("Error calling deleteMyAccount: ") + describeCallFailure(error);
     }
     co_return kDeleteFailed;
 }

@@ -56,7 +56,7 @@ QCoro::Task<void> initAutoUpdater()
             std::chrono::seconds(std::max(1, appTimings().updateCheckIntervalMs / 1000)));
         updaterReady() = true;
     } catch (const std::exception &error) {
-        qCInfo(lcNet).noquote() << (QStringLiteral("ORVANE updater: init failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcNet).noquote() << QStringLiteral("ORVANE updater: init failed: ") + QString::fromUtf8(error.what());
     }
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<QString> checkForUpdatesNow()
     try {
         co_await checker().checkForUpdates(true);
     } catch (const std::exception &error) {
-        qCInfo(lcNet).noquote() << (QStringLiteral("ORVANE updater: manual check failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcNet).noquote() << QStringLiteral("ORVANE updater: manual check failed: ") + QString::fromUtf8(error.what());
         co_return QStringLiteral("failed");
     }
     co_return QStringLiteral("ok");

@@ -127,7 +127,7 @@ QCoro::Task<QString> exportChatToPdfs(qint64 chatId, QString title)
         }
         co_return chatFolder;
     } catch (const std::exception &error) {
-        qCInfo(lcFiles).noquote() << (QStringLiteral("PDF export failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcFiles).noquote() << QStringLiteral("PDF export failed: ") + QString::fromUtf8(error.what());
     }
     co_return QString();
 }

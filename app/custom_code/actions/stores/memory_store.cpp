@@ -13,7 +13,7 @@ const QString kCreateMaskWords = QStringLiteral(
 
 void logFailure(const char *action, const std::exception &error)
 {
-    qCInfo(lcEngine).noquote() << (QString::fromLatin1(action) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
+    qCInfo(lcDb).noquote() << QString::fromLatin1(action) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
 }
 
 void showMemory(bool enabled, const QString &text)

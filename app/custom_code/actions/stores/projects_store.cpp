@@ -16,7 +16,7 @@ void runLogged(const char *action, const std::function<void(SqliteDatabase &)> &
     try {
         work(SQLiteManager::database());
     } catch (const std::exception &error) {
-        qCInfo(lcEngine).noquote() << (QString::fromLatin1(action) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcDb).noquote() << QString::fromLatin1(action) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
     }
 }
 
@@ -61,7 +61,7 @@ QCoro::Task<QList<ProjectSummary>> loadProfileProjects()
             chatRows = db.query(QStringLiteral("SELECT id, title, project_id FROM chats WHERE project_id IS NOT NULL "
                                                "ORDER BY COALESCE(updated_at, created_at) DESC;"));
         } catch (const std::exception &error) {
-            qCInfo(lcEngine).noquote() << (QStringLiteral("loadProfileProjects: chats query failed: ") + QString::fromUtf8(error.what()));
+            qCInfo(lcDb).noquote() << QStringLiteral("loadProfileProjects: chats query failed: ") + QString::fromUtf8(error.what());
         }
 
         QHash<qint64, QJsonArray> factsByProject;
@@ -83,7 +83,7 @@ QCoro::Task<QList<ProjectSummary>> loadProfileProjects()
                                            {QStringLiteral("chatCount"), chats.size()}});
         }
     } catch (const std::exception &error) {
-        qCInfo(lcEngine).noquote() << (QStringLiteral("loadProfileProjects failed: ") + QString::fromUtf8(error.what()));
+        qCInfo(lcDb).noquote() << QStringLiteral("loadProfileProjects failed: ") + QString::fromUtf8(error.what());
         projects.clear();
     }
     co_return projects;
