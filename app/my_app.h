@@ -61,8 +61,3 @@ private:
     AppStateNotifier *m_appStateNotifier = nullptr;
     std::unique_ptr<TsRouter> m_router;
 };
-
-// A page with the title, the language switch and the light/dark toggle. The shell no
-// longer shows it (the router has the centre); kept until the profile screen carries
-// the two switches.
-QWidget *createShellHomePage();

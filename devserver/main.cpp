@@ -46,7 +46,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption newestPageOption(QStringLiteral("newest-version-page"),
                                               QStringLiteral("Page of the version the update feed offers."),
                                               QStringLiteral("URL"), QStringLiteral("https://orvane.example/download"));
-    parser.addOptions({demoEmailOption, demoPasswordOption, noDemoOption, apiKeyOption, newestVersionOption,
+    const QCommandLineOption checkKeysOption(
+        QStringLiteral("check-keys"),
+        QStringLiteral("Model routing answers 401 to keys that getDecryptedSessionKey did not hand out."));
+    parser.addOptions({checkKeysOption, demoEmailOption, demoPasswordOption, noDemoOption, apiKeyOption, newestVersionOption,
                        newestPageOption});
     parser.process(application);
 
@@ -92,6 +95,8 @@ int main(int argc, char *argv[])
         std::printf("checkout page: %s\n", qPrintable(pageUrl));
         std::fflush(stdout);
     });
+    if (parser.isSet(checkKeysOption))
+        fakecloud::enableKeyChecking(billing, *modelRouting);
     auto updateFeed = std::make_shared<fakecloud::UpdateFeedService>();
     if (parser.isSet(newestVersionOption))
         updateFeed->setNewestVersion(parser.value(newestVersionOption), parser.value(newestPageOption));

@@ -16,7 +16,7 @@ fi
 cp "$root/assets/config/orvane.dev.json" "$host_dir/orvane.json"
 
 port=8765 # the port that orvane.dev.json names
-"$build_dir/devserver/orvane-devserver" --port "$port" &
+"$build_dir/devserver/orvane-devserver" --check-keys --port "$port" &
 server_pid=$!
 stop_server() {
   kill "$server_pid" 2>/dev/null || true

@@ -146,3 +146,10 @@ void TsButton::setLoading(bool loading)
     m_spinner->setVisible(loading);
     update();
 }
+
+void TsButton::setOptions(const TsButtonOptions &options)
+{
+    m_options = options;
+    updateGeometry();
+    update();
+}

@@ -40,6 +40,8 @@ public:
              QWidget *parent = nullptr, QIcon icon = {});
 
     const TsButtonOptions &options() const { return m_options; }
+    // Restyles the button (a theme or language change).
+    void setOptions(const TsButtonOptions &options);
     bool isLoading() const { return m_loading; }
     TsSpinner *spinner() const { return m_spinner; }
 

@@ -32,6 +32,14 @@ BillingCloud installBilling(FakeCloudServer &server, std::shared_ptr<DocumentsSe
     return cloud;
 }
 
+void enableKeyChecking(const BillingCloud &cloud, ModelRoutingService &routing)
+{
+    routing.setKeyChecker([state = std::weak_ptr(cloud.state)](const QString &key) {
+        const auto alive = state.lock();
+        return alive && alive->wasIssued(key);
+    });
+}
+
 QString seedDemoCompany(IdentityService &identity, DocumentsService &documents, BillingState &state,
                         const QString &password)
 {

@@ -33,6 +33,9 @@ BillingCloud installBilling(FakeCloudServer &server, std::shared_ptr<DocumentsSe
 
 // The demo company: an active "team_one" company with a key, its admin and two
 // members, all signing in with `password`. Gives the company id.
+// Makes model routing accept only the keys that getDecryptedSessionKey handed out.
+void enableKeyChecking(const BillingCloud &cloud, ModelRoutingService &routing);
+
 QString seedDemoCompany(IdentityService &identity, DocumentsService &documents, BillingState &state,
                         const QString &password);
 

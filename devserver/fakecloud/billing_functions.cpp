@@ -166,6 +166,7 @@ ReplyScript BillingFunctions::getDecryptedSessionKey(const QString &uid)
     const QString key = m_state->keyInVault(vault);
     if (key.isEmpty())
         return callableError::failedPrecondition(QStringLiteral("No key is available."));
+    m_state->noteIssuedKey(key);
     return callableResult(QJsonObject{{QStringLiteral("apiKey"), key}});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,10 @@ public:
     QString keyInVault(const QString &vault) const { return m_keysByVault.value(vault); }
     QString mintKeyFor(const QString &uid);
     void dropVault(const QString &vault) { m_keysByVault.remove(vault); }
+    // Keys handed out by getDecryptedSessionKey; model routing with key checking on
+    // accepts only these.
+    void noteIssuedKey(const QString &key) { m_issuedKeys.insert(key); }
+    bool wasIssued(const QString &key) const { return m_issuedKeys.contains(key); }
     // What a demo model's answer cost, charged to the key it was sent with.
     void charge(const QString &key, double cost);
     double chargedTo(const QString &uid) const;
@@ -72,6 +77,7 @@ private:
     QHash<QString, QString> m_keysByVault;
     QHash<QString, QString> m_uidByKey; // keys minted for users
     QHash<QString, double> m_charged;   // by key
+    QSet<QString> m_issuedKeys;
     std::function<void(const QString &)> m_printer;
     int m_serial = 0;
 };

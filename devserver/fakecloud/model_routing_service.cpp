@@ -170,6 +170,8 @@ ReplyScript ModelRoutingService::handle(const HttpRequest &request, const QByteA
         return ReplyScript::json(405, errorBody(QStringLiteral("Method not allowed"), 405));
     if (!request.header("Authorization").startsWith("Bearer ") || request.header("Authorization").size() <= 7)
         return ReplyScript::json(401, errorBody(QStringLiteral("No auth credentials found"), 401));
+    if (m_keyChecker && !m_keyChecker(QString::fromUtf8(request.header("Authorization").mid(7))))
+        return ReplyScript::json(401, errorBody(QStringLiteral("User not found."), 401));
     const QJsonObject body = request.jsonBody();
     const QString modelId = body.value(QStringLiteral("model")).toString();
     ++m_attempts[modelId];

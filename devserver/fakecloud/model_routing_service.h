@@ -84,6 +84,9 @@ public:
         m_chargeRecorder = std::move(recorder);
     }
     std::shared_ptr<DemoModels> demoModels() const { return m_demo; }
+    // With a checker set, a chat request whose key the checker refuses is answered 401,
+    // as the real service answers a key it never issued. None (the default): any key.
+    void setKeyChecker(std::function<bool(const QString &key)> checker) { m_keyChecker = std::move(checker); }
 
     // The text of the demo answer for a request body.
     static QString demoAnswer(const QJsonObject &body);
@@ -97,6 +100,7 @@ private:
     QHash<QString, int> m_attempts;
     std::shared_ptr<DemoModels> m_demo;
     std::function<void(const QString &, double)> m_chargeRecorder;
+    std::function<bool(const QString &)> m_keyChecker;
     int m_stallMs = 2000;
 };
 

@@ -3,6 +3,7 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "main.h"
 #include "my_app.h"
+#include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "stub_cloud_services.h"
@@ -75,7 +76,7 @@ private slots:
     void languageSwitchChangesTextsDirectionAndStore()
     {
         auto *shell = new MyApp(m_shell->mainWindow());
-        shell->setPage(createShellHomePage());
+        shell->setPage(new MultiPromptWorkspace);
         QWidget *page = shell->page();
         const QString englishCancel = toolkitCancelText();
         QSignalSpy changed(shell, &MyApp::localeChanged);
@@ -88,7 +89,7 @@ private slots:
         QCOMPARE(PlatformServices::preferences().getString(kLocaleKey), std::optional<QString>("ar"));
         QVERIFY(toolkitCancelText() != englishCancel); // the toolkit's own Arabic texts
         QCOMPARE(shell->page(), page);                  // the page shown stays
-        auto *arabicButton = page->findChild<QPushButton *>(QStringLiteral("languageArabic"));
+        auto *arabicButton = page->findChild<QAbstractButton *>(QStringLiteral("languageArabic"));
         QCOMPARE(arabicButton->text(), QStringLiteral("عربي"));
 
         setAppLanguage(page, QStringLiteral("en"));
@@ -102,9 +103,9 @@ private slots:
     {
         PlatformServices::preferences().setBool(kModeKey, false);
         auto *shell = new MyApp(m_shell->mainWindow());
-        shell->setPage(createShellHomePage());
+        shell->setPage(new MultiPromptWorkspace);
         QWidget *page = shell->page();
-        auto *toggle = page->findChild<QPushButton *>(QStringLiteral("themeToggle"));
+        auto *toggle = page->findChild<QAbstractButton *>(QStringLiteral("themeToggle"));
         const QColor lightWindow = QApplication::palette().color(QPalette::Window);
 
         QTest::mouseClick(toggle, Qt::LeftButton);

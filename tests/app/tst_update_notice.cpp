@@ -57,7 +57,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(int, opened);
-        MyApp shell(*m_shell->mainWindow());
+        MyApp shell(m_shell->mainWindow());
         shell.mainWindow()->show();
         const QUrl page(QStringLiteral("https://orvane.example/releases/2.0.0"));
         m_checker->announce(QStringLiteral("2.0.0"), page);

@@ -1,0 +1,124 @@
+#include "components/ai_platform_box/model_selector_popover.h"
+
+#include "app_state.h"
+#include "custom_code/actions/prompt_engine/model_catalogue.h"
+#include "tessel/tessel_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWidth = 280;
+constexpr int kHeight = 360;
+const QColor kKeepsNothing = QColor::fromRgba(0xFF48D944);
+
+QCoro::Task<> rememberThenClose(QPointer<ModelSelectorPopover> picker, qint64 slot, QString modelId)
+{
+    try {
+        co_await PromptEngine::rememberPickedModel(slot, modelId);
+    } catch (const std::exception &) {
+        // rememberPickedModel logs its own failures; the choice holds for this run.
+    }
+    if (picker) {
+        emit picker->picked(modelId);
+        picker->close();
+    }
+}
+
+QWidget *rowFor(const QJsonObject &entry, bool first, const TesselTheme &theme, bool keepsNothing)
+{
+    auto *row = new QPushButton;
+    row->setObjectName(QStringLiteral("modelRow"));
+    row->setFixedHeight(50);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setAccessibleName(entry.value(QStringLiteral("name")).toString());
+    const QColor ground = first ? theme.secondaryBackground() : theme.primaryBackground();
+    row->setStyleSheet(QStringLiteral("QPushButton#modelRow { background: %1; border: none; border-radius: 8px; }")
+                           .arg(ground.name(QColor::HexArgb)));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(8);
+    auto *dot = new QLabel;
+    dot->setFixedSize(8, 8);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
+                           .arg((keepsNothing ? kKeepsNothing : theme.error()).name()));
+    auto *name = new QLabel(entry.value(QStringLiteral("name")).toString());
+    theme.bodyMedium().applyTo(name);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(dot);
+    layout->addWidget(name, 1);
+    return row;
+}
+
+} // namespace
+
+ModelSelectorPopover::ModelSelectorPopover(QList<QJsonObject> models, QWidget *parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("modelSelectorPopover"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(kWidth, kHeight);
+    const TsAppState &state = TsAppState::instance();
+    const qint64 slot = state.editingPlatformIndex;
+    const std::optional<QString> current = slot >= 0 && slot < state.selectedModels.size()
+                                               ? std::optional<QString>(state.selectedModels.at(slot))
+                                               : std::nullopt;
+    const QList<QJsonObject> rows = PromptEngine::pinSelectedModelToTop(models, current);
+    const TesselTheme &theme = TesselTheme::of(parent ? parent : this);
+    setStyleSheet(QStringLiteral("QFrame#modelSelectorPopover { background: #3A4A5C; border-radius: 8px; }"));
+
+    auto *list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto *listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(8, 8, 8, 8);
+    listLayout->setSpacing(8);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString id = rows.at(i).value(QStringLiteral("id")).toString();
+        m_ids.append(id);
+        QWidget *row = rowFor(rows.at(i), i == 0, theme, state.zdrModelIds.contains(id));
+        connect(static_cast<QPushButton *>(row), &QPushButton::clicked, this, [this, i] { pick(int(i)); });
+        listLayout->addWidget(row);
+    }
+    listLayout->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+void ModelSelectorPopover::openAgainst(QWidget *anchor)
+{
+    const bool rtl = anchor->isRightToLeft();
+    const QPoint corner = anchor->mapToGlobal(rtl ? QPoint(0, 0) : QPoint(anchor->width(), 0));
+    QPoint topLeft(rtl ? corner.x() - kWidth : corner.x(), corner.y() - kHeight);
+    if (const QScreen *screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - kWidth)));
+        topLeft.setY(std::max(topLeft.y(), area.top()));
+    }
+    move(topLeft);
+    show();
+}
+
+void ModelSelectorPopover::pick(int row)
+{
+    if (row < 0 || row >= m_ids.size())
+        return;
+    const QString id = m_ids.at(row);
+    TsAppState &state = TsAppState::instance();
+    const qint64 slot = state.editingPlatformIndex;
+    state.updateSelectedModelsAtIndex(slot, [id](const QString &) { return id; });
+    rememberThenClose(QPointer(this), slot, id);
+}

@@ -1,0 +1,77 @@
+#include "pages/multi_prompt_workspace/new_project_sheet.h"
+
+#include "components/button5_widget.h"
+#include "components/text_field4_widget.h"
+#include "custom_code/actions/stores/projects_store.h"
+#include "tessel/internationalization.h"
+#include "tessel/tessel_theme.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+NewProjectSheet::NewProjectSheet(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("newProjectSheet"));
+    m_fieldModel.disposeWithView = false;
+    m_buttonModel.disposeWithView = false;
+    const TsLocalizations texts = TsLocalizations::of(this);
+    m_field = new TextField4(&m_fieldModel, texts.getText(QStringLiteral("97jz1en2")), QString(),
+                             texts.getText(QStringLiteral("12wqt4e4")), this);
+    m_field->input()->setMaxLength(60);
+    m_save = new Button5(&m_buttonModel, QStringLiteral("primary"), QStringLiteral("large"), this);
+    m_save->setObjectName(QStringLiteral("saveProject"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setAttribute(Qt::WA_TransparentForMouseEvents); // the sheet is its tap area
+
+    auto *handle = new QWidget(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: #4791EC; border-radius: 2px;"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 12, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addWidget(m_field);
+    layout->addWidget(m_save);
+}
+
+QCoro::Task<> NewProjectSheet::save()
+{
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    QPointer<NewProjectSheet> self(this);
+    co_await createProject(m_field->input()->text());
+    if (self)
+        emit self->saved();
+}
+
+void NewProjectSheet::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath ground;
+    const QRectF area(rect());
+    ground.addRoundedRect(area, 24, 24);
+    ground.addRect(area.adjusted(0, 24, 0, 0)); // only the top corners are round
+    painter.fillPath(ground.simplified(), TesselTheme::of(this).secondaryBackground());
+}
+
+void NewProjectSheet::mousePressEvent(QMouseEvent *event)
+{
+    event->accept(); // a tap on the sheet never reaches the overlay that dismisses it
+}
+
+void NewProjectSheet::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_save->geometry().contains(event->position().toPoint())) {
+        save();
+        return;
+    }
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "tessel/util/uploaded_file.h"
+
+#include <QList>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+class QHBoxLayout;
+#include <QScrollArea>
+class QToolButton;
+
+// The prompt field: 1 to 5 lines, scrolling beyond; Enter inserts a line break.
+class PromptField : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit PromptField(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The height that shows `lines` lines of the field's font.
+    int heightForLines(int lines) const;
+    int visualLineCount() const;
+};
+
+// The bottom of the workspace: the strip of pending attachments (shown while there are
+// any) above one row of the "+" button, the prompt field and the send button.
+class PromptBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PromptBar(QWidget *parent = nullptr);
+
+    PromptField *field() const { return m_field; }
+    QToolButton *attachButton() const { return m_attach; }
+    QToolButton *sendButton() const { return m_send; }
+    QWidget *attachmentStrip() const { return m_strip; }
+
+    // Shows these attachments (only rebuilt when they changed).
+    void setAttachments(const QList<TsUploadedFile> &files);
+    void applyTheme();
+
+signals:
+    void attachRequested();
+    void sendRequested();
+    void removeRequested(const TsUploadedFile &file);
+
+private:
+    QWidget *tileFor(const TsUploadedFile &file);
+
+    QList<TsUploadedFile> m_shown;
+    QScrollArea *m_strip;
+    QHBoxLayout *m_tiles;
+    QToolButton *m_attach;
+    PromptField *m_field;
+    QToolButton *m_send;
+};

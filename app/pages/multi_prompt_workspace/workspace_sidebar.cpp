@@ -1,0 +1,127 @@
+#include "pages/multi_prompt_workspace/workspace_sidebar.h"
+
+#include "components/theme_toggle/theme_toggle.h"
+#include "pages/multi_prompt_workspace/projects_panel.h"
+#include "tessel/nav/nav.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *iconButton(const QString &objectName, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(36, 36);
+    button->setIconSize(QSize(22, 22));
+    return button;
+}
+
+// The app's own mark, drawn here so it needs no image file.
+QIcon appIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient ground(0, 0, 64, 64);
+    ground.setColorAt(0, QColor(0x47, 0x91, 0xEC));
+    ground.setColorAt(1, QColor(0x1F, 0xA3, 0x8C));
+    painter.setBrush(ground);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0, 0, 64, 64), 14, 14);
+    painter.setPen(QPen(Qt::white, 7));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(15, 15, 34, 34));
+    return QIcon(pixmap);
+}
+
+// A head and shoulders, drawn so that no emoji font is needed.
+QIcon personIcon(const QColor &colour)
+{
+    QPixmap pixmap(44, 44);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 3.5));
+    painter.drawEllipse(QRectF(14, 6, 16, 16));
+    painter.drawArc(QRectF(6, 27, 32, 30), 0, 180 * 16);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+QString makerWebSite()
+{
+    return QStringLiteral("https://orvane.example");
+}
+
+WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
+    : QWidget(parent)
+    , m_appIcon(iconButton(QStringLiteral("appIcon"), tr("orvane web site"), this))
+    , m_menu(iconButton(QStringLiteral("menuButton"), tr("Menu"), this))
+    , m_history(iconButton(QStringLiteral("historyButton"), tr("Chat history"), this))
+    , m_projects(new ProjectsPanel(this))
+    , m_themeToggle(new ThemeToggle(this))
+    , m_account(iconButton(QStringLiteral("accountButton"), tr("Account"), this))
+{
+    setObjectName(QStringLiteral("workspaceSidebar"));
+    setAutoFillBackground(true);
+    m_appIcon->setIcon(appIcon());
+    m_appIcon->setIconSize(QSize(32, 32));
+    m_menu->setText(QStringLiteral("☰"));
+    m_history->setText(QStringLiteral("🕘"));
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 12, 8, 12);
+    layout->setSpacing(10);
+    layout->addWidget(m_appIcon, 0, Qt::AlignHCenter);
+    layout->addWidget(m_menu, 0, Qt::AlignHCenter);
+    layout->addWidget(divider);
+    layout->addWidget(m_history, 0, Qt::AlignHCenter);
+    layout->addWidget(m_projects, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    layout->addWidget(m_themeToggle, 0, Qt::AlignHCenter);
+    layout->addWidget(m_account, 0, Qt::AlignHCenter);
+
+    connect(m_appIcon, &QToolButton::clicked, this, [] { launchURL(makerWebSite()); });
+    connect(m_menu, &QToolButton::clicked, this, &WorkspaceSidebar::menuTapped);
+    connect(m_history, &QToolButton::clicked, this, [this] { goNamedAuth(this, QStringLiteral("ChatHistory"), true); });
+    connect(m_account, &QToolButton::clicked, this, [this] { goNamedAuth(this, QStringLiteral("UserProfile"), true); });
+    setExpanded(false, false);
+}
+
+void WorkspaceSidebar::setExpanded(bool expanded, bool showProjects)
+{
+    setFixedWidth(expanded ? 240 : 52);
+    m_projects->setVisible(expanded && showProjects);
+}
+
+void WorkspaceSidebar::applyTheme()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, theme.secondaryBackground());
+    colours.setColor(QPalette::ButtonText, theme.primaryText());
+    setPalette(colours);
+    for (QToolButton *button : {m_menu, m_history, m_account, static_cast<QToolButton *>(m_themeToggle)}) {
+        QFont font = button->font();
+        font.setPixelSize(20);
+        button->setFont(font);
+        button->setPalette(colours);
+    }
+    m_account->setIcon(personIcon(theme.primaryText()));
+    m_projects->applyTheme();
+}

@@ -1,0 +1,293 @@
+#include "app_state.h"
+#include "components/ai_platform_box/ai_platform_box.h"
+#include "components/ai_platform_box/model_selector_popover.h"
+#include "components/theme_toggle/theme_toggle.h"
+#include "custom_code/actions/prompt_engine/model_catalogue.h"
+#include "custom_code/widgets/prompt_workspace_strip.h"
+#include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
+#include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
+#include "pages/multi_prompt_workspace/projects_panel.h"
+#include "pages/multi_prompt_workspace/prompt_bar.h"
+#include "pages/multi_prompt_workspace/prompt_drop_zone.h"
+#include "platform_services.h"
+#include "preferences_store.h"
+#include "tessel/internationalization.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
+#include "tessel/ts_button.h"
+#include "await_outcome.h"
+#include "workspace_session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QJsonObject catalogueEntry(const QString &id)
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("name"), id.section(QLatin1Char('/'), -1)}};
+}
+
+void dropOn(QWidget *target, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+} // namespace
+
+class TestMultiPromptWorkspace : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkspaceSession> m_session;
+    std::unique_ptr<TsAppearance> m_appearance;
+    std::unique_ptr<MultiPromptWorkspace> m_page;
+
+    void settle() { QTest::qWait(0); QCoreApplication::processEvents(); }
+
+private slots:
+    void init()
+    {
+        m_session = std::make_unique<WorkspaceSession>();
+        m_appearance = std::make_unique<TsAppearance>();
+        m_page = std::make_unique<MultiPromptWorkspace>();
+        m_page->resize(1280, 800);
+    }
+    void cleanup()
+    {
+        m_page.reset();
+        m_appearance.reset();
+        m_session.reset();
+    }
+
+    void aFailingCatalogueLeavesTheSlotsAndSkipsTheRest()
+    {
+        const QStringList before = TsAppState::instance().selectedModels;
+        QSignalSpy ended(m_page.get(), &MultiPromptWorkspace::firstFrameLoadEnded);
+        m_page->show();
+        QVERIFY(ended.wait(10000));
+        QVERIFY(m_page->model().modelsApiResult.has_value());
+        QVERIFY(!m_page->model().modelsApiResult->succeeded());
+        QVERIFY(TsAppState::instance().aiModelList.isEmpty());
+        QCOMPARE(TsAppState::instance().selectedModels, before);
+        QVERIFY(m_session->cloud().server().requestsTo("getZdrModels").isEmpty());
+        QVERIFY(m_page->model().initialProjects.has_value());
+    }
+
+    void sidebarShowsProjectsOnlyWideWithMemory_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<bool>("memory");
+        QTest::newRow("narrow, memory on") << false << true;
+        QTest::newRow("wide, memory off") << true << false;
+        QTest::newRow("wide, memory on") << true << true;
+    }
+    void sidebarShowsProjectsOnlyWideWithMemory()
+    {
+        QFETCH(bool, wide);
+        QFETCH(bool, memory);
+        TsAppState::instance().userMemoryEnabled = memory;
+        m_page->show();
+        if (wide)
+            QTest::mouseClick(m_page->findChild<QAbstractButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        settle();
+        auto *sidebar = m_page->findChild<QWidget *>(QStringLiteral("workspaceSidebar"));
+        QTRY_COMPARE(sidebar->width(), wide ? 240 : 52);
+        QCOMPARE(m_page->findChild<ProjectsPanel *>()->isVisible(), wide && memory);
+    }
+
+    void languageButtonsMarkTheLanguageInUse()
+    {
+        setAppLanguage(m_page.get(), QStringLiteral("ar"));
+        settle();
+        auto *arabic = m_page->findChild<TsButton *>(QStringLiteral("languageArabic"));
+        auto *english = m_page->findChild<TsButton *>(QStringLiteral("languageEnglish"));
+        QCOMPARE(arabic->options().color, QColor::fromRgba(0xFF83CAEB));
+        QCOMPARE(english->options().color, TesselTheme::of(m_page.get()).secondaryBackground());
+        QCOMPARE(arabic->text(), QStringLiteral("عربي"));
+        QVERIFY(m_page->isRightToLeft());
+        setAppLanguage(m_page.get(), QStringLiteral("en"));
+        settle();
+        QCOMPARE(english->options().color, QColor::fromRgba(0xFF83CAEB));
+    }
+
+    void newSessionEmptiesTheStrip()
+    {
+        TsAppState &state = TsAppState::instance();
+        state.sessionPanes = {QJsonObject{{QStringLiteral("model"), QStringLiteral("openai/gpt-4o")}}};
+        state.currentChatId = 42;
+        state.currentProjectId = 7;
+        m_page->show();
+        settle();
+        QCOMPARE(m_page->strip()->panes().size(), 1);
+        QTest::mouseClick(m_page->findChild<QAbstractButton *>(QStringLiteral("newSession")), Qt::LeftButton);
+        settle();
+        QVERIFY(state.sessionPanes.isEmpty());
+        QCOMPARE(state.currentChatId, 0);
+        QCOMPARE(state.currentProjectId, 7);
+        QTRY_VERIFY(m_page->strip()->panes().isEmpty());
+    }
+
+    void veilguardPersistsAtOnce()
+    {
+        auto *veilguard = m_page->findChild<QAbstractButton *>(QStringLiteral("veilguardSwitch"));
+        QVERIFY(!veilguard->isChecked());
+        veilguard->click();
+        QVERIFY(TsAppState::instance().isPrivacyModeEnabled());
+        QCOMPARE(PlatformServices::preferences().getBool(QStringLiteral("ts_isPrivacyModeEnabled")), std::optional<bool>(true));
+        MultiPromptWorkspace second;
+        QVERIFY(second.findChild<QAbstractButton *>(QStringLiteral("veilguardSwitch"))->isChecked());
+    }
+
+    void themeToggleFlipsTheMode()
+    {
+        auto *toggle = m_page->findChild<ThemeToggle *>();
+        const bool dark = TesselTheme::of(m_page.get()).isDark();
+        toggle->click();
+        QCOMPARE(TesselTheme::of(m_page.get()).isDark(), !dark);
+        toggle->click();
+        QCOMPARE(TesselTheme::of(m_page.get()).isDark(), dark);
+    }
+
+    void tilesSwitchAndThePickerChoosesOnlyItsSlot()
+    {
+        TsAppState &state = TsAppState::instance();
+        state.aiModelList = {catalogueEntry(QStringLiteral("qwen/qwen-max")), catalogueEntry(QStringLiteral("qwen/qwen3-coder")),
+                             catalogueEntry(QStringLiteral("openai/gpt-4o"))};
+        m_page->model().updatePage();
+        m_page->show();
+        settle();
+        AIPlatformBox *qwen = m_page->tiles().at(7);
+        QCOMPARE(qwen->platformName(), QStringLiteral("Qwen"));
+        QTest::mouseClick(qwen, Qt::LeftButton, {}, QPoint(20, 40));
+        QVERIFY(state.selectedPlatforms.contains(QStringLiteral("Qwen")));
+        QTest::mouseClick(qwen, Qt::LeftButton, {}, QPoint(20, 40));
+        QVERIFY(!state.selectedPlatforms.contains(QStringLiteral("Qwen")));
+
+        const QStringList before = state.selectedModels;
+        QTest::mouseClick(qwen, Qt::LeftButton, {}, qwen->badgeRect().center());
+        QVERIFY(!state.selectedPlatforms.contains(QStringLiteral("Qwen"))); // the badge switches nothing
+        QPointer<ModelSelectorPopover> picker = qwen->findChild<ModelSelectorPopover *>();
+        QVERIFY(picker);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(picker->shownIds().size(), 2);
+        const int row = int(picker->shownIds().indexOf(QStringLiteral("qwen/qwen3-coder")));
+        picker->pick(row);
+        QTRY_VERIFY(!picker || !picker->isVisible());
+        QCOMPARE(state.selectedModels.at(7), QStringLiteral("qwen/qwen3-coder"));
+        for (int i = 0; i < before.size(); ++i) {
+            if (i != 7)
+                QCOMPARE(state.selectedModels.at(i), before.at(i));
+        }
+        // Remembered for the next start while the catalogue still lists it.
+        state.selectedModels = TsAppState::defaultSelectedModels();
+        awaitTask(PromptEngine::buildDynamicSelectedModels());
+        QCOMPARE(state.selectedModels.at(7), QStringLiteral("qwen/qwen3-coder"));
+    }
+
+    void droppedItemsBecomeAttachments()
+    {
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            return QUrl::fromLocalFile(file.fileName());
+        };
+        QDir(dir.path()).mkdir(QStringLiteral("folder"));
+        const QUrl folder = QUrl::fromLocalFile(dir.filePath(QStringLiteral("folder")));
+        const QUrl photo = write(QStringLiteral("photo.JPG"), QByteArray("not really a picture"));
+        const QUrl report = write(QStringLiteral("report.v2.PDF"), QByteArray("pdf words"));
+        const QUrl empty = write(QStringLiteral("empty.txt"), QByteArray());
+        m_page->show();
+
+        dropOn(m_page->findChild<QWidget *>(QStringLiteral("workArea")), {empty});
+        QVERIFY(m_page->model().uploadedFilePath.isEmpty());
+        // Dropped on the prompt field, which takes drops itself.
+        dropOn(m_page->promptBar()->field()->viewport(), {folder, photo, report});
+        QCOMPARE(m_page->model().uploadedFilePath.size(), 2);
+        QCOMPARE(m_page->model().uploadedFilePath.at(0).name, std::optional<QString>(QStringLiteral("photo.JPG")));
+        QVERIFY(m_page->promptBar()->field()->toPlainText().isEmpty());
+        QVERIFY(!m_page->dropZone()->isDragging());
+        settle();
+
+        QWidget *strip = m_page->promptBar()->attachmentStrip();
+        QVERIFY(strip->isVisible());
+        QList<QWidget *> tiles = strip->findChildren<QWidget *>(QStringLiteral("attachmentTile"));
+        QCOMPARE(tiles.size(), 2);
+        QCOMPARE(tiles.at(0)->property("fileType").toString(), QStringLiteral("image"));
+        QCOMPARE(tiles.at(1)->property("fileType").toString(), QStringLiteral("document"));
+        for (int i = 0; i < 2; ++i) {
+            strip->findChildren<QAbstractButton *>(QStringLiteral("removeAttachment")).first()->click();
+            settle();
+        }
+        QVERIFY(m_page->model().uploadedFilePath.isEmpty());
+        QVERIFY(!strip->isVisible());
+    }
+
+    void thePromptFieldGrowsToFiveLinesAndEnterBreaksTheLine()
+    {
+        m_page->show();
+        PromptField *field = m_page->promptBar()->field();
+        const int oneLine = field->height();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("one"));
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClicks(field, QStringLiteral("more"));
+        }
+        QCOMPARE(field->toPlainText().count(QLatin1Char('\n')), 6);
+        QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle")); // Enter never sends
+        QTRY_COMPARE(field->height(), field->heightForLines(5));
+        QVERIFY(field->height() > oneLine);
+        QVERIFY(field->verticalScrollBar()->maximum() > 0);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        for (const char *language : {"en", "ar"})
+            for (bool dark : {false, true})
+                for (int width : {1280, 1600})
+                    QTest::addRow("%s-%s-%d", language, dark ? "dark" : "light", width) << QString::fromLatin1(language) << dark << width;
+    }
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ORVANE_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("set ORVANE_SHOTS to a folder to save the workspace's pictures");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        setAppLanguage(m_page.get(), language);
+        setDarkModeSetting(m_page.get(), dark ? ThemeMode::Dark : ThemeMode::Light);
+        TsAppState::instance().addToSelectedPlatforms(QStringLiteral("Claude"));
+        TsAppState::instance().userMemoryEnabled = true;
+        m_page->model().sidebarExpanded = true;
+        m_page->model().uploadedFilePath = {TsUploadedFile::fromBytes(QStringLiteral("a.pdf"), "x", QStringLiteral("a.pdf"))};
+        m_page->model().workspaceProjects = {QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("Launch plan")}}};
+        m_page->model().updatePage();
+        m_page->resize(width, 1000);
+        m_page->show();
+        settle();
+        QTest::qWait(200);
+        QDir().mkpath(folder);
+        QVERIFY(m_page->grab().save(QStringLiteral("%1/workspace-%2-%3-%4.png").arg(folder, language, dark ? "dark" : "light").arg(width)));
+    }
+};
+
+QTEST_MAIN(TestMultiPromptWorkspace)
+#include "tst_multi_prompt_workspace.moc"

@@ -1,0 +1,240 @@
+#include "app_state.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "custom_code/actions/prompt_engine/model_call.h"
+#include "file_picker.h"
+#include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
+#include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
+#include "pages/multi_prompt_workspace/prompt_bar.h"
+#include "platform_services.h"
+#include "tessel/notice_bar.h"
+#include "await_outcome.h"
+#include "workspace_session.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+namespace typed = fakecloud::typed;
+
+namespace {
+
+class OneFilePicker : public FilePicker
+{
+public:
+    QCoro::Task<std::optional<QList<PickedFile>>> pickFiles() override
+    {
+        co_return QList<PickedFile>{{QStringLiteral("notes.txt"), QByteArray("attached words")}};
+    }
+};
+
+QString shownNotice(QWidget *page)
+{
+    NoticeBarHost *host = NoticeBarHost::forContext(page);
+    return host && host->isShowing() ? host->text() : QString();
+}
+
+// Waits for the notice to show, passing over those queued before it.
+bool noticeShows(QWidget *page, const QString &text)
+{
+    NoticeBarHost *host = NoticeBarHost::forContext(page);
+    for (int i = 0; i < 10 && host; ++i) {
+        if (host->isShowing() && host->text() == text)
+            return true;
+        if (host->isShowing())
+            host->hideNotice();
+        else
+            QTest::qWait(20);
+    }
+    return false;
+}
+
+qint64 promptRows()
+{
+    return SQLiteManager::database().query(QStringLiteral("SELECT id FROM prompts;"), {}).size();
+}
+
+void type(MultiPromptWorkspace &page, const QString &text)
+{
+    page.promptBar()->field()->setPlainText(text);
+}
+
+} // namespace
+
+class TestSendAction : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkspaceSession> m_session;
+    std::unique_ptr<MultiPromptWorkspace> m_page;
+
+    void start(const QJsonObject &user = {})
+    {
+        m_session = std::make_unique<WorkspaceSession>(user);
+        QVERIFY(m_session->isSignedIn());
+        m_page = std::make_unique<MultiPromptWorkspace>();
+        m_page->resize(1280, 800);
+        m_page->show(); // notices need a shown window
+    }
+
+private slots:
+    void cleanup()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(PromptEngine::modelCallsInFlight(), 0, 15000);
+        m_page.reset();
+        m_session.reset();
+    }
+
+    void theRoadFromPromptToFilledPanes()
+    {
+        start();
+        PlatformServices::setFilePicker(std::make_unique<OneFilePicker>());
+        TsAppState &state = TsAppState::instance();
+        state.addToSelectedPlatforms(QStringLiteral("Claude"));
+        state.addToSelectedPlatforms(QStringLiteral("ChatGpt"));
+        awaitTask(m_page->attachFiles());
+        QCOMPARE(m_page->model().uploadedFilePath.size(), 1);
+        type(*m_page, QStringLiteral("Compare these two"));
+
+        awaitTask(m_page->send());
+
+        QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle"));
+        QVERIFY(m_page->model().uploadedFilePath.isEmpty());
+        QVERIFY(m_page->promptBar()->field()->toPlainText().isEmpty());
+        QVERIFY(state.currentChatId != 0);
+        QVERIFY(state.currentPromptId != 0);
+        QCOMPARE(state.sessionPanes.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(PromptEngine::modelCallsInFlight(), 0, 15000);
+        for (const QJsonObject &pane : state.sessionPanes) {
+            QCOMPARE(pane.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+            const QString answer = pane.value(QStringLiteral("exchanges")).toArray().last().toString();
+            QVERIFY2(answer.contains(QStringLiteral("Compare these two")), qPrintable(answer)); // the demo echoes
+        }
+        const QList<SqlRow> prompts = SQLiteManager::database().query(
+            QStringLiteral("SELECT chat_id, prompt_text, media_paths FROM prompts WHERE id = ?;"), {state.currentPromptId});
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().value(QStringLiteral("chat_id")).toLongLong(), state.currentChatId);
+        QCOMPARE(prompts.first().value(QStringLiteral("prompt_text")).toString(), QStringLiteral("Compare these two"));
+        QVERIFY(prompts.first().value(QStringLiteral("media_paths")).toString().endsWith(QStringLiteral("notes.txt")));
+        const QList<SqlRow> answers = SQLiteManager::database().query(
+            QStringLiteral("SELECT status FROM ai_responses WHERE prompt_id = ?;"), {state.currentPromptId});
+        QCOMPARE(answers.size(), 2);
+        for (const SqlRow &row : answers)
+            QCOMPARE(row.value(QStringLiteral("status")).toString(), QStringLiteral("success"));
+
+        // The second prompt of the session goes into the same chat with the key fetched again.
+        const qint64 chatId = state.currentChatId;
+        type(*m_page, QStringLiteral("And once more"));
+        awaitTask(m_page->send());
+        QCOMPARE(state.currentChatId, chatId);
+        QCOMPARE(promptRows(), 2);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QJsonObject>("user");
+        QTest::addColumn<QString>("notice");
+        QJsonObject broke = WorkspaceSession::soloUser(0);
+        QJsonObject companyBroke = broke;
+        companyBroke.insert(QStringLiteral("company_id"), typed::string(QStringLiteral("co-without-key")));
+        QTest::newRow("balance 0, no company")
+            << broke << QStringLiteral("Insufficient balance. Please add credits in your settings to submit prompts.");
+        // A company user passes the balance test whatever the balance; here no key comes back.
+        QTest::newRow("company user at balance 0")
+            << companyBroke
+            << QStringLiteral("Your AI key isn't available right now. If you're on a team, ask your admin to check the "
+                              "team key and billing.");
+    }
+    void refusals()
+    {
+        QFETCH(QJsonObject, user);
+        QFETCH(QString, notice);
+        start(user);
+        type(*m_page, QStringLiteral("refused words"));
+        awaitTask(m_page->send());
+        QCOMPARE(shownNotice(m_page.get()), notice);
+        QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle"));
+        QVERIFY(m_page->promptBar()->field()->toPlainText().isEmpty()); // a refused prompt is not put back
+        QCOMPARE(TsAppState::instance().currentChatId, 0);
+        QCOMPARE(promptRows(), 0);
+    }
+
+    void aFailedKeyCallFetchesTheVaultAgainNextTime()
+    {
+        start();
+        fakecloud::FunctionsService::CannedReply failure;
+        failure.status = 500;
+        failure.body = R"({"error":{"status":"INTERNAL","message":"x"}})";
+        m_session->cloud().functions().setReply(QStringLiteral("getDecryptedSessionKey"), failure);
+        type(*m_page, QStringLiteral("first"));
+        awaitTask(m_page->send());
+        QCOMPARE(TsAppState::instance().sessionKey, QStringLiteral("null"));
+        QVERIFY(m_page->model().mintKeyResult.succeeded);
+        m_page->model().mintKeyResult.succeeded = false;
+        m_session->cloud().functions().clearReplies();
+        type(*m_page, QStringLiteral("second"));
+        awaitTask(m_page->send());
+        QVERIFY(m_page->model().mintKeyResult.succeeded); // "null" counts as no key: the vault was fetched again
+        QCOMPARE(promptRows(), 1);
+    }
+
+    void emptyPromptAndSecondTapDoNothing()
+    {
+        start();
+        awaitTask(m_page->send());
+        QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle"));
+        QVERIFY(shownNotice(m_page.get()).isEmpty());
+
+        type(*m_page, QStringLiteral("   "));
+        QCoro::Task<> first = m_page->send();
+        QCOMPARE(m_page->model().sendStatus, QStringLiteral("thinking"));
+        type(*m_page, QStringLiteral("tapped again"));
+        awaitTask(m_page->send());
+        QCOMPARE(m_page->promptBar()->field()->toPlainText(), QStringLiteral("tapped again"));
+        awaitTask(std::move(first));
+        QCOMPARE(promptRows(), 1);
+        const QList<SqlRow> rows = SQLiteManager::database().query(QStringLiteral("SELECT prompt_text FROM prompts;"), {});
+        QCOMPARE(rows.first().value(QStringLiteral("prompt_text")).toString(), QStringLiteral("   "));
+    }
+
+    void aChangeOfUserDuringTheKeyCallStoresNothing()
+    {
+        start();
+        type(*m_page, QStringLiteral("belongs to the first user"));
+        QCoro::Task<> send = m_page->send();
+        SQLiteManager::openUserDatabase(QStringLiteral("someone-else"));
+        awaitTask(std::move(send));
+        QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle"));
+        QCOMPARE(TsAppState::instance().currentChatId, 0);
+        QCOMPARE(promptRows(), 0);
+    }
+
+    void anUnexpectedFailureGivesThePromptBack()
+    {
+        start();
+        PlatformServices::setFilePicker(std::make_unique<OneFilePicker>());
+        awaitTask(m_page->attachFiles());
+        type(*m_page, QStringLiteral("keep me"));
+        QCoro::Task<> send = m_page->send();
+        SQLiteManager::closeDatabase(); // the chat insert fails
+        awaitTask(std::move(send));
+        QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle"));
+        QCOMPARE(m_page->promptBar()->field()->toPlainText(), QStringLiteral("keep me"));
+        QCOMPARE(m_page->model().uploadedFilePath.size(), 1);
+        QVERIFY(noticeShows(m_page.get(), QStringLiteral("Sending failed. Please try again.")));
+        QCOMPARE(TsAppState::instance().currentChatId, 0);
+    }
+
+    void theScreenClosedMidSendStillSends()
+    {
+        start();
+        TsAppState::instance().addToSelectedPlatforms(QStringLiteral("Claude"));
+        type(*m_page, QStringLiteral("closing"));
+        QCoro::Task<> send = m_page->send();
+        m_page.reset();
+        awaitTask(std::move(send));
+        QCOMPARE(promptRows(), 1);
+        QCOMPARE(TsAppState::instance().sessionPanes.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestSendAction)
+#include "tst_send_action.moc"
