@@ -4,6 +4,7 @@
 #include "fakecloud/functions_service.h"
 #include "fakecloud/model_list_service.h"
 #include "fakecloud/identity_service.h"
+#include "fakecloud/media_service.h"
 #include "fakecloud/model_routing_service.h"
 
 #include <QCommandLineParser>
@@ -76,6 +77,7 @@ int main(int argc, char *argv[])
         std::make_shared<fakecloud::FunctionsService>(projectId, documents, fakecloud::identityUidResolver(identity));
     server.mount(fakecloud::DocumentsService::defaultPrefix(), documents);
     server.mount(fakecloud::FunctionsService::defaultPrefix(), functions);
+    server.mount(fakecloud::MediaService::defaultPrefix(), std::make_shared<fakecloud::MediaService>());
     // Some demo models keep no data, so the demo shows both privacy states.
     functions->setZdrModelIds(demoModels->zdrModelIds());
     if (!demoUid.isEmpty()) {

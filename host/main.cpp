@@ -13,6 +13,8 @@
 #include "orvane_windows/windows_firebase_functions.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "tessel/file_dialog_picker.h"
+#include "tessel/tessel_video_player.h"
 #include "url_opener.h"
 
 #include <QApplication>
@@ -39,6 +41,7 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer clock;
     clock.start();
+    TesselVideoPlayer::selectMediaBackend(); // read when the first player is made
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("orvane"));
@@ -56,6 +59,7 @@ int main(int argc, char *argv[])
     PlatformServices::setPreferences(
         std::make_unique<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFilePath()));
     PlatformServices::setUrlOpener(std::make_unique<DesktopUrlOpener>());
+    PlatformServices::setFilePicker(std::make_unique<FileDialogPicker>());
     const AppTimings &timings = appTimings();
     using std::chrono::milliseconds;
     PlatformServices::setSecretStore(

@@ -107,6 +107,12 @@ AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath)
         if (auto error = readServiceUrl(services, QString::fromLatin1(entry.key), *entry.target))
             return fail(*error);
     }
+    // A video address carries no key, but it must still be https (or on this machine).
+    const QString placeholderVideo = QStringLiteral("placeholderVideo");
+    if (services.contains(placeholderVideo)) {
+        if (auto error = readServiceUrl(services, placeholderVideo, config.placeholderVideoUrl))
+            return fail(*error);
+    }
     const QString functions = QStringLiteral("functions");
     if (auto error = readServiceText(services, functions, config.functionsBaseUrl))
         return fail(*error);

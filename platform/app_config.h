@@ -19,6 +19,8 @@ struct AppConfig
     QUrl modelRoutingBaseUrl;
     QUrl updatesBaseUrl;
     QUrl makerWebsiteUrl;
+    // The clip the answer pane shows ("services.placeholderVideo"; optional, empty when absent).
+    QUrl placeholderVideoUrl;
 
     // functionsBaseUrl with its placeholders filled in; a function's name follows it
     // after a "/".

@@ -1,6 +1,7 @@
 #include "platform_services.h"
 
 #include "document_client.h"
+#include "file_picker.h"
 #include "identity_client.h"
 #include "preferences_store.h"
 #include "secret_store.h"
@@ -38,6 +39,16 @@ void PlatformServices::setPreferences(std::unique_ptr<PreferencesStore> store)
 bool PlatformServices::hasPreferences()
 {
     return slotFor<PreferencesStore>() != nullptr;
+}
+
+FilePicker &PlatformServices::filePicker()
+{
+    return registered<FilePicker>("no file picker registered");
+}
+
+void PlatformServices::setFilePicker(std::unique_ptr<FilePicker> picker)
+{
+    slotFor<FilePicker>() = std::move(picker);
 }
 
 UrlOpener &PlatformServices::urlOpener()
@@ -97,5 +108,6 @@ void PlatformServices::reset()
     slotFor<IdentityClient>().reset();
     slotFor<SecretStore>().reset();
     slotFor<UrlOpener>().reset();
+    slotFor<FilePicker>().reset();
     slotFor<PreferencesStore>().reset();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 class DocumentClient;
+class FilePicker;
 class IdentityClient;
 class PreferencesStore;
 class SecretStore;
@@ -31,6 +32,9 @@ public:
     static DocumentClient &documents();
     static void setDocuments(std::unique_ptr<DocumentClient> client);
     static bool hasDocuments();
+
+    static FilePicker &filePicker();
+    static void setFilePicker(std::unique_ptr<FilePicker> picker);
 
     // Drops every registered implementation (tests use it between cases).
     static void reset();

@@ -14,6 +14,7 @@ packages=(
   libbenchmark-dev
   fonts-noto-core
   xvfb xauth
+  ffmpeg
 )
 
 missing=()

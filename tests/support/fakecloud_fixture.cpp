@@ -7,12 +7,14 @@ FakeCloudFixture::FakeCloudFixture()
     , m_identity(std::make_shared<fakecloud::IdentityService>())
     , m_documents(std::make_shared<fakecloud::DocumentsService>(projectId(), uidResolver(m_identity)))
     , m_functions(std::make_shared<fakecloud::FunctionsService>(projectId(), m_documents, uidResolver(m_identity)))
+    , m_media(std::make_shared<fakecloud::MediaService>())
 {
     m_identity->setMailer({});
     m_server.mount(fakecloud::ModelRoutingService::defaultPrefix(), m_modelRouting);
     m_server.mount(fakecloud::IdentityService::defaultPrefix(), m_identity);
     m_server.mount(fakecloud::DocumentsService::defaultPrefix(), m_documents);
     m_server.mount(fakecloud::FunctionsService::defaultPrefix(), m_functions);
+    m_server.mount(fakecloud::MediaService::defaultPrefix(), m_media);
     m_listening = m_server.listen();
     modelRoutingSettings() = {modelRoutingBaseUrl(), QStringLiteral("http://127.0.0.1/orvane")};
 }
@@ -56,4 +58,10 @@ QUrl FakeCloudFixture::functionsUrl() const
 QUrl FakeCloudFixture::identityBaseUrl() const
 {
     return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::IdentityService::defaultPrefix()));
+}
+
+QUrl FakeCloudFixture::demoClipUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::MediaService::defaultPrefix()
+                                                        + fakecloud::MediaService::clipPath()));
 }

@@ -4,6 +4,7 @@
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/functions_service.h"
 #include "fakecloud/identity_service.h"
+#include "fakecloud/media_service.h"
 #include "fakecloud/model_routing_service.h"
 
 #include <QUrl>
@@ -36,6 +37,9 @@ public:
     QUrl documentsBaseUrl() const;
     // The functions address of region "us-central1".
     QUrl functionsUrl() const;
+    fakecloud::MediaService &media() { return *m_media; }
+    // The address of the demo clip.
+    QUrl demoClipUrl() const;
 
 private:
     static fakecloud::UidResolver uidResolver(std::shared_ptr<const fakecloud::IdentityService> identity);
@@ -45,5 +49,6 @@ private:
     std::shared_ptr<fakecloud::IdentityService> m_identity;
     std::shared_ptr<fakecloud::DocumentsService> m_documents;
     std::shared_ptr<fakecloud::FunctionsService> m_functions;
+    std::shared_ptr<fakecloud::MediaService> m_media;
     bool m_listening = false;
 };

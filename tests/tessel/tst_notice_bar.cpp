@@ -55,15 +55,14 @@ private slots:
         QCOMPARE(bar->width(), 500);
     }
 
-    void aNewNoticeReplacesTheShownOne()
+    void aNewNoticeWaitsForTheShownOne()
     {
-        showNoticeSnackBar(m_child, QStringLiteral("first"));
+        showNoticeSnackBar(m_child, QStringLiteral("first"), 40);
         showNoticeSnackBar(m_window.get(), QStringLiteral("second"), 40);
         const auto bars = m_window->findChildren<NoticeBarHost *>();
         QCOMPARE(bars.size(), 1);
-        QCOMPARE(bars.first()->text(), QStringLiteral("second"));
-        QCOMPARE(bars.first()->durationMs(), 40);
-        // The first notice's longer time no longer holds the bar.
+        QCOMPARE(bars.first()->text(), QStringLiteral("first"));
+        QTRY_COMPARE_WITH_TIMEOUT(bars.first()->text(), QStringLiteral("second"), 2000);
         QTRY_VERIFY_WITH_TIMEOUT(!bars.first()->isShowing(), 2000);
     }
 

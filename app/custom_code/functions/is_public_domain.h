@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Whether the address belongs to a free-mail provider: the domain after the last "@",
+// lower-cased and trimmed, equals one of our listed domains exactly (a sub-domain of a
+// listed domain is not a match). A text without "@" gives false.
+bool isPublicDomain(const QString &email);

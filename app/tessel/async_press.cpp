@@ -1,0 +1,24 @@
+#include "async_press.h"
+
+#include "console_log.h"
+
+#include <exception>
+
+QCoro::Task<> runGuardedPress(QPointer<QWidget> button, AsyncPressHandler handler,
+                              std::function<void(bool loading)> setLoading, QString what)
+{
+    setLoading(true);
+    QString failure;
+    try {
+        if (handler)
+            co_await handler();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (button)
+        setLoading(false);
+    if (!failure.isNull())
+        consoleLog(what + QStringLiteral(" press failed: ") + failure);
+}

@@ -1,0 +1,41 @@
+#include "file_dialog_picker.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <stdexcept>
+
+QList<PickedFile> FileDialogPicker::readPickedFiles(const QStringList &paths)
+{
+    QList<PickedFile> files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.isFile()) // false for folders, pipes, sockets and devices
+            throw std::runtime_error(QStringLiteral("%1 is not a regular file").arg(info.fileName()).toStdString());
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                QStringLiteral("%1 could not be read: %2").arg(info.fileName(), file.errorString()).toStdString());
+        files.append(PickedFile{info.fileName(), file.readAll()});
+    }
+    return files;
+}
+
+QCoro::Task<std::optional<QList<PickedFile>>> FileDialogPicker::pickFiles()
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->open();
+    const std::optional<int> result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList paths = result.value_or(QDialog::Rejected) == QDialog::Accepted ? dialog->selectedFiles()
+                                                                                       : QStringList();
+    dialog->deleteLater();
+    if (paths.isEmpty())
+        co_return std::nullopt;
+    co_return readPickedFiles(paths);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class QAudioOutput;
+class QComboBox;
+class QLabel;
+class QMediaPlayer;
+class QSlider;
+class QStackedLayout;
+class QVideoWidget;
+class TesselIconButton;
+
+// Plays one clip from a network address with our own controls (play and pause, mute,
+// position, speed, full screen). No automatic start; the clip loops. Set-up starts when
+// the player is first shown: until the clip's metadata has loaded it shows a 50 x 50
+// spinner over "Loading" (also for good when the clip cannot be loaded; the failure is
+// logged once). A playback error of a loaded clip shows "Error playing video" and is
+// logged once per player. Starting one player pauses every other.
+class TesselVideoPlayer : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Phase { Loading, Ready, Error };
+
+    explicit TesselVideoPlayer(const QUrl &path, QWidget *parent = nullptr);
+    ~TesselVideoPlayer() override;
+
+    // Selects the FFmpeg media backend unless QT_MEDIA_BACKEND is set already; call it
+    // before the first player is made.
+    static void selectMediaBackend();
+    // The players of the process that have finished setting up.
+    static QSet<QMediaPlayer *> &_videoPlayers();
+
+    Phase phase() const { return m_phase; }
+    // The clip's width over its height once it has loaded (1 while its size is unknown
+    // or not positive); 16:9 before.
+    double aspectRatio() const;
+    QMediaPlayer *player() const { return m_player; }
+    bool isPlaying() const;
+    void play();
+    void pause();
+    void setMuted(bool muted);
+    bool isMuted() const;
+
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override;
+
+signals:
+    void phaseChanged(TesselVideoPlayer::Phase phase);
+    // Emitted when the media status changes or an error occurs during set-up.
+    void setupProgress();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    static QCoro::Task<> _initializePlayer(QPointer<TesselVideoPlayer> self);
+    void buildControls(QWidget *page);
+    void onPlayingChanged();
+    void onPlaybackError();
+    void setPhase(Phase phase);
+    void refreshControls();
+
+    QUrl m_path;
+    bool m_setupStarted = false;
+    bool m_errorLogged = false;
+    Phase m_phase = Phase::Loading;
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_audio = nullptr;
+    QStackedLayout *m_pages;
+    QWidget *m_loadingPage;
+    QWidget *m_playerPage;
+    QLabel *m_errorPage;
+    QVideoWidget *m_video = nullptr;
+    TesselIconButton *m_playButton = nullptr;
+    TesselIconButton *m_muteButton = nullptr;
+    QSlider *m_position = nullptr;
+    QComboBox *m_speed = nullptr;
+};

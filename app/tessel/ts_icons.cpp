@@ -1,0 +1,112 @@
+#include "ts_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+bool isDirectional(TsGlyph glyph)
+{
+    return glyph == TsGlyph::ArrowBack || glyph == TsGlyph::Play || glyph == TsGlyph::VolumeUp
+           || glyph == TsGlyph::VolumeOff;
+}
+
+namespace {
+// Each glyph on a 24 x 24 grid, as the stroked and the filled parts.
+void drawOnGrid(QPainter &p, TsGlyph glyph)
+{
+    QPainterPath fill;
+    switch (glyph) {
+    case TsGlyph::None:
+        return;
+    case TsGlyph::Search:
+        p.drawEllipse(QPointF(10, 10), 6, 6);
+        p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+        return;
+    case TsGlyph::Edit:
+        fill.moveTo(4, 20);
+        fill.lineTo(4, 16.5);
+        fill.lineTo(15.5, 5);
+        fill.lineTo(19, 8.5);
+        fill.lineTo(7.5, 20);
+        fill.closeSubpath();
+        p.drawPath(fill);
+        return;
+    case TsGlyph::ArrowDropDown:
+        fill.moveTo(7, 10);
+        fill.lineTo(17, 10);
+        fill.lineTo(12, 15);
+        fill.closeSubpath();
+        p.fillPath(fill, p.pen().color());
+        return;
+    case TsGlyph::ArrowBack:
+        p.drawLine(QPointF(5, 12), QPointF(20, 12));
+        p.drawLine(QPointF(5, 12), QPointF(11, 6));
+        p.drawLine(QPointF(5, 12), QPointF(11, 18));
+        return;
+    case TsGlyph::Play:
+        fill.moveTo(8, 5);
+        fill.lineTo(19, 12);
+        fill.lineTo(8, 19);
+        fill.closeSubpath();
+        p.fillPath(fill, p.pen().color());
+        return;
+    case TsGlyph::Pause:
+        p.fillRect(QRectF(6, 5, 4, 14), p.pen().color());
+        p.fillRect(QRectF(14, 5, 4, 14), p.pen().color());
+        return;
+    case TsGlyph::VolumeUp:
+    case TsGlyph::VolumeOff:
+        fill.moveTo(3, 9);
+        fill.lineTo(7, 9);
+        fill.lineTo(12, 4);
+        fill.lineTo(12, 20);
+        fill.lineTo(7, 15);
+        fill.lineTo(3, 15);
+        fill.closeSubpath();
+        p.fillPath(fill, p.pen().color());
+        if (glyph == TsGlyph::VolumeUp) {
+            p.drawArc(QRectF(9, 7, 7, 10), -60 * 16, 120 * 16);
+            p.drawArc(QRectF(8, 4, 12, 16), -60 * 16, 120 * 16);
+        } else {
+            p.drawLine(QPointF(15, 9), QPointF(21, 15));
+            p.drawLine(QPointF(21, 9), QPointF(15, 15));
+        }
+        return;
+    case TsGlyph::Fullscreen:
+        p.drawPolyline(QPolygonF({{4, 9}, {4, 4}, {9, 4}}));
+        p.drawPolyline(QPolygonF({{15, 4}, {20, 4}, {20, 9}}));
+        p.drawPolyline(QPolygonF({{20, 15}, {20, 20}, {15, 20}}));
+        p.drawPolyline(QPolygonF({{9, 20}, {4, 20}, {4, 15}}));
+        return;
+    case TsGlyph::Close:
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        return;
+    }
+}
+} // namespace
+
+void paintGlyph(QPainter &painter, const QRectF &box, TsGlyph glyph, const QColor &color, bool rightToLeft)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / 24.0, box.height() / 24.0);
+    if (rightToLeft && isDirectional(glyph)) {
+        painter.translate(24, 0);
+        painter.scale(-1, 1);
+    }
+    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    drawOnGrid(painter, glyph);
+    painter.restore();
+}
+
+QPixmap glyphPixmap(const TsIcon &icon, bool rightToLeft, qreal devicePixelRatio)
+{
+    QPixmap pixmap(QSize(icon.size, icon.size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintGlyph(painter, QRectF(0, 0, icon.size, icon.size), icon.glyph, icon.color, rightToLeft);
+    return pixmap;
+}

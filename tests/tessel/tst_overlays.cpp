@@ -1,0 +1,187 @@
+#include "app_timings.h"
+#include "auth/auth_util.h"
+#include "auth_fakes.h"
+#include "file_picker.h"
+#include "platform_services.h"
+#include "tessel/anchored_popup.h"
+#include "tessel/modal_overlay.h"
+#include "tessel/notice_bar.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_spinner.h"
+#include "tessel/upload_data.h"
+#include "await_outcome.h"
+#include "test_environment.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+
+// Answers each pick with the next scripted result (files, or nothing for a cancel).
+class ScriptedFilePicker final : public FilePicker
+{
+public:
+    QList<std::optional<QList<PickedFile>>> answers;
+    QCoro::Task<std::optional<QList<PickedFile>>> pickFiles() override
+    {
+        std::optional<QList<PickedFile>> answer = answers.takeFirst();
+        co_return answer;
+    }
+};
+
+class TestOverlays : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        TesselTheme::initialize();
+        appTimings() = AppTimings();
+        appTimings().animationsEnabled = false;
+        auto picker = std::make_unique<ScriptedFilePicker>();
+        m_picker = picker.get();
+        PlatformServices::setFilePicker(std::move(picker));
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(600, 400);
+        m_window->show();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_env.reset();
+    }
+
+    void noticesQueueUnlessTheCurrentOneIsHidden()
+    {
+        showNoticeSnackBar(m_window.get(), "first", 60);
+        showErrorSnackBar(m_window.get(), "second");
+        NoticeBarHost *bar = NoticeBarHost::forContext(m_window.get());
+        QCOMPARE(bar->text(), QStringLiteral("first"));
+        QCOMPARE(bar->queuedCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->text(), QStringLiteral("second"), 2000);
+        QCOMPARE(bar->backgroundColor(), TesselTheme::of(m_window.get()).error());
+        QCOMPARE(bar->durationMs(), 4000);
+        bar->hideNotice();
+        showPlainSnackBar(m_window.get(), "third");
+        QCOMPARE(bar->text(), QStringLiteral("third"));
+        QCOMPARE(bar->backgroundColor(), TesselTheme::of(m_window.get()).primaryText());
+    }
+
+    void uploadNoticeReplacesAtOnceWithItsSpinner_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void uploadNoticeReplacesAtOnceWithItsSpinner()
+    {
+        QFETCH(bool, dark);
+        TesselTheme::saveThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        showNoticeSnackBar(m_window.get(), "older");
+        showUploadMessage(m_window.get(), "Uploading file...", true);
+        NoticeBarHost *bar = NoticeBarHost::forContext(m_window.get());
+        QCOMPARE(bar->text(), QStringLiteral("Uploading file..."));
+        QCOMPARE(bar->queuedCount(), 0);
+        QCOMPARE(bar->durationMs(), 86400000);
+        QVERIFY(bar->spinner());
+        QCOMPARE(bar->spinner()->color(),
+                 dark ? QColor::fromRgba(0xFF0B3EFF) : TesselTheme::of(m_window.get()).primary());
+        // The spinner leads the text on the reading side, 10 apart.
+        QTRY_COMPARE(bar->spinner()->geometry().right() + 1 + 10, findLabel(bar)->geometry().left());
+        showUploadMessage(m_window.get(), "Success!");
+        QCOMPARE(bar->text(), QStringLiteral("Success!"));
+        QVERIFY(!bar->spinner());
+        QCOMPARE(bar->durationMs(), 4000);
+
+        m_window->setLayoutDirection(Qt::RightToLeft);
+        showUploadMessage(m_window.get(), "Uploading file...", true);
+        QTRY_COMPARE(findLabel(bar)->geometry().right() + 1 + 10, bar->spinner()->geometry().left());
+    }
+
+    void selectFilesGivesStoragePaths()
+    {
+        auto identity = std::make_unique<ScriptedIdentityClient>();
+        ScriptedIdentityClient *client = identity.get();
+        PlatformServices::setIdentity(std::move(identity));
+        OrvaneUserStream stream;
+        client->setSignedIn(client->addAccount("a@acme.test", "secret-pw", "user42"));
+        QTRY_COMPARE(currentUserUid(), QStringLiteral("user42"));
+
+        m_picker->answers = {QList<PickedFile>{{"report.final.pdf", "pdf"}, {"README", "text"}}, std::nullopt,
+                             QList<PickedFile>{}};
+        const auto files = awaitTask(selectFiles());
+        QVERIFY(files);
+        QCOMPARE(files->size(), 2);
+        static const QRegularExpression form("^users/user42/uploads/\\d+_(\\d)\\.(.+)$");
+        const auto first = form.match(files->at(0).storagePath);
+        const auto second = form.match(files->at(1).storagePath);
+        QVERIFY2(first.hasMatch(), qPrintable(files->at(0).storagePath));
+        QCOMPARE(first.captured(1), QStringLiteral("0"));
+        QCOMPARE(first.captured(2), QStringLiteral("pdf"));
+        QCOMPARE(second.captured(1), QStringLiteral("1"));
+        QCOMPARE(second.captured(2), QStringLiteral("README"));
+        QCOMPARE(files->at(0).bytes, QByteArray("pdf"));
+        QCOMPARE(files->at(1).originalFilename, QStringLiteral("README"));
+        // Cancelled, or nothing chosen: nothing, and no notice.
+        QVERIFY(!awaitTask(selectFiles()));
+        QVERIFY(!awaitTask(selectFiles()));
+        QVERIFY(!m_window->findChild<NoticeBarHost *>());
+    }
+
+    void dialogsAnswerWithoutANestedLoop()
+    {
+        auto choice = showMessageDialog(m_window.get(), "Update", "A new version is out.", {"Later", "Open"}, 0);
+        auto *overlay = m_window->findChild<ModalOverlay *>();
+        QVERIFY(overlay);
+        auto *open = overlay->findChildren<QAbstractButton *>().last();
+        QCOMPARE(open->accessibleName(), QStringLiteral("Open"));
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(awaitTask(std::move(choice)), 1);
+
+        // Esc and a tap outside give the dismissing choice (false for yes/no).
+        auto confirm = showConfirmDialog(m_window.get(), "Delete?", "It cannot be undone.", "Delete", "Cancel");
+        QTest::keyClick(m_window->findChild<ModalOverlay *>(), Qt::Key_Escape);
+        QCOMPARE(awaitTask(std::move(confirm)), false);
+        auto *sheetContent = new QLabel("sheet");
+        sheetContent->setMinimumHeight(120);
+        auto sheet = showBottomSheet(m_window.get(), sheetContent, 7);
+        QCOMPARE(sheetContent->geometry(), QRect(0, 400 - 120, 600, 120));
+        QTest::mouseClick(m_window->findChild<ModalOverlay *>(), Qt::LeftButton, {}, QPoint(300, 20));
+        QCOMPARE(awaitTask(std::move(sheet)), 7);
+    }
+
+    void popupOpensOnTheAnchorsStartEdge_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("English") << Qt::LeftToRight;
+        QTest::newRow("Arabic") << Qt::RightToLeft;
+    }
+    void popupOpensOnTheAnchorsStartEdge()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        m_window->setLayoutDirection(direction);
+        auto *anchor = new QWidget(m_window.get());
+        anchor->setGeometry(200, 50, 200, 40);
+        anchor->show();
+        AnchoredPopup popup(anchor);
+        popup.setFixedSize(120, 80);
+        popup.openAt(anchor);
+        const QPoint anchorTopLeft = anchor->mapToGlobal(QPoint(0, 0));
+        QCOMPARE(popup.geometry().top(), anchorTopLeft.y() + 40);
+        if (direction == Qt::LeftToRight)
+            QCOMPARE(popup.geometry().left(), anchorTopLeft.x());
+        else
+            QCOMPARE(popup.geometry().right(), anchorTopLeft.x() + 199);
+    }
+
+private:
+    static QLabel *findLabel(QWidget *bar) { return bar->findChild<QLabel *>(); }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<QWidget> m_window;
+    ScriptedFilePicker *m_picker = nullptr;
+};
+
+QTEST_MAIN(TestOverlays)
+#include "tst_overlays.moc"

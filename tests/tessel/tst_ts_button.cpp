@@ -1,0 +1,196 @@
+#include "app_timings.h"
+#include "log_capture.h"
+#include "tessel/tessel_icon_button.h"
+#include "tessel/ts_button.h"
+#include "tessel/ts_spinner.h"
+#include "test_environment.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTest>
+#include <stdexcept>
+
+// Holds a running handler until the test lets it go.
+class Gate : public QObject
+{
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+namespace {
+TsButtonOptions optionsWith(double pixelSize, std::optional<int> width, QColor color = Qt::black)
+{
+    TsButtonOptions options;
+    options.textStyle = TesselTheme::light().labelLarge();
+    options.textStyle.font.setPixelSize(int(pixelSize));
+    options.textStyle.color = color;
+    options.height = 40;
+    options.width = width;
+    options.padding = QMargins(8, 0, 8, 0);
+    options.color = Qt::darkGreen;
+    return options;
+}
+} // namespace
+
+class TestTsButton : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        TesselTheme::initialize();
+        appTimings() = AppTimings();
+        appTimings().animationsEnabled = false;
+    }
+    void cleanup() { m_env.reset(); }
+
+    // Both button kinds: a press while the handler runs is ignored, a throwing handler
+    // leaves the button ready (logged once), and removing the button mid-handler is safe.
+    void runsOneHandlerAtATime_data()
+    {
+        QTest::addColumn<bool>("iconButton");
+        QTest::newRow("TsButton") << false;
+        QTest::newRow("TesselIconButton") << true;
+    }
+    void runsOneHandlerAtATime()
+    {
+        QFETCH(bool, iconButton);
+        Gate gate;
+        int runs = 0;
+        bool fail = false;
+        AsyncPressHandler handler = [&]() -> QCoro::Task<void> {
+            ++runs;
+            co_await qCoro(&gate, &Gate::opened);
+            if (fail)
+                throw std::runtime_error("boom");
+        };
+        auto make = [&]() -> QAbstractButton * {
+            if (iconButton)
+                return new TesselIconButton({TsIcon{TsGlyph::ArrowBack, 24, Qt::black}}, handler, "Back");
+            return new TsButton("Save", handler, optionsWith(14, std::nullopt));
+        };
+        auto loading = [&](QAbstractButton *b) {
+            return iconButton ? static_cast<TesselIconButton *>(b)->isLoading() : static_cast<TsButton *>(b)->isLoading();
+        };
+        std::unique_ptr<QAbstractButton> button(make());
+        button->show();
+        QTest::mouseClick(button.get(), Qt::LeftButton);
+        QTest::mouseClick(button.get(), Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QVERIFY(loading(button.get()));
+        emit gate.opened();
+        QTRY_VERIFY(!loading(button.get()));
+
+        LogCapture log;
+        fail = true;
+        QTest::mouseClick(button.get(), Qt::LeftButton);
+        emit gate.opened();
+        QTRY_VERIFY(!loading(button.get()));
+        QCOMPARE(log.lines().filter("boom").size(), 1);
+        QTest::mouseClick(button.get(), Qt::LeftButton);
+        QCOMPARE(runs, 3);
+        // Gone while its handler runs: the end of the handler touches nothing.
+        button.reset();
+        emit gate.opened();
+        QTRY_COMPARE(log.lines().filter("boom").size(), 2);
+    }
+
+    void spinnerStandsInForTheLabel()
+    {
+        Gate gate;
+        TsButton button("Continue", [&]() -> QCoro::Task<void> { co_await qCoro(&gate, &Gate::opened); },
+                        optionsWith(14, std::nullopt, QColor()));
+        button.show();
+        const int width = button.width();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QVERIFY(button.spinner()->isVisible());
+        QCOMPARE(button.spinner()->size(), QSize(23, 23));
+        QCOMPARE(button.spinner()->color(), QColor(Qt::white)); // a style without colour
+        QCOMPARE(button.sizeHint().width(), width);
+        QCOMPARE(button.width(), width);
+        emit gate.opened();
+        QTRY_VERIFY(!button.spinner()->isVisible());
+    }
+
+    void labelFits_data()
+    {
+        QTest::addColumn<double>("styleSize");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("drawnSize");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("fits: kept") << 16.0 << 400 << "Save" << 16 << false;
+        QTest::newRow("10 drawn at 12") << 10.0 << 400 << "Save" << 12 << false;
+        QTest::newRow("shrinks") << 20.0 << 0 << "Create account" << -1 << false;
+        QTest::newRow("12 then ellipsis") << 14.0 << 60 << "A very long label indeed" << 12 << true;
+    }
+    void labelFits()
+    {
+        QFETCH(double, styleSize);
+        QFETCH(int, width);
+        QFETCH(QString, label);
+        QFETCH(int, drawnSize);
+        QFETCH(bool, elided);
+        TsButtonOptions options = optionsWith(styleSize, width > 0 ? std::optional<int>(width) : std::nullopt);
+        if (drawnSize < 0) { // room for the label at 15 but not at 20
+            QFont at15 = options.textStyle.font;
+            at15.setPixelSize(15);
+            options.width = QFontMetrics(at15).horizontalAdvance(label) + 16;
+        }
+        TsButton button(label, {}, options);
+        button.show();
+        const TsButton::FittedLabel fitted = button.fittedLabel();
+        QCOMPARE(fitted.pixelSize, drawnSize < 0 ? 15 : drawnSize);
+        QCOMPARE(fitted.text != label, elided);
+        if (elided) {
+            QFont at12 = options.textStyle.font;
+            at12.setPixelSize(12);
+            QVERIFY(QFontMetrics(at12).horizontalAdvance(fitted.text) <= width - 16);
+            QVERIFY(fitted.text.size() < label.size());
+        }
+    }
+
+    void sizeZeroHidesTheLabel()
+    {
+        TsButtonOptions options = optionsWith(14, 80);
+        options.labelHidden = true;
+        TsButton button("Hidden", {}, options);
+        button.show();
+        QVERIFY(button.fittedLabel().text.isEmpty());
+    }
+
+    void iconButtonTakesANewConfiguration()
+    {
+        TesselIconButton button({TsIcon{TsGlyph::ArrowBack, 24, Qt::black}}, {}, "Back");
+        QCOMPARE(button.size(), QSize(40, 40));
+        auto configuration = button.configuration();
+        configuration.icon.color = Qt::red;
+        button.setConfiguration(configuration);
+        QCOMPARE(button.effectiveIcon().color, QColor(Qt::red));
+    }
+
+    // The back arrow points to the reading start: left in English, right in Arabic.
+    void arrowMirrorsInArabic()
+    {
+        auto arrowTipIsLeft = [](Qt::LayoutDirection direction) {
+            TesselIconButton button({TsIcon{TsGlyph::ArrowBack, 24, Qt::black}}, {}, "Back");
+            button.setLayoutDirection(direction);
+            const QImage image = button.grab().toImage();
+            int left = 0, right = 0; // dark pixels in the left and right thirds of the middle row band
+            for (int y = 14; y < 26; ++y)
+                for (int x = 8; x < 32; ++x)
+                    if (qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 100)
+                        (x < 20 ? left : right)++;
+            return left > right;
+        };
+        QVERIFY(arrowTipIsLeft(Qt::LeftToRight));
+        QVERIFY(!arrowTipIsLeft(Qt::RightToLeft));
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+QTEST_MAIN(TestTsButton)
+#include "tst_ts_button.moc"
