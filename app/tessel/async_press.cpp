@@ -1,6 +1,6 @@
 #include "async_press.h"
 
-#include "console_log.h"
+#include "log_categories.h"
 
 #include <exception>
 
@@ -20,5 +20,5 @@ QCoro::Task<> runGuardedPress(QPointer<QWidget> button, AsyncPressHandler handle
     if (button)
         setLoading(false);
     if (!failure.isNull())
-        consoleLog(what + QStringLiteral(" press failed: ") + failure);
+        qCInfo(lcUi).noquote() << what + QStringLiteral(" press failed: ") + failure;
 }

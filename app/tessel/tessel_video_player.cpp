@@ -1,6 +1,6 @@
 #include "tessel_video_player.h"
 
-#include "console_log.h"
+#include "log_categories.h"
 #include "tessel_icon_button.h"
 #include "tessel_theme.h"
 #include "ts_spinner.h"
@@ -127,7 +127,7 @@ QCoro::Task<> TesselVideoPlayer::_initializePlayer(QPointer<TesselVideoPlayer> s
         co_return;
     disconnect(player, nullptr, self, nullptr);
     if (player->error() != QMediaPlayer::NoError || player->mediaStatus() == QMediaPlayer::InvalidMedia) {
-        consoleLog(QStringLiteral("Video set-up failed: ") + player->errorString());
+        qCInfo(lcUi).noquote() << QStringLiteral("Video set-up failed: ") + player->errorString();
         co_return;
     }
     player->setLoops(QMediaPlayer::Infinite);
@@ -256,7 +256,7 @@ void TesselVideoPlayer::onPlaybackError()
 {
     if (!m_errorLogged) {
         m_errorLogged = true;
-        consoleLog(QStringLiteral("Error playing video: ") + m_player->errorString());
+        qCInfo(lcUi).noquote() << QStringLiteral("Error playing video: ") + m_player->errorString();
     }
     setPhase(Phase::Error);
 }

@@ -531,10 +531,10 @@ private slots:
     void passwordResetGoesToTheAddressAsTyped()
     {
         AuthFixture f;
-        awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral(" Ann@example.com "), f.screen()));
+        QVERIFY(awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral(" Ann@example.com "), f.screen())));
         QCOMPARE(f.notice(), QStringLiteral("Password reset email sent"));
         f.identity->failNextCall(QStringLiteral("EMAIL_NOT_FOUND"), QStringLiteral("There is no such user"));
-        awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral("nobody@example.com"), f.screen()));
+        QVERIFY(!awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral("nobody@example.com"), f.screen())));
         QCOMPARE(f.notice(), QStringLiteral("Error: There is no such user"));
         QCOMPARE(f.identity->resetEmails,
                  (QStringList{QStringLiteral(" Ann@example.com "), QStringLiteral("nobody@example.com")}));

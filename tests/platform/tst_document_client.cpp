@@ -349,8 +349,8 @@ private slots:
                                       if (++*calls == 1)
                                           throw 42; // not a std::exception
                                       co_return FakeCloudFixture::testToken(QStringLiteral("u1"));
-                                  });
-        client.setPollIntervalMs(40);
+                                  },
+                                  std::chrono::seconds(3), std::chrono::milliseconds(40));
         QTest::ignoreMessage(QtWarningMsg, "Document watch: a poll failed: Unknown failure");
         auto watch = client.watch(QStringLiteral("users/u1"));
         QSignalSpy snapshots(watch.get(), &DocumentWatch::snapshot);
