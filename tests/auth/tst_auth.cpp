@@ -47,7 +47,10 @@ struct NoticeScreen
     // The notice shown on the screen, "" when none shows.
     QString notice()
     {
+        // Notices queue; the newest one is the one a step just caused.
         NoticeBarHost *bar = NoticeBarHost::forContext(screen());
+        while (bar->queuedCount() > 0)
+            bar->hideNotice();
         return bar->isShowing() ? bar->text() : QString();
     }
 
