@@ -76,6 +76,7 @@ int main(int argc, char *argv[])
     auto functions =
         std::make_shared<fakecloud::FunctionsService>(projectId, documents, fakecloud::identityUidResolver(identity));
     server.mount(fakecloud::DocumentsService::defaultPrefix(), documents);
+    functions->setCallerAccountLookup([identity](const QString &uid) { return identity->callerAccount(uid); });
     server.mount(fakecloud::FunctionsService::defaultPrefix(), functions);
     server.mount(fakecloud::MediaService::defaultPrefix(), std::make_shared<fakecloud::MediaService>());
     // Some demo models keep no data, so the demo shows both privacy states.

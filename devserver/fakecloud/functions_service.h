@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account_type_resolver.h"
 #include "fake_cloud_server.h"
 #include "reply_faults.h"
 
@@ -16,8 +17,7 @@ class DocumentsService;
 
 // Callable functions: POST <prefix>/<region>-<project>/<name> with {"data": ...}, reply
 // {"result": ...} or {"error": {"status", "message"}}. Built in:
-//   resolveAccountType  (signed in) {"accountType", "companyId"} from the caller's user
-//                       document: "orvane_solo" and "" when it has none
+//   resolveAccountType  (signed in) {"accountType", "companyId"}: see AccountTypeResolver
 //   getZdrModels        {"modelIds": the configured list}
 // Any callable's reply can be set by a test; a callable without one replies 404 with a
 // plain-text body.
@@ -39,6 +39,9 @@ public:
     static QByteArray defaultPrefix() { return "/functions"; }
 
     void setUidResolver(UidResolver resolveUid) { m_resolveUid = std::move(resolveUid); }
+    // How resolveAccountType learns the caller's e-mail and whether it is verified.
+    void setCallerAccountLookup(CallerAccountLookup lookup) { m_accountTypes.setLookup(std::move(lookup)); }
+    AccountTypeResolver &accountTypes() { return m_accountTypes; }
     ReplyScript handle(const HttpRequest &request, const QByteArray &subPath) override;
 
     // Test controls.
@@ -60,6 +63,7 @@ private:
     QHash<QString, CannedReply> m_replies;
     QStringList m_zdrModelIds;
     FaultQueue m_faults;
+    AccountTypeResolver m_accountTypes;
 };
 
 } // namespace fakecloud

@@ -331,6 +331,14 @@ std::optional<QString> IdentityService::uidForIdToken(const QString &idToken) co
     return token->uid;
 }
 
+std::optional<CallerAccount> IdentityService::callerAccount(const QString &uid) const
+{
+    const auto account = m_accounts.constFind(uid);
+    if (account == m_accounts.constEnd())
+        return std::nullopt;
+    return CallerAccount{account->email, account->emailVerified};
+}
+
 bool IdentityService::verifyEmail(const QString &email)
 {
     Account *account = findByEmail(email);
