@@ -20,7 +20,7 @@
 #include "orvane_windows/windows_firebase_functions.h"
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "platform_services.h"
-#include "shell_fixture.h"
+#include "sign_in_world.h"
 #include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_drop_down.h"
@@ -32,66 +32,6 @@
 #include <QTest>
 
 namespace typed = fakecloud::typed;
-
-// The shell started against the loopback cloud with the real clients, nobody signed in.
-struct SignInWorld
-{
-    SignInWorld()
-    {
-        appTimings().splashMs = 1;
-        appTimings().noUserEventHoldMs = 1;
-        AppConfig config;
-        config.projectId = FakeCloudFixture::projectId();
-        config.apiKey = QStringLiteral("loopback-client-key");
-        config.identityBaseUrl = cloud.identityBaseUrl();
-        setBundledAppConfig(config);
-        const auto timeout = std::chrono::milliseconds(3000);
-        PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(config, &secrets, timeout));
-        PlatformServices::setDocuments(std::make_unique<DocumentRestClient>(
-            cloud.documentsBaseUrl(), FakeCloudFixture::projectId(),
-            []() -> QCoro::Task<QString> { co_return co_await PlatformServices::identity().idToken(false); }, timeout,
-            std::chrono::milliseconds(50)));
-        setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(cloud.functionsUrl()));
-        if (orvaneMain())
-            qFatal("the shell did not start");
-        QTRY_VERIFY_WITH_TIMEOUT(router().currentPage()->inherits("Auth3Create"), 5000);
-    }
-    ~SignInWorld() { PlatformServices::setIdentity(nullptr); }
-
-    TsRouter &router() { return *MyApp::instance()->router(); }
-    template<class Page>
-    Page *page() { return qobject_cast<Page *>(router().currentPage()); }
-    NoticeBarHost *notices() { return NoticeBarHost::forContext(router().currentPage()); }
-    // Every notice shown or waiting, oldest first; the bar is left empty.
-    QStringList takeNotices()
-    {
-        QStringList texts;
-        NoticeBarHost *bar = notices();
-        while (bar->isShowing()) {
-            texts.append(bar->text());
-            bar->hideNotice();
-        }
-        return texts;
-    }
-    static void type(QWidget *page, const QString &accessibleName, const QString &text)
-    {
-        for (QLineEdit *edit : page->findChildren<QLineEdit *>())
-            if (edit->accessibleName() == accessibleName) {
-                edit->setText(text);
-                return;
-            }
-        qFatal("no field %s", qPrintable(accessibleName));
-    }
-    static void press(TsButton *button)
-    {
-        QTRY_VERIFY(!button->isLoading());
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    ShellFixture shell;
-    FakeCloudFixture cloud;
-    FakeSecretStore secrets;
-};
 
 class TestSignInPages : public QObject
 {

@@ -95,8 +95,9 @@ QCoro::Task<void> AuthGate::routeByAccountType()
         SQLiteManager::openUserDatabase(uid);
         // The cached document may still be missing or stale (at start-up, or right after
         // the verify page's write), so the gate reads the account itself.
-        const std::optional<QString> accountType =
-            uid.isEmpty() ? std::optional<QString>() : co_await freshAccountType(uid, QPointer<QWidget>(this));
+        std::optional<QString> accountType;
+        if (!uid.isEmpty())
+            accountType = co_await freshAccountType(uid, QPointer<QWidget>(this));
         if (!self)
             co_return;
         TsRouter *router = TsRouter::of(this);
