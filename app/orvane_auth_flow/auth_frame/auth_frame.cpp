@@ -188,7 +188,10 @@ AuthFrame::AuthFrame(const QString &captionKey, CardEntrance entrance, Animation
     auto *half = new QWidget(this);
     auto *halfLayout = new QHBoxLayout(half);
     halfLayout->setContentsMargins(0, 0, 0, 0);
-    halfLayout->addWidget(animatedCard, 1, Qt::AlignHCenter);
+    // As wide as the half allows up to the card's limit, centred.
+    halfLayout->addStretch(1);
+    halfLayout->addWidget(animatedCard, 1000);
+    halfLayout->addStretch(1);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
