@@ -23,6 +23,8 @@ struct AppTimings
     int documentPollMs = 2000;           // how often a watched cloud document is read again
     int secretStoreTimeoutMs = 60000;    // the system's secret service answering one request
     int spinnerTurnMs = 1000;            // one turn of the loading spinner
+    int companyActivationMs = 600000;    // a new company's subscription turning "active" after checkout
+    int updateCheckIntervalMs = 86400000; // between two scheduled reads of the update feed
     bool animationsEnabled = true;       // page transitions and spinners move (tests switch off)
 };
 

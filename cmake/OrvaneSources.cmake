@@ -10,5 +10,9 @@ endfunction()
 # itself and the layers below it: a call that points upwards fails to link.
 function(orvane_layer_library name)
   add_library(${name} SHARED ${ARGN})
-  target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  # The sanitizer runtimes are linked into the programs only, so in the sanitizer build a
+  # library's calls into them resolve there; the normal build keeps the check.
+  if(NOT ORVANE_SANITIZE)
+    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  endif()
 endfunction()

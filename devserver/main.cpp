@@ -1,3 +1,4 @@
+#include "fakecloud/billing_cloud.h"
 #include "fakecloud/demo_models.h"
 #include "fakecloud/documents_service.h"
 #include "fakecloud/fake_cloud_server.h"
@@ -6,6 +7,7 @@
 #include "fakecloud/identity_service.h"
 #include "fakecloud/media_service.h"
 #include "fakecloud/model_routing_service.h"
+#include "fakecloud/update_feed_service.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -38,7 +40,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption apiKeyOption(QStringLiteral("api-key"),
                                           QStringLiteral("Client key the identity calls must carry (default: any)."),
                                           QStringLiteral("KEY"));
-    parser.addOptions({demoEmailOption, demoPasswordOption, noDemoOption, apiKeyOption});
+    const QCommandLineOption newestVersionOption(QStringLiteral("newest-version"),
+                                                 QStringLiteral("Version the update feed offers (default: none)."),
+                                                 QStringLiteral("VERSION"));
+    const QCommandLineOption newestPageOption(QStringLiteral("newest-version-page"),
+                                              QStringLiteral("Page of the version the update feed offers."),
+                                              QStringLiteral("URL"), QStringLiteral("https://orvane.example/download"));
+    parser.addOptions({demoEmailOption, demoPasswordOption, noDemoOption, apiKeyOption, newestVersionOption,
+                       newestPageOption});
     parser.process(application);
 
     bool valid = false;
@@ -70,6 +79,7 @@ int main(int argc, char *argv[])
         std::printf("demo account: %s\n", qPrintable(email));
     }
     server.mount(IdentityService::defaultPrefix(), identity);
+    server.mount(fakecloud::TokenService::defaultPrefix(), std::make_shared<fakecloud::TokenService>(identity));
     // The project of assets/config/orvane.dev.json.
     const QString projectId = QStringLiteral("orvane-dev");
     auto documents = std::make_shared<fakecloud::DocumentsService>(projectId, fakecloud::identityUidResolver(identity));
@@ -78,6 +88,15 @@ int main(int argc, char *argv[])
     server.mount(fakecloud::DocumentsService::defaultPrefix(), documents);
     functions->setCallerAccountLookup([identity](const QString &uid) { return identity->callerAccount(uid); });
     server.mount(fakecloud::FunctionsService::defaultPrefix(), functions);
+    const fakecloud::BillingCloud billing = fakecloud::installBilling(server, documents, *functions, *modelRouting, identity);
+    billing.state->setCheckoutPrinter([](const QString &pageUrl) {
+        std::printf("checkout page: %s\n", qPrintable(pageUrl));
+        std::fflush(stdout);
+    });
+    auto updateFeed = std::make_shared<fakecloud::UpdateFeedService>();
+    if (parser.isSet(newestVersionOption))
+        updateFeed->setNewestVersion(parser.value(newestVersionOption), parser.value(newestPageOption));
+    server.mount(fakecloud::UpdateFeedService::defaultPrefix(), updateFeed);
     server.mount(fakecloud::MediaService::defaultPrefix(), std::make_shared<fakecloud::MediaService>());
     // Some demo models keep no data, so the demo shows both privacy states.
     functions->setZdrModelIds(demoModels->zdrModelIds());
@@ -89,7 +108,10 @@ int main(int argc, char *argv[])
                                 {QStringLiteral("uid"), typed::string(demoUid)},
                                 {QStringLiteral("account_type"), typed::string(QStringLiteral("orvane_solo"))},
                                 {QStringLiteral("company_id"), typed::string(QString())},
-                                {QStringLiteral("balance"), typed::real(25)}});
+                                {QStringLiteral("balance"), typed::real(25)},
+                                {QStringLiteral("credits_purchased"), typed::real(25)}});
+        if (!fakecloud::seedDemoCompany(*identity, *documents, *billing.state, parser.value(demoPasswordOption)).isEmpty())
+            std::printf("demo company: admin@orvane.test with member1@orvane.test and member2@orvane.test\n");
     }
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "orvane-devserver: cannot listen on port %u: %s\n", port, qPrintable(server.errorString()));

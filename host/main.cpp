@@ -13,6 +13,7 @@
 #include "orvane_windows/windows_firebase_functions.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "update_checker.h"
 #include "tessel/file_dialog_picker.h"
 #include "tessel/tessel_video_player.h"
 #include "url_opener.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("orvane"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
 
     const QString configPath = QDir(QApplication::applicationDirPath()).filePath(AppConfig::fileName());
@@ -76,6 +78,8 @@ int main(int argc, char *argv[])
         milliseconds(timings.accountCallTimeoutMs), milliseconds(timings.documentPollMs));
     PlatformServices::setDocuments(std::move(documents));
     setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(*config.config));
+    PlatformServices::setUpdateChecker(std::make_unique<FeedUpdateChecker>(
+        QApplication::applicationVersion(), std::chrono::milliseconds(timings.restCallTimeoutMs)));
 
     if (const std::optional<QString> error = orvaneMain()) {
         failStartup(*error);

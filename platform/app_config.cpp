@@ -98,6 +98,7 @@ AppConfigResult parseAppConfig(const QByteArray &json, const QString &filePath)
         QUrl *target;
     } entries[] = {
         {"identity", &config.identityBaseUrl},
+        {"token", &config.tokenBaseUrl},
         {"documents", &config.documentsBaseUrl},
         {"modelRouting", &config.modelRoutingBaseUrl},
         {"updates", &config.updatesBaseUrl},

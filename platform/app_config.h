@@ -11,7 +11,8 @@ struct AppConfig
     QString projectId;
     QString apiKey;          // the cloud project's public client key
     QString functionsRegion; // region of the callable functions
-    QUrl identityBaseUrl;
+    QUrl identityBaseUrl; // account calls (sign-up, sign-in, e-mail codes, look-up)
+    QUrl tokenBaseUrl;    // the token service, which refreshes ID tokens on a host of its own
     QUrl documentsBaseUrl;
     // The address of the callable functions as a template: "{region}" and "{project}"
     // stand for the functions' region and the project id; functionsUrl() fills them in.

@@ -64,6 +64,12 @@ qint64 decodeInteger(const QJsonValue &value)
     failDecode(QStringLiteral("an integer value is not a 64-bit integer"));
 }
 
+bool hasRfc3339Year(const QDateTime &utc)
+{
+    const int year = utc.date().year();
+    return year >= 1 && year <= 9999;
+}
+
 QDateTime decodeTimestamp(const QJsonValue &value)
 {
     const QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
@@ -71,7 +77,12 @@ QDateTime decodeTimestamp(const QJsonValue &value)
     // writes "Z" or an offset, so anything else is refused.
     if (!time.isValid() || time.timeSpec() == Qt::LocalTime)
         failDecode(QStringLiteral("a timestamp value is not an RFC 3339 time"));
-    return time.toUTC();
+    // An offset can carry a time at either end of the years 1-9999 across the edge in UTC,
+    // where it has no RFC 3339 form and could never be written back.
+    const QDateTime utc = time.toUTC();
+    if (!hasRfc3339Year(utc))
+        failDecode(QStringLiteral("a timestamp value lies outside the years 1-9999"));
+    return utc;
 }
 
 } // namespace
@@ -104,6 +115,8 @@ QJsonObject encodeDocumentValue(const QVariant &value)
         const QDateTime time = value.toDateTime();
         if (!time.isValid())
             failEncode(QStringLiteral("a date-time is not valid"));
+        if (!hasRfc3339Year(time.toUTC()))
+            failEncode(QStringLiteral("a date-time lies outside the years 1-9999"));
         return wrap("timestampValue", time.toUTC().toString(Qt::ISODateWithMs));
     }
     case QMetaType::QByteArray:

@@ -13,7 +13,7 @@
 namespace {
 
 // What a call was for; a few service codes read differently depending on it.
-enum class Purpose { SignIn, Other };
+enum class Purpose { SignIn, Refresh, Other };
 
 const QString kNetworkFailed = QStringLiteral("network-request-failed");
 const QString kNoCurrentUser = QStringLiteral("no-current-user");
@@ -123,6 +123,10 @@ QJsonObject replyObject(const HttpExchange &exchange, Purpose purpose)
             throw badReply();
         return doc.object();
     }
+    // A failing token service is not a verdict on the token: the session is kept, as off line.
+    if (purpose == Purpose::Refresh && exchange.status >= 500)
+        throw IdentityError(kNetworkFailed,
+                            QStringLiteral("The token service answered with HTTP %1.").arg(exchange.status));
     const QJsonValue message = doc.object().value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
     if (exchange.status >= 400 && message.isString() && !message.toString().trimmed().isEmpty())
         throw errorFromService(message.toString(), purpose);
@@ -130,22 +134,22 @@ QJsonObject replyObject(const HttpExchange &exchange, Purpose purpose)
                         QStringLiteral("The sign-in service answered with HTTP %1.").arg(exchange.status));
 }
 
-QUrl endpointUrl(const IdentityRestClient::Endpoint &endpoint, const QString &name)
+QUrl endpointUrl(const QUrl &base, const QString &apiKey, const QString &name)
 {
-    QUrl url = endpoint.base;
+    QUrl url = base;
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     url.setPath(path + QStringLiteral("/v1/") + name);
-    url.setQuery(QStringLiteral("key=") + QString::fromLatin1(QUrl::toPercentEncoding(endpoint.apiKey)));
+    url.setQuery(QStringLiteral("key=") + QString::fromLatin1(QUrl::toPercentEncoding(apiKey)));
     url.setFragment(QString());
     return url;
 }
 
-QCoro::Task<QJsonObject> post(IdentityRestClient::Endpoint endpoint, QString name, QByteArray contentType,
+QCoro::Task<QJsonObject> post(IdentityRestClient::Endpoint endpoint, QUrl base, QString name, QByteArray contentType,
                               QByteArray body, Purpose purpose)
 {
-    const QUrl url = endpointUrl(endpoint, name);
+    const QUrl url = endpointUrl(base, endpoint.apiKey, name);
     if (!isPermittedServiceUrl(url))
         throw IdentityError(QStringLiteral("invalid-service-url"),
                             QStringLiteral("The sign-in service must be reached over https."));
@@ -157,15 +161,17 @@ QCoro::Task<QJsonObject> post(IdentityRestClient::Endpoint endpoint, QString nam
 QCoro::Task<QJsonObject> postAccounts(IdentityRestClient::Endpoint endpoint, QString method, QJsonObject body,
                                       Purpose purpose = Purpose::Other)
 {
-    co_return co_await post(std::move(endpoint), QStringLiteral("accounts:") + method, "application/json",
+    const QUrl base = endpoint.base;
+    co_return co_await post(std::move(endpoint), base, QStringLiteral("accounts:") + method, "application/json",
                             QJsonDocument(body).toJson(QJsonDocument::Compact), purpose);
 }
 
 QCoro::Task<QJsonObject> postRefresh(IdentityRestClient::Endpoint endpoint, QString refreshToken)
 {
     const QByteArray form = "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(refreshToken);
-    co_return co_await post(std::move(endpoint), QStringLiteral("token"), "application/x-www-form-urlencoded", form,
-                            Purpose::Other);
+    const QUrl base = endpoint.tokenBase;
+    co_return co_await post(std::move(endpoint), base, QStringLiteral("token"), "application/x-www-form-urlencoded",
+                            form, Purpose::Refresh);
 }
 
 QDateTime expiryFrom(const QJsonValue &expiresIn)
@@ -210,11 +216,11 @@ QJsonObject tokenBody(const QString &idToken)
     return body;
 }
 
-// Codes after which the refresh token is of no further use.
-bool endsSession(const QString &code)
+// Whether a failed refresh was the token service's answer (the refresh token is of no
+// further use, or the service does not know the call) rather than no answer at all.
+bool refreshRefused(const QString &code)
 {
-    return code == QLatin1String("user-disabled") || code == QLatin1String("user-not-found")
-           || code == QLatin1String("user-token-expired") || code == QLatin1String("invalid-user-token");
+    return code != kNetworkFailed && code != QLatin1String("cancelled");
 }
 
 bool isStaleIdToken(const QString &code)
@@ -239,6 +245,7 @@ IdentityRestClient::IdentityRestClient(const AppConfig &config, SecretStore *sec
                                        QObject *parent)
     : IdentityClient(parent)
     , m_baseUrl(config.identityBaseUrl)
+    , m_tokenBaseUrl(config.tokenBaseUrl)
     , m_apiKey(config.apiKey)
     , m_projectId(config.projectId)
     , m_secrets(secrets)
@@ -364,6 +371,13 @@ void IdentityRestClient::endSession()
         persist(); // runs on by itself; it logs its own failures
 }
 
+void IdentityRestClient::endRefusedSession(const QString &code)
+{
+    qWarning("Identity: the token service refused the session's refresh (%s); the user is signed out.",
+             qPrintable(code));
+    endSession();
+}
+
 void IdentityRestClient::signOut()
 {
     endSession();
@@ -415,9 +429,12 @@ QCoro::Task<void> IdentityRestClient::restoreSession()
             }
         }
         // Off line (or while the service is failing) the remembered user comes back
-        // without an ID token; the first call that needs one refreshes it. Only a
-        // refresh token that the service refuses ends the session.
-        restored = refreshed || !endsSession(failure);
+        // without an ID token; the first call that needs one refreshes it. Any answer
+        // of the token service that is not a token ends the session.
+        restored = refreshed || !refreshRefused(failure);
+        if (!restored)
+            qWarning("Identity: the token service refused the remembered session (%s); the user is signed out.",
+                     qPrintable(failure));
     }
     if (!self || self->m_serial != serial)
         co_return; // a sign-in or sign-out happened meanwhile and has told everyone
@@ -453,19 +470,19 @@ QCoro::Task<QString> IdentityRestClient::idToken(bool forceRefresh)
     const quint64 serial = m_serial;
     const QString uid = m_session->user.uid;
     QJsonObject reply;
-    QString failure;
     try {
         reply = co_await postRefresh(endpoint(), m_session->refreshToken);
     } catch (const IdentityError &error) {
-        failure = error.code();
-        if (self && self->m_serial == serial && endsSession(failure))
-            self->endSession();
+        if (self && self->m_serial == serial && refreshRefused(error.code()))
+            self->endRefusedSession(error.code());
         throw;
     }
     if (!self || self->m_serial != serial || !self->m_session)
         throw noCurrentUser(); // signed out (or another user signed in) meanwhile
-    if (text(reply, "user_id") != uid || text(reply, "id_token").isEmpty())
+    if (text(reply, "user_id") != uid || text(reply, "id_token").isEmpty()) {
+        self->endRefusedSession(QStringLiteral("internal-error"));
         throw badReply();
+    }
     Session &session = *self->m_session;
     session.idToken = text(reply, "id_token");
     session.idTokenExpiry = expiryFrom(reply.value(QStringLiteral("expires_in")));

@@ -11,12 +11,17 @@
 
 class SecretStore;
 
-// E-mail and password accounts over the identity service's REST protocol. Below the
-// configured identity base address:
-//   POST <base>/v1/accounts:signUp, :signInWithPassword, :sendOobCode, :lookup  (JSON)
-//   POST <base>/v1/token  (form: grant_type=refresh_token&refresh_token=...)
+// E-mail and password accounts over the identity service's REST protocol. The account
+// calls go below the configured identity address, the token refresh below the token
+// service's own address (a separate host in the real service):
+//   POST <identity>/v1/accounts:signUp, :signInWithPassword, :sendOobCode, :lookup  (JSON)
+//   POST <token>/v1/token  (form: grant_type=refresh_token&refresh_token=...)
 // each with the project's client key as the "key" query parameter. Only https, or
 // plain http to this machine; no redirect is followed.
+//
+// A refresh that the token service answers with an error of its own (a refused or
+// unknown token, a 404, any 4xx) ends the session with one log line; only a network
+// failure or a server error (5xx) keeps the user signed in without a fresh token.
 //
 // The ID token and the refresh token are held in memory; the refresh token (with the
 // user's id, e-mail and display name) is also kept in the secret store under
@@ -52,6 +57,7 @@ public:
     struct Endpoint
     {
         QUrl base;
+        QUrl tokenBase;
         QString apiKey;
         std::chrono::milliseconds timeout;
     };
@@ -65,7 +71,7 @@ private:
         QDateTime idTokenExpiry; // invalid when no ID token is held yet
     };
 
-    Endpoint endpoint() const { return {m_baseUrl, m_apiKey, m_timeout}; }
+    Endpoint endpoint() const { return {m_baseUrl, m_tokenBaseUrl, m_apiKey, m_timeout}; }
     QCoro::Task<IdentityUser> signInWith(QString method, QString email, QString password);
     // Calls an accounts method with the signed-in user's ID token, refreshing the
     // token and trying once more when the service calls it stale.
@@ -76,8 +82,11 @@ private:
     // in), unless it is already stored that way.
     QCoro::Task<void> persist();
     void endSession();
+    // Ends the session after the token service refused a refresh, saying so once.
+    void endRefusedSession(const QString &code);
 
     QUrl m_baseUrl;
+    QUrl m_tokenBaseUrl;
     QString m_apiKey;
     QString m_projectId;
     SecretStore *m_secrets = nullptr;

@@ -5,6 +5,7 @@
 #include "identity_client.h"
 #include "preferences_store.h"
 #include "secret_store.h"
+#include "update_checker.h"
 #include "url_opener.h"
 
 #include <QtGlobal>
@@ -101,8 +102,24 @@ bool PlatformServices::hasDocuments()
     return slotFor<DocumentClient>() != nullptr;
 }
 
+UpdateChecker &PlatformServices::updateChecker()
+{
+    return registered<UpdateChecker>("no update checker registered");
+}
+
+void PlatformServices::setUpdateChecker(std::unique_ptr<UpdateChecker> checker)
+{
+    slotFor<UpdateChecker>() = std::move(checker);
+}
+
+bool PlatformServices::hasUpdateChecker()
+{
+    return slotFor<UpdateChecker>() != nullptr;
+}
+
 void PlatformServices::reset()
 {
+    slotFor<UpdateChecker>().reset();
     // Clients first: they may hold the stores below.
     slotFor<DocumentClient>().reset();
     slotFor<IdentityClient>().reset();

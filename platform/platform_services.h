@@ -7,6 +7,7 @@ class FilePicker;
 class IdentityClient;
 class PreferencesStore;
 class SecretStore;
+class UpdateChecker;
 class UrlOpener;
 
 // The platform implementations that the application reaches. The host registers the
@@ -33,6 +34,9 @@ public:
     static void setDocuments(std::unique_ptr<DocumentClient> client);
     static bool hasDocuments();
 
+    static UpdateChecker &updateChecker();
+    static void setUpdateChecker(std::unique_ptr<UpdateChecker> checker);
+    static bool hasUpdateChecker();
     static FilePicker &filePicker();
     static void setFilePicker(std::unique_ptr<FilePicker> picker);
 

@@ -1,6 +1,7 @@
 #include "preferences_store.h"
 
 #include "log_categories.h"
+#include "private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,12 +154,13 @@ bool JsonFilePreferencesStore::save() const
 {
     if (m_filePath.isEmpty())
         return true;
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    makePrivateFolder(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcPrefs).noquote() << "Preferences could not be written:" << file.errorString();
         return false;
     }
+    file.setPermissions(kOwnerOnlyFile);
     file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
         qCWarning(lcPrefs).noquote() << "Preferences could not be written:" << file.errorString();

@@ -10,12 +10,20 @@ packages=(
   qcoro-qt6-dev
   libsqlite3-dev sqlite3
   libmd4c-dev libmd4c-html0-dev
+  libre2-dev
   qtkeychain-qt6-dev
   libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   fonts-noto-core
+  poppler-utils
   xvfb xauth
   ffmpeg
 )
+# Node.js and npm run the emulators of the interoperability test; a machine that
+# already has both (from any source) keeps its own.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

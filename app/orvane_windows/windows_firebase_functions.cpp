@@ -98,7 +98,11 @@ QJsonValue WindowsHttpsCallable::decode(const QJsonValue &value)
         const QJsonValue wrapped = map.value(QStringLiteral("value"));
         bool ok = false;
         const qint64 number = jsonTextForm(wrapped).toLongLong(&ok);
-        return ok ? QJsonValue(number) : wrapped;
+        if (ok)
+            return number;
+        // Without a "value" the wrapper stands for null; an absent value would drop
+        // its key from the map that holds it.
+        return wrapped.isUndefined() ? QJsonValue(QJsonValue::Null) : wrapped;
     }
     QJsonObject decoded;
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)

@@ -168,8 +168,12 @@ void showErrorSnackBar(QWidget *context, const QString &text, std::optional<int>
 void installNoticeBarSink()
 {
     setNoticeSink([](QObject *context, const QString &text) {
-        if (auto *widget = qobject_cast<QWidget *>(context))
+        // Sign-in notices answer the user's latest step: they replace the one shown.
+        if (auto *widget = qobject_cast<QWidget *>(context)) {
+            if (NoticeBarHost *host = NoticeBarHost::forContext(widget))
+                host->hideNotice();
             showNoticeSnackBar(widget, text);
+        }
         else
             qCInfo(lcUi).noquote() << QStringLiteral("showNoticeSnackBar failed: the notice has no screen");
     });

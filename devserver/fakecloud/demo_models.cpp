@@ -106,6 +106,14 @@ QJsonObject usageOf(const DemoModels::Model &model, int prompt, int completion)
     return sse::usageChunk(prompt, completion, cost).value(QStringLiteral("usage")).toObject();
 }
 
+// The chunk after the last choice chunk, carrying `usage`.
+QJsonObject usageChunkOf(const QJsonObject &usage, const QString &provider, const QString &modelId)
+{
+    QJsonObject chunk = sse::usageChunk(0, 0, 0);
+    chunk.insert(QStringLiteral("usage"), usage);
+    return sse::served(chunk, provider, modelId);
+}
+
 // One whole (not streamed) chat-completions reply.
 QJsonObject wholeReply(const DemoModels::Model &model, const QJsonObject &message, const QJsonObject &usage)
 {
@@ -345,11 +353,27 @@ ReplyScript DemoModels::completion(const QJsonObject &body) const
                       wholeReply(*model, message, usageOf(*model, promptTokens(body), int(answer.size() / 4) + 1)));
 }
 
+double DemoModels::costOf(const QJsonObject &body) const
+{
+    const Model *model = find(body.value(QStringLiteral("model")).toString());
+    if (!model)
+        return 0;
+    const int completion = model->id.toLower().contains(QLatin1String("image")) ? 1290
+                                                                               : int(answerText(body).size() / 4) + 1;
+    return promptTokens(body) * model->promptPrice + completion * model->completionPrice;
+}
+
 ReplyScript DemoModels::textReply(const QJsonObject &body, const Model &model) const
 {
     const QString answer = answerText(body);
     QRandomGenerator random(seedOf(body));
-    const QStringList pieces = smallPieces(answer, random);
+    QStringList pieces = smallPieces(answer, random);
+    // A request's token limit cuts the answer short, as a real model stops at it
+    // (a piece stands for a token here).
+    const qsizetype limit = body.value(QStringLiteral("max_tokens")).toInteger(-1);
+    const bool cut = limit >= 0 && limit < pieces.size();
+    if (cut)
+        pieces = pieces.first(limit);
     const QList<int> pauses = gaps(int(pieces.size()), body);
     const QString provider = providerFor(model.id);
 
@@ -362,10 +386,13 @@ ReplyScript DemoModels::textReply(const QJsonObject &body, const Model &model) c
         if (pauses.at(i) > 0)
             script.wait(pauses.at(i));
     }
-    const QJsonObject usage = usageOf(model, promptTokens(body), int(answer.size() / 4) + 1);
-    QJsonObject last = sse::served(sse::contentChunk(QString()), provider, model.id);
-    last.insert(QStringLiteral("usage"), usage);
-    return script.chunk(sse::event(last)).chunk(sse::done()).endChunks();
+    const int completion = cut ? int(pieces.size()) : int(answer.size() / 4) + 1;
+    const QJsonObject usage = usageOf(model, promptTokens(body), completion);
+    const QString reason = cut ? QStringLiteral("length") : QStringLiteral("stop");
+    return script.chunk(sse::event(sse::served(sse::finishChunk(reason), provider, model.id)))
+        .chunk(sse::event(usageChunkOf(usage, provider, model.id)))
+        .chunk(sse::done())
+        .endChunks();
 }
 
 ReplyScript DemoModels::imageReply(const QJsonObject &body, const Model &model) const
@@ -415,12 +442,11 @@ ReplyScript DemoModels::audioReply(const QJsonObject &body, const Model &model) 
     }
     // Audio output is counted at about 50 tokens a second.
     const int completion = int(pcm.size() / 48000.0 * 50) + int(words.size());
-    const QJsonObject usage = sse::served(
-        QJsonObject{{QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
-                    {QStringLiteral("choices"), QJsonArray{}},
-                    {QStringLiteral("usage"), usageOf(model, promptTokens(body), completion)}},
-        provider, model.id);
-    return script.chunk(sse::event(usage)).chunk(sse::done()).endChunks();
+    const QJsonObject usage = usageOf(model, promptTokens(body), completion);
+    return script.chunk(sse::event(sse::served(sse::finishChunk(QStringLiteral("stop")), provider, model.id)))
+        .chunk(sse::event(usageChunkOf(usage, provider, model.id)))
+        .chunk(sse::done())
+        .endChunks();
 }
 
 QByteArray DemoModels::imagePng(const QString &prompt)

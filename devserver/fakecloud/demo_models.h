@@ -58,6 +58,9 @@ public:
     // The reply to a chat-completions request for a model that serves() accepts.
     ReplyScript completion(const QJsonObject &body) const;
 
+    // What the reply to a request costs, as its usage reports it (audio: as text).
+    double costOf(const QJsonObject &body) const;
+
     // The text answer for a request body, whole.
     QString answerText(const QJsonObject &body) const;
     // The PNG of the image model's answer to `prompt`.

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace fakecloud {
 
 namespace {
@@ -14,6 +16,18 @@ ReplyScript resultReply(const QJsonValue &result)
 {
     return ReplyScript::json(200, {{QStringLiteral("result"), result}});
 }
+
+// The real service's page for a function that does not exist.
+ReplyScript noSuchFunction()
+{
+    return ReplyScript::full(404, "text/html; charset=UTF-8",
+                             "<html><head>\n<meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\">\n"
+                             "<title>404 Page not found</title>\n</head>\n<body text=#000000 bgcolor=#ffffff>\n"
+                             "<h1>Error: Page not found</h1>\n<h2>The requested URL was not found on this server.</h2>\n"
+                             "<h2></h2>\n</body></html>\n");
+}
+
+const QStringList kBuiltIn{QStringLiteral("getZdrModels"), QStringLiteral("resolveAccountType")};
 
 } // namespace
 
@@ -51,6 +65,8 @@ ReplyScript FunctionsService::serve(const HttpRequest &request, const QByteArray
     const QString name = QUrl::fromPercentEncoding(parts.value(2));
     if (parts.size() != 3 || !host.endsWith(QLatin1Char('-') + m_projectId) || name.isEmpty())
         return ReplyScript::full(404, "text/plain", "Not Found");
+    if (!exists(name))
+        return noSuchFunction();
     if (request.method != "POST")
         return ReplyScript::full(405, "text/plain", "Method Not Allowed");
     const QJsonDocument body = QJsonDocument::fromJson(request.body);
@@ -71,11 +87,16 @@ ReplyScript FunctionsService::serve(const HttpRequest &request, const QByteArray
         script.write(canned->body);
         return applyFault(canned->fault, script);
     }
-    return builtIn(name, uid);
+    return builtIn(name, uid, body.object().value(QStringLiteral("data")), request);
 }
 
-ReplyScript FunctionsService::builtIn(const QString &name, const QString &uid)
+ReplyScript FunctionsService::builtIn(const QString &name, const QString &uid, const QJsonValue &data,
+                                      const HttpRequest &request)
 {
+    for (const std::shared_ptr<CallableGroup> &group : std::as_const(m_groups)) {
+        if (std::optional<ReplyScript> reply = group->call(name, uid, data, request))
+            return std::move(*reply);
+    }
     if (name == QLatin1String("getZdrModels"))
         return resultReply(QJsonObject{{QStringLiteral("modelIds"), QJsonArray::fromStringList(m_zdrModelIds)}});
     if (name == QLatin1String("resolveAccountType")) {
@@ -83,7 +104,15 @@ ReplyScript FunctionsService::builtIn(const QString &name, const QString &uid)
             return unauthenticatedReply();
         return m_accountTypes.resolve(uid);
     }
-    return ReplyScript::full(404, "text/plain", "Function " + name.toUtf8() + " not found");
+    return noSuchFunction();
+}
+
+bool FunctionsService::exists(const QString &name) const
+{
+    if (m_replies.contains(name) || kBuiltIn.contains(name))
+        return true;
+    return std::any_of(m_groups.cbegin(), m_groups.cend(),
+                       [&name](const std::shared_ptr<CallableGroup> &group) { return group->provides(name); });
 }
 
 } // namespace fakecloud

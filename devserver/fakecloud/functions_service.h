@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account_type_resolver.h"
+#include "callable_group.h"
 #include "fake_cloud_server.h"
 #include "reply_faults.h"
 
@@ -19,8 +20,10 @@ class DocumentsService;
 // {"result": ...} or {"error": {"status", "message"}}. Built in:
 //   resolveAccountType  (signed in) {"accountType", "companyId"}: see AccountTypeResolver
 //   getZdrModels        {"modelIds": the configured list}
-// Any callable's reply can be set by a test; a callable without one replies 404 with a
-// plain-text body.
+// and those of the groups added (billing_functions.h, company_functions.h).
+// Any callable's reply can be set by a test; a callable that is neither built in nor set
+// answers 404 with an HTML page before anything else is looked at, as the real service
+// does for a function that does not exist.
 class FunctionsService : public FakeService
 {
 public:
@@ -49,18 +52,21 @@ public:
     // A 200 reply of {"result": result}.
     void setResult(const QString &name, const QJsonValue &result);
     void clearReplies() { m_replies.clear(); }
+    void addGroup(std::shared_ptr<CallableGroup> group) { m_groups.append(std::move(group)); }
     void setZdrModelIds(const QStringList &ids) { m_zdrModelIds = ids; }
     void queueFault(const ReplyFault &fault, int times = 1) { m_faults.push(fault, times); }
     void clearFaults() { m_faults.clear(); }
 
 private:
     ReplyScript serve(const HttpRequest &request, const QByteArray &subPath);
-    ReplyScript builtIn(const QString &name, const QString &uid);
+    ReplyScript builtIn(const QString &name, const QString &uid, const QJsonValue &data, const HttpRequest &request);
+    bool exists(const QString &name) const;
 
     QString m_projectId;
     std::shared_ptr<DocumentsService> m_documents;
     UidResolver m_resolveUid;
     QHash<QString, CannedReply> m_replies;
+    QList<std::shared_ptr<CallableGroup>> m_groups;
     QStringList m_zdrModelIds;
     FaultQueue m_faults;
     AccountTypeResolver m_accountTypes;

@@ -16,13 +16,16 @@ namespace {
 
 ReplyScript error(const QString &message, int status = 400)
 {
+    const bool forbidden = status == 403;
     const QJsonObject detail{{QStringLiteral("message"), message},
                              {QStringLiteral("domain"), QStringLiteral("global")},
-                             {QStringLiteral("reason"), QStringLiteral("invalid")}};
-    return ReplyScript::json(status, {{QStringLiteral("error"),
-                                       QJsonObject{{QStringLiteral("code"), status},
-                                                   {QStringLiteral("message"), message},
-                                                   {QStringLiteral("errors"), QJsonArray{detail}}}}});
+                             {QStringLiteral("reason"), forbidden ? QStringLiteral("forbidden") : QStringLiteral("invalid")}};
+    QJsonObject body{{QStringLiteral("code"), status},
+                     {QStringLiteral("message"), message},
+                     {QStringLiteral("errors"), QJsonArray{detail}}};
+    if (forbidden)
+        body.insert(QStringLiteral("status"), QStringLiteral("PERMISSION_DENIED"));
+    return ReplyScript::json(status, {{QStringLiteral("error"), body}});
 }
 
 QString randomToken(int bytes)
@@ -87,21 +90,37 @@ ReplyScript IdentityService::handle(const HttpRequest &request, const QByteArray
 {
     if (subPath == "/oob")
         return oob(request, subPath);
-    if (!subPath.startsWith("/v1/"))
+    if (!subPath.startsWith("/v1/accounts:"))
         return error(QStringLiteral("NOT_FOUND"), 404);
     if (request.method != "POST")
         return error(QStringLiteral("METHOD_NOT_ALLOWED"), 405);
-    const QString key = queryOf(request).queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded);
-    if (key.isEmpty() || (!m_apiKey.isEmpty() && key != m_apiKey))
-        return error(QStringLiteral("API key not valid. Please pass a valid API key."));
-
+    if (auto refusal = refuseKey(request))
+        return *refusal;
     const QString name = QString::fromLatin1(subPath.mid(4));
     m_calls[name] += 1;
-    if (name == QLatin1String("token"))
-        return refresh(request);
-    if (name.startsWith(QLatin1String("accounts:")))
-        return accounts(request, name.mid(9));
-    return error(QStringLiteral("NOT_FOUND"), 404);
+    return accounts(request, name.mid(9));
+}
+
+ReplyScript IdentityService::handleTokenCall(const HttpRequest &request, const QByteArray &subPath)
+{
+    if (subPath != "/v1/token")
+        return error(QStringLiteral("NOT_FOUND"), 404);
+    if (request.method != "POST")
+        return error(QStringLiteral("METHOD_NOT_ALLOWED"), 405);
+    if (auto refusal = refuseKey(request))
+        return *refusal;
+    m_calls[QStringLiteral("token")] += 1;
+    return refresh(request);
+}
+
+std::optional<ReplyScript> IdentityService::refuseKey(const HttpRequest &request) const
+{
+    const QString key = queryOf(request).queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded);
+    if (key.isEmpty())
+        return error(QStringLiteral("The request is missing a valid API key."), 403);
+    if (!m_apiKey.isEmpty() && key != m_apiKey)
+        return error(QStringLiteral("API key not valid. Please pass a valid API key."));
+    return std::nullopt;
 }
 
 ReplyScript IdentityService::accounts(const HttpRequest &request, const QString &method)
@@ -156,7 +175,8 @@ ReplyScript IdentityService::signIn(const QJsonObject &body, bool create)
     account->lastLoginAtMs = QDateTime::currentMSecsSinceEpoch();
     QJsonObject reply = issueTokens(*account);
     reply.insert(QStringLiteral("kind"), QStringLiteral("identitytoolkit#VerifyPasswordResponse"));
-    reply.insert(QStringLiteral("displayName"), account->displayName);
+    if (!account->displayName.isEmpty())
+        reply.insert(QStringLiteral("displayName"), account->displayName);
     reply.insert(QStringLiteral("registered"), true);
     return ReplyScript::json(200, reply);
 }
@@ -212,11 +232,12 @@ ReplyScript IdentityService::lookup(const QJsonObject &body)
     Account *account = findByIdToken(body.value(QStringLiteral("idToken")).toString(), &errorCode);
     if (!account)
         return error(errorCode);
-    const QJsonObject provider{{QStringLiteral("providerId"), QStringLiteral("password")},
-                               {QStringLiteral("email"), account->email},
-                               {QStringLiteral("federatedId"), account->email},
-                               {QStringLiteral("rawId"), account->email},
-                               {QStringLiteral("displayName"), account->displayName}};
+    QJsonObject provider{{QStringLiteral("providerId"), QStringLiteral("password")},
+                         {QStringLiteral("email"), account->email},
+                         {QStringLiteral("federatedId"), account->email},
+                         {QStringLiteral("rawId"), account->email}};
+    if (!account->displayName.isEmpty())
+        provider.insert(QStringLiteral("displayName"), account->displayName);
     QJsonObject user{{QStringLiteral("localId"), account->uid},
                      {QStringLiteral("email"), account->email},
                      {QStringLiteral("emailVerified"), account->emailVerified},
@@ -243,7 +264,7 @@ ReplyScript IdentityService::refresh(const HttpRequest &request)
         return error(QStringLiteral("INVALID_REFRESH_TOKEN"));
     const auto account = m_accounts.constFind(m_refreshTokens.value(refreshToken));
     if (account == m_accounts.constEnd())
-        return error(QStringLiteral("USER_NOT_FOUND"));
+        return error(QStringLiteral("INVALID_REFRESH_TOKEN"));
     if (account->disabled)
         return error(QStringLiteral("USER_DISABLED"));
     const QString idToken = randomToken(32);
@@ -254,7 +275,7 @@ ReplyScript IdentityService::refresh(const HttpRequest &request)
                                    {QStringLiteral("refresh_token"), refreshToken},
                                    {QStringLiteral("id_token"), idToken},
                                    {QStringLiteral("user_id"), account->uid},
-                                   {QStringLiteral("project_id"), QStringLiteral("fakecloud")}});
+                                   {QStringLiteral("project_id"), QStringLiteral("12345")}});
 }
 
 ReplyScript IdentityService::oob(const HttpRequest &request, const QByteArray &)
@@ -339,6 +360,18 @@ std::optional<CallerAccount> IdentityService::callerAccount(const QString &uid) 
     return CallerAccount{account->email, account->emailVerified};
 }
 
+bool IdentityService::removeAccount(const QString &uid)
+{
+    const auto account = m_accounts.constFind(uid);
+    if (account == m_accounts.constEnd())
+        return false;
+    m_uidByEmail.remove(account->email.toLower());
+    m_accounts.erase(account);
+    m_idTokens.removeIf([&uid](const auto &entry) { return entry.value().uid == uid; });
+    m_refreshTokens.removeIf([&uid](const auto &entry) { return entry.value() == uid; });
+    return true;
+}
+
 bool IdentityService::verifyEmail(const QString &email)
 {
     Account *account = findByEmail(email);
@@ -353,6 +386,12 @@ bool IdentityService::setDisabled(const QString &email, bool disabled)
     if (account)
         account->disabled = disabled;
     return account != nullptr;
+}
+
+bool IdentityService::deleteAccount(const QString &email)
+{
+    const Account *account = findByEmail(email);
+    return account && removeAccount(account->uid);
 }
 
 bool IdentityService::checkPassword(const QString &email, const QString &password) const

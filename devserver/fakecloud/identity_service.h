@@ -9,22 +9,24 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace fakecloud {
 
 // The identity service: e-mail and password accounts held in memory. Below its mount
-// prefix:
+// prefix (the token refresh is served by TokenService under a prefix of its own, as the
+// real services live on two hosts):
 //   POST /v1/accounts:signUp             {email, password}           -> tokens
 //   POST /v1/accounts:signInWithPassword {email, password}           -> tokens
 //   POST /v1/accounts:sendOobCode        {requestType: VERIFY_EMAIL, idToken}
 //                                        {requestType: PASSWORD_RESET, email}
 //   POST /v1/accounts:lookup             {idToken}                   -> {users: [...]}
-//   POST /v1/token                       grant_type=refresh_token&refresh_token=...
 //   GET  /oob?code=...                   completes a verification (or shows the reset form)
 //   POST /oob                            code=...&newPassword=...    sets the new password
 // The /v1 calls need a "key" query parameter (the configured client key when one is
-// set). Errors are {"error": {"code": 400, "message": "CODE", "errors": [...]}}.
+// set; none at all answers 403). Errors are {"error": {"code": 400, "message": "CODE",
+// "errors": [...]}}.
 // Passwords are kept only as salted hashes; tokens are random and opaque.
 class IdentityService : public FakeService
 {
@@ -46,6 +48,8 @@ public:
     explicit IdentityService(QString apiKey = {});
 
     ReplyScript handle(const HttpRequest &request, const QByteArray &subPath) override;
+    // The token service's calls, which TokenService hands over.
+    ReplyScript handleTokenCall(const HttpRequest &request, const QByteArray &subPath);
 
     // Adds an account and gives its uid (empty when the e-mail is taken).
     QString addAccount(const QString &email, const QString &password, const QString &displayName = {},
@@ -62,6 +66,10 @@ public:
     // Test controls.
     bool verifyEmail(const QString &email);
     bool setDisabled(const QString &email, bool disabled);
+    // Removes an account with its tokens (as deleting the user does).
+    bool removeAccount(const QString &uid);
+    // Removes the account; its tokens are then unknown to the service.
+    bool deleteAccount(const QString &email);
     bool checkPassword(const QString &email, const QString &password) const;
     void expireIdTokens();           // every ID token issued so far is expired
     void revokeRefreshTokens();      // every refresh token issued so far is refused
@@ -103,6 +111,8 @@ private:
 
     ReplyScript accounts(const HttpRequest &request, const QString &method);
     ReplyScript refresh(const HttpRequest &request);
+    // Null when the call carries an acceptable client key, else the refusal.
+    std::optional<ReplyScript> refuseKey(const HttpRequest &request) const;
     ReplyScript oob(const HttpRequest &request, const QByteArray &subPath);
     ReplyScript signIn(const QJsonObject &body, bool create);
     ReplyScript sendOobCode(const HttpRequest &request, const QJsonObject &body);
@@ -123,6 +133,22 @@ private:
     std::function<void(const OobMessage &)> m_mailer;
     int m_idTokenLifetime = 3600;
     bool m_enumerationProtection = true;
+};
+
+// The token service: POST /v1/token (form grant_type=refresh_token&refresh_token=...)
+// below its own mount prefix, refreshing the ID tokens of `identity`'s accounts.
+class TokenService : public FakeService
+{
+public:
+    static QByteArray defaultPrefix() { return "/token"; }
+    explicit TokenService(std::shared_ptr<IdentityService> identity) : m_identity(std::move(identity)) {}
+    ReplyScript handle(const HttpRequest &request, const QByteArray &subPath) override
+    {
+        return m_identity->handleTokenCall(request, subPath);
+    }
+
+private:
+    std::shared_ptr<IdentityService> m_identity;
 };
 
 } // namespace fakecloud

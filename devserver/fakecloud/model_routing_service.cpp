@@ -2,6 +2,7 @@
 
 #include "demo_models.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -20,11 +21,13 @@ QByteArray done(const QByteArray &lineEnd)
     return "data: [DONE]" + lineEnd + lineEnd;
 }
 
-static QJsonObject withDelta(const QJsonObject &delta)
+static QJsonObject withDelta(const QJsonObject &delta, const QJsonValue &finishReason = QJsonValue::Null)
 {
+    const QJsonObject choice{{QStringLiteral("index"), 0},
+                             {QStringLiteral("delta"), delta},
+                             {QStringLiteral("finish_reason"), finishReason}};
     return {{QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
-            {QStringLiteral("choices"),
-             QJsonArray{QJsonObject{{QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta}}}}};
+            {QStringLiteral("choices"), QJsonArray{choice}}};
 }
 
 QJsonObject contentChunk(const QString &content)
@@ -39,9 +42,15 @@ QJsonObject audioChunk(const QByteArray &audioBytes, const QString &transcript)
                                    {QStringLiteral("transcript"), transcript}}}});
 }
 
+QJsonObject finishChunk(const QString &reason)
+{
+    return withDelta({}, reason);
+}
+
 QJsonObject usageChunk(int promptTokens, int completionTokens, double cost)
 {
-    QJsonObject chunk = withDelta({});
+    QJsonObject chunk{{QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
+                      {QStringLiteral("choices"), QJsonArray{}}};
     chunk.insert(QStringLiteral("usage"), QJsonObject{{QStringLiteral("prompt_tokens"), promptTokens},
                                                       {QStringLiteral("completion_tokens"), completionTokens},
                                                       {QStringLiteral("total_tokens"), promptTokens + completionTokens},
@@ -51,6 +60,10 @@ QJsonObject usageChunk(int promptTokens, int completionTokens, double cost)
 
 QJsonObject served(QJsonObject chunk, const QString &provider, const QString &model)
 {
+    // Every chunk of one reply is made in the same turn, so they share the time and the id.
+    const qint64 created = QDateTime::currentSecsSinceEpoch();
+    chunk.insert(QStringLiteral("id"), QStringLiteral("gen-%1-%2").arg(created).arg(qHash(model), 8, 16, QLatin1Char('0')));
+    chunk.insert(QStringLiteral("created"), created);
     chunk.insert(QStringLiteral("provider"), provider);
     chunk.insert(QStringLiteral("model"), model);
     return chunk;
@@ -76,7 +89,8 @@ QJsonObject withProvider(const QJsonObject &chunk, const QString &model,
     return sse::served(chunk, provider, model);
 }
 
-// The demo answer as events: one per word, the provider on each, usage last.
+// The demo answer as events: one per word, the provider on each, then the finish and
+// the usage.
 QList<QByteArray> demoEvents(const QString &answer, const QString &model, const QByteArray &lineEnd,
                              const QString &provider = ModelRoutingService::demoProvider())
 {
@@ -88,6 +102,7 @@ QList<QByteArray> demoEvents(const QString &answer, const QString &model, const 
         events.append(sse::event(withProvider(sse::contentChunk(it.next().captured()), model, provider), lineEnd));
         ++pieces;
     }
+    events.append(sse::event(withProvider(sse::finishChunk(QStringLiteral("stop")), model, provider), lineEnd));
     events.append(sse::event(withProvider(sse::usageChunk(12, pieces, 0.00042), model, provider), lineEnd));
     events.append(sse::done(lineEnd));
     return events;
@@ -160,8 +175,11 @@ ReplyScript ModelRoutingService::handle(const HttpRequest &request, const QByteA
     ++m_attempts[modelId];
     if (const auto custom = m_scenarios.constFind(modelId); custom != m_scenarios.constEnd())
         return (*custom)(request);
-    if (m_demo && m_demo->serves(modelId))
+    if (m_demo && m_demo->serves(modelId)) {
+        if (m_chargeRecorder)
+            m_chargeRecorder(QString::fromUtf8(request.header("Authorization").mid(7)), m_demo->costOf(body));
         return m_demo->completion(body);
+    }
     return builtIn(request, body, modelId);
 }
 
@@ -212,6 +230,7 @@ ReplyScript ModelRoutingService::builtIn(const HttpRequest &, const QJsonObject 
             pcm.append(char(i * 7));
         return streamOf({sse::event(withProvider(sse::audioChunk(pcm.left(480), QStringLiteral("Hello ")), modelId)),
                          sse::event(withProvider(sse::audioChunk(pcm.mid(480), QStringLiteral("there.")), modelId)),
+                         sse::event(withProvider(sse::finishChunk(QStringLiteral("stop")), modelId)),
                          sse::event(withProvider(sse::usageChunk(9, 40, 0.0013), modelId)), sse::done()});
     }
     static const QRegularExpression httpName(QStringLiteral("^http-(\\d{3})-(json|html|badutf8)$"));
@@ -253,7 +272,10 @@ ReplyScript ModelRoutingService::builtIn(const HttpRequest &, const QJsonObject 
                                   {QStringLiteral("content"), answer}};
         return ReplyScript::json(200, {{QStringLiteral("provider"), demoProvider()},
                                        {QStringLiteral("model"), modelId},
-                                       {QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}},
+                                       {QStringLiteral("choices"),
+                                        QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
+                                                               {QStringLiteral("message"), message},
+                                                               {QStringLiteral("finish_reason"), QStringLiteral("stop")}}}},
                                        {QStringLiteral("usage"), sse::usageChunk(12, 20, 0.0002).value(QStringLiteral("usage"))}});
     }
     return streamOf(demoEvents(answer, modelId, "\n"));

@@ -16,11 +16,17 @@ namespace sse {
 // "data: " and the compact JSON of `payload`, ended by `lineEnd` twice.
 QByteArray event(const QJsonObject &payload, const QByteArray &lineEnd = "\n");
 QByteArray done(const QByteArray &lineEnd = "\n");
+// Chunks as the real service streams them: one choice (index 0) with a delta and a
+// "finish_reason" that stays null until the last choice chunk.
 // A chunk whose first choice's delta carries `content`.
 QJsonObject contentChunk(const QString &content);
 QJsonObject audioChunk(const QByteArray &audioBytes, const QString &transcript);
+// The last choice chunk: an empty delta and why the answer ended ("stop", "length").
+QJsonObject finishChunk(const QString &reason);
+// The chunk after the last choice chunk: an empty "choices" list and the usage.
 QJsonObject usageChunk(int promptTokens, int completionTokens, double cost);
-// `chunk` naming who served it ("provider") and the model ("model").
+// `chunk` naming who served it ("provider") and the model ("model"), with the
+// generation's "id" and "created" time.
 QJsonObject served(QJsonObject chunk, const QString &provider, const QString &model);
 // The head of a chunked event-stream reply.
 QList<QPair<QByteArray, QByteArray>> streamHeaders();
@@ -72,6 +78,11 @@ public:
     void resetCounters() { m_attempts.clear(); }
 
     void setDemoModels(std::shared_ptr<DemoModels> demo) { m_demo = std::move(demo); }
+    // Told the key and the cost of every demo model's answer (the billing's ledger).
+    void setChargeRecorder(std::function<void(const QString &key, double cost)> recorder)
+    {
+        m_chargeRecorder = std::move(recorder);
+    }
     std::shared_ptr<DemoModels> demoModels() const { return m_demo; }
 
     // The text of the demo answer for a request body.
@@ -85,6 +96,7 @@ private:
     QHash<QString, Scenario> m_scenarios;
     QHash<QString, int> m_attempts;
     std::shared_ptr<DemoModels> m_demo;
+    std::function<void(const QString &, double)> m_chargeRecorder;
     int m_stallMs = 2000;
 };
 

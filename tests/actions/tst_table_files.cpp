@@ -183,6 +183,30 @@ private slots:
         QCOMPARE(readAll(folder + QStringLiteral("/Sales.csv")), QByteArray("\xEF\xBB\xBF\"a, b\",c\n1,\"\"\"2\"\"\"\n"));
     }
 
+    // A model's answer can be shaped to hold thousands of tables under one title.
+    void aFloodOfTablesWritesAtMostOneHundredFiles()
+    {
+        const QString folder = m_files + QLatin1Char('/') + kPrompt + QStringLiteral("/M");
+        QDir().mkpath(folder);
+        QFile existing(folder + QStringLiteral("/same (3).csv"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("kept");
+        existing.close();
+
+        QString answer;
+        for (int k = 0; k < 150; ++k)
+            answer += QStringLiteral("## same\n| n |\n|---|\n| %1 |\n\n").arg(k);
+        QTest::ignoreMessage(QtInfoMsg, "saveGeneratedTableFile: 50 of 150 tables left out, at most 100 files per answer");
+        QCOMPARE(save(answer, QStringLiteral("M")), folder + QStringLiteral("/same.csv"));
+
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 101);
+        QCOMPARE(readAll(folder + QStringLiteral("/same (3).csv")), QByteArray("kept"));
+        QCOMPARE(readAll(folder + QStringLiteral("/same (2).csv")), QByteArray("\xEF\xBB\xBFn\n1\n"));
+        QCOMPARE(readAll(folder + QStringLiteral("/same (4).csv")), QByteArray("\xEF\xBB\xBFn\n2\n"));
+        QCOMPARE(readAll(folder + QStringLiteral("/same (101).csv")), QByteArray("\xEF\xBB\xBFn\n99\n"));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/same (102).csv")));
+    }
+
     void outsideLabelsAreCleaned()
     {
         const QString table = QStringLiteral("| a |\n|---|\n");

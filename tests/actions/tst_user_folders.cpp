@@ -1,10 +1,13 @@
 #include "await_outcome.h"
+#include "custom_code/actions/prompt_engine/request_assembly.h"
 #include "custom_code/actions/user_folders.h"
 #include "log_capture.h"
 #include "log_categories.h"
 #include "test_environment.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -113,6 +116,27 @@ private slots:
                      .hasMatch(),
                  qPrintable(path));
         QCOMPARE(readAll(path), QByteArray("content"));
+    }
+
+    // The saved paths travel as one line-feed-separated list into the request: a line feed
+    // in a name must not split a path, and a NUL must not cut the file's name short.
+    void controlCharactersInNamesStillSendTheRightBytes()
+    {
+        const QString withBreak = QStringLiteral("a\nb.txt");
+        const QString withNul = QStringLiteral("notes") + QChar(0) + QStringLiteral(".png");
+        const QString withOthers = QStringLiteral("\tta") + QChar(0x7F) + QStringLiteral("b\rle.md") + QChar(0x1F);
+        const QString paths = save({{withBreak, "the text"}, {withNul, "PNG"}, {withOthers, "cells"}}, 9);
+        const QString docs = m_media + QStringLiteral("/9/orvane_documents/");
+        QCOMPARE(paths, docs + "ab.txt\n" + m_media + "/9/orvane_images/notes.png\n" + docs + "table.md");
+        QCOMPARE(readAll(docs + "ab.txt"), QByteArray("the text"));
+
+        const QJsonArray expected = {
+            QJsonObject{{"type", "text"},
+                        {"text", "Hi\n\nAttached file \"ab.txt\":\n```\nthe text\n```"
+                                 "\n\nAttached file \"table.md\":\n```\ncells\n```"}},
+            QJsonObject{{"type", "image_url"}, {"image_url", QJsonObject{{"url", "data:image/png;base64,UE5H"}}}},
+        };
+        QCOMPARE(PromptEngine::buildUserContent(QStringLiteral("Hi"), paths), QJsonValue(expected));
     }
 
     void existingCopiesGetNumberedNamesAndAreKept()

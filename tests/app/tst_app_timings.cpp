@@ -31,6 +31,8 @@ private slots:
         QTest::newRow("document poll") << t.documentPollMs << 2000;
         QTest::newRow("secret store") << t.secretStoreTimeoutMs << 60000;
         QTest::newRow("spinner turn") << t.spinnerTurnMs << 1000;
+        QTest::newRow("company activation") << t.companyActivationMs << 600000;
+        QTest::newRow("update check") << t.updateCheckIntervalMs << 86400000;
     }
 
     void defaults()

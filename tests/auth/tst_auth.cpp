@@ -109,6 +109,7 @@ struct LoopbackAuth : NoticeScreen
         config.projectId = FakeCloudFixture::projectId();
         config.apiKey = QStringLiteral("loopback-client-key");
         config.identityBaseUrl = cloud.identityBaseUrl();
+        config.tokenBaseUrl = cloud.tokenBaseUrl();
         const auto callTimeout = std::chrono::milliseconds(appTimings().accountCallTimeoutMs);
         PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(config, &secrets, callTimeout));
         PlatformServices::setDocuments(std::make_unique<DocumentRestClient>(

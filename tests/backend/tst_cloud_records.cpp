@@ -80,12 +80,21 @@ private slots:
         const UsersRecord record = UsersRecord::fromSnapshot(snapshot(
             QStringLiteral("users/u"), {{QStringLiteral("encrypted_vault"), QStringLiteral("VAULT-SECRET")},
                                         {QStringLiteral("openRouterKey"), QStringLiteral("KEY-SECRET")},
-                                        {QStringLiteral("email"), QStringLiteral("a@b.c")}}));
+                                        {QStringLiteral("email"), QStringLiteral("a@b.c")},
+                                        {QStringLiteral("settings"),
+                                         QVariantMap{{QStringLiteral("openRouterKey"), QStringLiteral("DEEP-KEY")},
+                                                     {QStringLiteral("theme"), QStringLiteral("dark")}}},
+                                        {QStringLiteral("backups"),
+                                         QVariantList{QVariantMap{{QStringLiteral("encrypted_vault"),
+                                                                   QStringLiteral("DEEP-VAULT")}}}}}));
         const QString text = record.toString();
         QVERIFY(text.startsWith(QStringLiteral("UsersRecord(reference: users/u, data: ")));
         QVERIFY(text.contains(QStringLiteral("a@b.c")));
         QVERIFY(!text.contains(QStringLiteral("VAULT-SECRET")));
         QVERIFY(!text.contains(QStringLiteral("KEY-SECRET")));
+        QVERIFY(text.contains(QStringLiteral("settings: {theme: dark}")));
+        QVERIFY(text.contains(QStringLiteral("backups: [{}]")));
+        QVERIFY(!text.contains(QStringLiteral("DEEP-")));
         QCOMPARE(record.encryptedVault(), QStringLiteral("VAULT-SECRET"));
     }
 

@@ -80,6 +80,7 @@ private slots:
 
         QCOMPARE(SQLiteManager::database().path(), sharedPath());
         QVERIFY(ownerOnly(sharedPath()));
+        QVERIFY(ownerOnly(SQLiteManager::databaseFolder()));
         const QList<SqlRow> memory = SQLiteManager::database().query(
             QStringLiteral("SELECT id, enabled, about_me FROM user_memory"));
         QCOMPARE(memory.size(), 1);

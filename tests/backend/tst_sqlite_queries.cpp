@@ -368,6 +368,10 @@ private slots:
         QTest::newRow("no such day") << QStringLiteral("2024-02-30 10:00:00") << QDateTime();
         QTest::newRow("no such hour") << QStringLiteral("2024-03-01 25:00:00") << QDateTime();
         QTest::newRow("trailing words") << QStringLiteral("2024-03-01 10:00:00 later") << QDateTime();
+        QTest::newRow("largest offset") << QStringLiteral("2024-03-01T23:59:00+23:59") << at(0, 0);
+        QTest::newRow("offset of 24 hours") << QStringLiteral("2024-03-01T10:00:00+24:00") << QDateTime();
+        QTest::newRow("offset of 99 hours") << QStringLiteral("2024-03-01T10:00:00+99:00") << QDateTime();
+        QTest::newRow("offset of 60 minutes") << QStringLiteral("2024-03-01T10:00:00-00:60") << QDateTime();
     }
 
     void parseSqliteDateReadsUtcAsLocal()

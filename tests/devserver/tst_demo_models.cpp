@@ -62,7 +62,8 @@ struct DemoCloud
         return result;
     }
 
-    Reply chat(const QString &model, const QString &prompt, bool stream, const QString &system = {})
+    Reply chat(const QString &model, const QString &prompt, bool stream, const QString &system = {},
+               int maxTokens = -1)
     {
         QJsonArray messages;
         if (!system.isEmpty())
@@ -71,6 +72,8 @@ struct DemoCloud
         QJsonObject body{{QStringLiteral("model"), model}, {QStringLiteral("messages"), messages}};
         if (stream)
             body.insert(QStringLiteral("stream"), true);
+        if (maxTokens >= 0)
+            body.insert(QStringLiteral("max_tokens"), maxTokens);
         return send("POST", QStringLiteral("/api/v1/chat/completions"), body);
     }
 
@@ -86,9 +89,11 @@ QJsonObject chatBody(const QString &model, const QString &prompt)
                                                                 {QStringLiteral("content"), prompt}}}}};
 }
 
-// Checks the stream's framing strictly: only "data: " events each followed by a blank
-// line, JSON objects naming one provider, usage on the last one only, then "[DONE]".
-// Gives the JSON events.
+// Checks the stream strictly as a real one is framed: only "data: " events each followed
+// by a blank line, then "[DONE]"; every event a chunk of one generation ("id", "object",
+// "created", "model", one provider); every choice chunk with index, delta and a
+// "finish_reason" that is null until the last choice chunk; the usage alone in a last
+// chunk with no choices. Gives the JSON events.
 QList<QJsonObject> strictEvents(const QByteArray &stream)
 {
     QList<QJsonObject> events;
@@ -119,12 +124,28 @@ QList<QJsonObject> strictEvents(const QByteArray &stream)
         }
         events.append(document.object());
     }
+    const QJsonObject &first = events.value(0);
     for (qsizetype i = 0; i < events.size(); ++i) {
+        const QJsonObject &event = events.at(i);
         const bool last = i == events.size() - 1;
-        if (events.at(i).contains(QStringLiteral("usage")) != last
-            || events.at(i).value(QStringLiteral("provider")).toString() != events.first().value(QStringLiteral("provider")).toString()
-            || events.at(i).value(QStringLiteral("provider")).toString().isEmpty()) {
-            qWarning("event %lld: usage only on the last event, one provider on all", qlonglong(i));
+        const QJsonArray choices = event.value(QStringLiteral("choices")).toArray();
+        const QJsonObject choice = choices.first().toObject();
+        const QJsonValue finish = choice.value(QStringLiteral("finish_reason"));
+        const bool shaped = event.value(QStringLiteral("object")) == QStringLiteral("chat.completion.chunk")
+                            && !event.value(QStringLiteral("id")).toString().isEmpty()
+                            && event.value(QStringLiteral("id")) == first.value(QStringLiteral("id"))
+                            && event.value(QStringLiteral("created")).toInteger() > 0
+                            && event.value(QStringLiteral("model")) == first.value(QStringLiteral("model"))
+                            && !event.value(QStringLiteral("provider")).toString().isEmpty()
+                            && event.value(QStringLiteral("provider")) == first.value(QStringLiteral("provider"));
+        const bool choiceOk = last ? choices.isEmpty() && event.value(QStringLiteral("usage")).isObject()
+                                   : choices.size() == 1 && choice.value(QStringLiteral("index")) == 0
+                                         && choice.value(QStringLiteral("delta")).isObject()
+                                         && !event.contains(QStringLiteral("usage"))
+                                         && (i == events.size() - 2 ? finish.isString() : finish.isNull());
+        if (!shaped || !choiceOk) {
+            qWarning("event %lld is not shaped as a real chunk: %s", qlonglong(i),
+                     QJsonDocument(event).toJson(QJsonDocument::Compact).left(300).constData());
             return {};
         }
     }
@@ -226,6 +247,8 @@ private slots:
 
         const QList<QJsonObject> events = strictEvents(reply.body);
         QVERIFY(events.size() > 20); // small deltas, not one block
+        QCOMPARE(events.at(events.size() - 2).value(QStringLiteral("choices"))[0][QStringLiteral("finish_reason")],
+                 QStringLiteral("stop"));
         const QJsonObject usage = events.last().value(QStringLiteral("usage")).toObject();
         QVERIFY(usage.value(QStringLiteral("prompt_tokens")).toInt() > 0);
         QVERIFY(usage.value(QStringLiteral("completion_tokens")).toInt() > 0);
@@ -242,6 +265,17 @@ private slots:
         QCOMPARE(hasArabic(QString(result.text).remove(prompt)), arabic);
         QCOMPARE(result.text.contains(QLatin1String("<orvane_title>Plan a trip to Lisbon</orvane_title>")),
                  !system.isEmpty());
+    }
+
+    // A token limit below the answer's length stops it early, as a real model does.
+    void tokenLimitStopsEarly()
+    {
+        DemoCloud dev;
+        const QList<QJsonObject> events =
+            strictEvents(dev.chat(QStringLiteral("openai/gpt-4o"), QStringLiteral("Explain"), true, {}, 5).body);
+        QCOMPARE(events.size(), 5 + 2);
+        QCOMPARE(events.at(5).value(QStringLiteral("choices"))[0][QStringLiteral("finish_reason")], QStringLiteral("length"));
+        QCOMPARE(events.last().value(QStringLiteral("usage"))[QStringLiteral("completion_tokens")], 5);
     }
 
     // The pace is read off the reply script, not measured.

@@ -4,6 +4,7 @@
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
 #include "fakecloud_fixture.h"
+#include "test_token_identity.h"
 #include "identity_client.h"
 #include "log_capture.h"
 #include "orvane_windows/windows_firebase_functions.h"
@@ -21,39 +22,6 @@ namespace typed = fakecloud::typed;
 
 namespace {
 
-// A signed-in account whose ID token is FakeCloudFixture::testToken(uid).
-class SignedInIdentity : public IdentityClient
-{
-public:
-    explicit SignedInIdentity(QString uid) : m_uid(std::move(uid)) {}
-
-    std::optional<IdentityUser> currentUser() const override
-    {
-        if (m_uid.isEmpty())
-            return std::nullopt;
-        IdentityUser user;
-        user.uid = m_uid;
-        return user;
-    }
-    QCoro::Task<QString> idToken(bool forceRefresh) override
-    {
-        refreshes += forceRefresh ? 1 : 0;
-        co_return FakeCloudFixture::testToken(m_uid);
-    }
-    QCoro::Task<void> restoreSession() override { co_return; }
-    QCoro::Task<IdentityUser> signInWithEmailAndPassword(QString, QString) override { co_return IdentityUser{}; }
-    QCoro::Task<IdentityUser> createUserWithEmailAndPassword(QString, QString) override { co_return IdentityUser{}; }
-    QCoro::Task<void> sendPasswordResetEmail(QString) override { co_return; }
-    QCoro::Task<void> sendEmailVerification() override { co_return; }
-    QCoro::Task<IdentityUser> reloadCurrentUser() override { co_return IdentityUser{}; }
-    void signOut() override { m_uid.clear(); }
-
-    int refreshes = 0;
-
-private:
-    QString m_uid;
-};
-
 QJsonValue parse(const QByteArray &json)
 {
     return QJsonDocument::fromJson("[" + json + "]").array().first();
@@ -64,7 +32,8 @@ QByteArray configWithFunctionsTemplate()
 {
     return QByteArrayLiteral(
         "{\"project\": {\"projectId\": \"orvane-dev\", \"apiKey\": \"k\", \"functionsRegion\": \"europe-west1\"},"
-        " \"services\": {\"identity\": \"https://id.example\", \"documents\": \"https://docs.example\","
+        " \"services\": {\"identity\": \"https://id.example\", \"token\": \"https://token.example\","
+        " \"documents\": \"https://docs.example\","
         " \"functions\": \"https://{region}-{project}.functions.example\","
         " \"modelRouting\": \"https://models.example\", \"updates\": \"https://updates.example\","
         " \"makerWebsite\": \"https://maker.example\"}}");
@@ -185,6 +154,9 @@ private slots:
             << QByteArray(R"([{"a": {"@type": "x.UInt64Value", "value": "-5"}}, 2])") << QByteArray(R"([{"a": -5}, 2])");
         QTest::newRow("value not a number") << QByteArray(R"({"@type": "x.Int64Value", "value": "12abc"})")
                                             << QByteArray(R"("12abc")");
+        QTest::newRow("no value keeps its key as null")
+            << QByteArray(R"({"n": {"@type": "x.Int64Value"}, "l": [{"@type": "x.Int64Value"}]})")
+            << QByteArray(R"({"n": null, "l": [null]})");
         QTest::newRow("other @type stays a map") << QByteArray(R"({"@type": "x.Int32Value", "value": "3"})")
                                                  << QByteArray(R"({"@type": "x.Int32Value", "value": "3"})");
     }
@@ -230,8 +202,8 @@ private slots:
 
     void requestCarriesDataAndTokenOfTheSignedInUser()
     {
-        auto identity = std::make_unique<SignedInIdentity>(QStringLiteral("u1"));
-        SignedInIdentity *signedIn = identity.get();
+        auto identity = std::make_unique<TestTokenIdentity>(QStringLiteral("u1"));
+        TestTokenIdentity *signedIn = identity.get();
         PlatformServices::setIdentity(std::move(identity));
         m_functions->setResult(QStringLiteral("fn"), QJsonValue(true));
 
@@ -249,7 +221,7 @@ private slots:
         QCOMPARE(requests[0].jsonBody(), (QJsonObject{{QStringLiteral("data"), payload}}));
         QCOMPARE(requests[0].jsonBody().value("data").toObject().value("big").toInteger(), qint64(9007199254740993));
         QCOMPARE(requests[1].jsonBody(), (QJsonObject{{QStringLiteral("data"), QJsonValue::Null}}));
-        QCOMPARE(signedIn->refreshes, 0);
+        QCOMPARE(signedIn->forcedRefreshes, 0);
     }
 
     void noAuthorizationWithoutSignedInUser_data()
@@ -263,7 +235,7 @@ private slots:
     {
         QFETCH(bool, registerIdentity);
         if (registerIdentity)
-            PlatformServices::setIdentity(std::make_unique<SignedInIdentity>(QString()));
+            PlatformServices::setIdentity(std::make_unique<TestTokenIdentity>(QString()));
         QVERIFY(call(QStringLiteral("getZdrModels")).value);
         QCOMPARE(m_cloud->server().requests().size(), 1);
         QVERIFY(m_cloud->server().requests().first().header("Authorization").isEmpty());
@@ -276,7 +248,7 @@ private slots:
                                                                      &FakeCloudFixture::uidForTestToken);
         elsewhere.mount(FunctionsService::defaultPrefix(), elsewhereFunctions);
         QVERIFY(elsewhere.listen());
-        PlatformServices::setIdentity(std::make_unique<SignedInIdentity>(QStringLiteral("u1")));
+        PlatformServices::setIdentity(std::make_unique<TestTokenIdentity>(QStringLiteral("u1")));
 
         const QByteArray target = elsewhere.origin().toUtf8() + "/functions/us-central1-orvane-dev/getZdrModels";
         for (int status : {301, 307}) {
@@ -333,7 +305,7 @@ private slots:
         // resolveAccountType needs a signed-in user with a verified e-mail.
         QCOMPARE(describe(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("resolveAccountType"), QJsonObject{}))),
                  QStringLiteral("unauthenticated Request had invalid authentication credentials."));
-        PlatformServices::setIdentity(std::make_unique<SignedInIdentity>(QStringLiteral("u1")));
+        PlatformServices::setIdentity(std::make_unique<TestTokenIdentity>(QStringLiteral("u1")));
         QCOMPARE(describe(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("resolveAccountType"), QJsonObject{}))),
                  QStringLiteral("failed-precondition The e-mail address is not verified."));
     }

@@ -11,6 +11,7 @@ QJsonObject validConfig()
 {
     const QJsonObject project{{"projectId", "demo"}, {"apiKey", "client-key"}, {"functionsRegion", "us-central1"}};
     const QJsonObject services{{"identity", "https://id.example.com"},
+                               {"token", "https://token.example.com"},
                                {"documents", "https://docs.example.com/v1"},
                                {"functions", "https://functions.example.com"},
                                {"modelRouting", "https://router.example.com"},
@@ -48,6 +49,7 @@ private slots:
         QVERIFY2(result.config.has_value(), qPrintable(result.error));
         QCOMPARE(result.config->projectId, QStringLiteral("demo"));
         QCOMPARE(result.config->documentsBaseUrl, QUrl(QStringLiteral("https://docs.example.com/v1")));
+        QCOMPARE(result.config->tokenBaseUrl, QUrl(QStringLiteral("https://token.example.com")));
         QVERIFY(result.error.isEmpty());
     }
 
@@ -73,6 +75,8 @@ private slots:
         QTest::newRow("no client key") << withValue("project", "apiKey", undefined) << "\"project.apiKey\" is missing";
         QTest::newRow("no service") << withValue("services", "updates", undefined)
                                     << "\"services.updates\" is missing or not a text";
+        QTest::newRow("no token service") << withValue("services", "token", undefined)
+                                          << "\"services.token\" is missing or not a text";
         QTest::newRow("service not a text") << withValue("services", "identity", 5)
                                             << "\"services.identity\" is missing or not a text";
         QTest::newRow("service not an address") << withValue("services", "functions", "::")

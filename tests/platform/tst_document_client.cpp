@@ -124,11 +124,46 @@ private slots:
         }
     }
 
+    // Every timestamp that decodes can be written back; an offset that carries the time past
+    // the years 1-9999 in UTC is refused on reading, where it has no written form.
+    void timestampsAtTheEdgesRoundTripOrAreRefused_data()
+    {
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<QString>("written"); // empty: refused
+        QTest::newRow("last instant") << "9999-12-31T23:59:59.999Z" << "9999-12-31T23:59:59.999Z";
+        QTest::newRow("first instant") << "0001-01-01T00:00:00Z" << "0001-01-01T00:00:00.000Z";
+        QTest::newRow("late, offset keeps the year") << "9999-12-31T23:59:59+01:00" << "9999-12-31T22:59:59.000Z";
+        QTest::newRow("early, offset keeps the year") << "0001-01-01T00:00:00-01:00" << "0001-01-01T01:00:00.000Z";
+        QTest::newRow("late, offset passes year 9999") << "9999-12-31T23:59:59-01:00" << "";
+        QTest::newRow("early, offset before year 1") << "0001-01-01T00:00:00+01:00" << "";
+        QTest::newRow("midnight at the end of year 9999") << "9999-12-31T24:00:00Z" << "";
+    }
+    void timestampsAtTheEdgesRoundTripOrAreRefused()
+    {
+        QFETCH(QString, wire);
+        QFETCH(QString, written);
+        const QJsonObject value{{"timestampValue", wire}};
+        if (written.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(DocumentError, decodeDocumentValue(value));
+            return;
+        }
+        const QVariant decoded = decodeDocumentValue(value);
+        const QJsonObject encoded = encodeDocumentValue(decoded);
+        QCOMPARE(encoded.value("timestampValue").toString(), written);
+        QCOMPARE(decodeDocumentValue(encoded), decoded);
+    }
+
     void valueOfUnsupportedTypeIsRefused()
     {
         try {
             encodeDocumentValue(QVariant(QSize(1, 2)));
             QFAIL("encoded a size");
+        } catch (const DocumentError &error) {
+            QCOMPARE(error.code(), QStringLiteral("invalid-argument"));
+        }
+        try {
+            encodeDocumentValue(QVariant(QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)));
+            QFAIL("encoded a time without a written form");
         } catch (const DocumentError &error) {
             QCOMPARE(error.code(), QStringLiteral("invalid-argument"));
         }
@@ -175,6 +210,7 @@ private slots:
         config.projectId = FakeCloudFixture::projectId();
         config.apiKey = QStringLiteral("client-key");
         config.identityBaseUrl = m_cloud->identityBaseUrl();
+        config.tokenBaseUrl = m_cloud->tokenBaseUrl();
         IdentityRestClient identity(config, nullptr, std::chrono::seconds(3));
         QVERIFY(awaitOutcome<IdentityError>(
                     identity.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret-1")))

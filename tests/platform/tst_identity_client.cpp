@@ -1,5 +1,6 @@
 #include "await_outcome.h"
 #include "fake_secret_store.h"
+#include "identity_outcome.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/identity_service.h"
 #include "http_call.h"
@@ -16,47 +17,6 @@
 using fakecloud::IdentityService;
 
 namespace {
-
-// The outcome of a call that may throw IdentityError.
-template<typename T>
-struct Settled
-{
-    std::optional<T> value;
-    QString code;
-    QString message;
-};
-
-template<typename T>
-QCoro::Task<Settled<T>> settleTask(QCoro::Task<T> task)
-{
-    Settled<T> result;
-    try {
-        result.value = co_await task;
-    } catch (const IdentityError &error) {
-        result.code = error.code();
-        result.message = error.message();
-    }
-    co_return result;
-}
-
-QCoro::Task<Settled<bool>> settleTask(QCoro::Task<void> task)
-{
-    Settled<bool> result;
-    try {
-        co_await task;
-        result.value = true;
-    } catch (const IdentityError &error) {
-        result.code = error.code();
-        result.message = error.message();
-    }
-    co_return result;
-}
-
-template<typename Task>
-auto settle(Task task)
-{
-    return awaitTask(settleTask(std::move(task)));
-}
 
 // Replies as the test says, for faults the real service would not produce on demand.
 class ScriptedService final : public fakecloud::FakeService
@@ -92,6 +52,7 @@ private slots:
         m_identity = std::make_shared<IdentityService>(kApiKey);
         m_identity->setMailer({});
         m_server->mount(IdentityService::defaultPrefix(), m_identity);
+        m_server->mount(fakecloud::TokenService::defaultPrefix(), std::make_shared<fakecloud::TokenService>(m_identity));
         QVERIFY(m_server->listen());
         m_client = makeClient();
     }
@@ -257,7 +218,7 @@ private slots:
             return script.wait(5000).close();
         };
         m_server->mount("/silent", scripted);
-        auto silent = makeClient(QUrl(m_server->origin() + QStringLiteral("/silent")), std::chrono::milliseconds(150));
+        auto silent = makeClient(QUrl(m_server->origin() + QStringLiteral("/silent")), {}, std::chrono::milliseconds(150));
         QCOMPARE(settle(silent->signInWithEmailAndPassword(QStringLiteral("a@orvane.test"), kPassword)).code,
                  QStringLiteral("network-request-failed"));
 
@@ -319,15 +280,63 @@ private slots:
         QVERIFY(!first.isEmpty());
     }
 
+    // Whatever the token service answers instead of a token signs the user out, with one line.
+    void refusedRefreshEndsSession_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("revoked") << "revoked" << "invalid-user-token";
+        QTest::newRow("deleted account") << "deleted" << "invalid-user-token";
+        QTest::newRow("disabled account") << "disabled" << "user-disabled";
+        QTest::newRow("refresh sent to the account address") << "misrouted" << "not-found";
+    }
     void refusedRefreshEndsSession()
     {
+        QFETCH(QString, situation);
+        QFETCH(QString, code);
+        if (situation == QLatin1String("misrouted"))
+            m_client = makeClient({}, QUrl(m_server->origin() + QStringLiteral("/identity")));
         signIn();
         QSignalSpy authSpy(m_client.get(), &IdentityClient::authStateChanged);
-        m_identity->revokeRefreshTokens();
-        QCOMPARE(settle(m_client->idToken(true)).code, QStringLiteral("invalid-user-token"));
+        if (situation == QLatin1String("revoked"))
+            m_identity->revokeRefreshTokens();
+        else if (situation == QLatin1String("deleted"))
+            m_identity->deleteAccount(QStringLiteral("user@orvane.test"));
+        else if (situation == QLatin1String("disabled"))
+            m_identity->setDisabled(QStringLiteral("user@orvane.test"), true);
+        QCOMPARE(settle(m_client->idToken(true)).code, code);
         QVERIFY(!m_client->currentUser());
         QCOMPARE(authSpy.size(), 1);
-        QVERIFY(!m_secrets->contains(IdentityRestClient::sessionKey(kProject)));
+        QTRY_VERIFY(!m_secrets->contains(IdentityRestClient::sessionKey(kProject)));
+        QCOMPARE(m_log->lines().filter(QStringLiteral("signed out")).size(), 1);
+        QCOMPARE(settle(m_client->reloadCurrentUser()).code, QStringLiteral("no-current-user"));
+    }
+
+    // The fake answers as the real services do: the field set of a sign-in, a call
+    // without key, and the token refresh only under the token service's prefix.
+    void fakeAnswersAsTheRealService()
+    {
+        m_identity->addAccount(QStringLiteral("shape@orvane.test"), kPassword);
+        const QString origin = m_server->origin();
+        const QByteArray signIn = QJsonDocument(QJsonObject{{QStringLiteral("email"), QStringLiteral("shape@orvane.test")},
+                                                            {QStringLiteral("password"), kPassword},
+                                                            {QStringLiteral("returnSecureToken"), true}})
+                                      .toJson();
+        const QString method = QStringLiteral("/identity/v1/accounts:signInWithPassword");
+        const auto [status, reply] = postJson(QUrl(origin + method + QStringLiteral("?key=") + kApiKey), signIn);
+        QCOMPARE(status, 200);
+        QStringList fields = reply.keys();
+        fields.sort();
+        QCOMPARE(fields, QStringList({"email", "expiresIn", "idToken", "kind", "localId", "refreshToken", "registered"}));
+
+        const auto [keyless, refusal] = postJson(QUrl(origin + method), signIn);
+        QCOMPARE(keyless, 403);
+        QCOMPARE(refusal.value(QStringLiteral("error"))[QStringLiteral("status")], QStringLiteral("PERMISSION_DENIED"));
+
+        const QByteArray form = "grant_type=refresh_token&refresh_token="
+                                + QUrl::toPercentEncoding(reply.value(QStringLiteral("refreshToken")).toString());
+        QCOMPARE(post(QUrl(origin + QStringLiteral("/identity/v1/token?key=") + kApiKey), form), 404);
+        QCOMPARE(post(QUrl(origin + QStringLiteral("/token/v1/token?key=") + kApiKey), form), 200);
     }
 
     void verificationEmail()
@@ -381,6 +390,8 @@ private slots:
         QTest::newRow("saved session") << "saved" << true << true;
         QTest::newRow("nothing saved") << "none" << false << false;
         QTest::newRow("refresh token revoked") << "revoked" << false << false;
+        QTest::newRow("account deleted") << "deleted" << false << false;
+        QTest::newRow("token service answers 404") << "404" << false << false;
         QTest::newRow("off line keeps the user") << "offline" << true << true;
         QTest::newRow("failing service keeps the user") << "failing" << true << true;
         QTest::newRow("unreadable entry") << "garbage" << false << false;
@@ -400,7 +411,10 @@ private slots:
             m_secrets->set(key, QStringLiteral("{not json"));
         if (situation == QLatin1String("revoked"))
             m_identity->revokeRefreshTokens();
+        if (situation == QLatin1String("deleted"))
+            m_identity->deleteAccount(QStringLiteral("user@orvane.test"));
         QUrl base(m_server->origin() + QStringLiteral("/identity"));
+        QUrl tokenBase(m_server->origin() + QStringLiteral("/token"));
         if (situation == QLatin1String("offline"))
             m_server.reset();
         if (situation == QLatin1String("failing")) {
@@ -409,10 +423,12 @@ private slots:
                 return fakecloud::ReplyScript::full(503, "text/plain", "down for maintenance");
             };
             m_server->mount("/failing", scripted);
-            base = QUrl(m_server->origin() + QStringLiteral("/failing"));
+            base = tokenBase = QUrl(m_server->origin() + QStringLiteral("/failing"));
         }
+        if (situation == QLatin1String("404"))
+            tokenBase = QUrl(m_server->origin() + QStringLiteral("/nowhere"));
 
-        auto next = makeClient(base);
+        auto next = makeClient(base, tokenBase);
         QSignalSpy authSpy(next.get(), &IdentityClient::authStateChanged);
         awaitTask(next->restoreSession());
         QCOMPARE(authSpy.size(), 1);
@@ -423,7 +439,8 @@ private slots:
             QCOMPARE(user->uid, uid);
             QCOMPARE(user->email, QStringLiteral("user@orvane.test"));
         }
-        QCOMPARE(m_secrets->contains(key), stillStored);
+        QTRY_COMPARE(m_secrets->contains(key), stillStored);
+        QCOMPARE(m_log->lines().filter(QStringLiteral("signed out")).size(), restored || uid.isEmpty() ? 0 : 1);
         if (situation == QLatin1String("saved"))
             QCOMPARE(m_identity->uidForIdToken(awaitTask(next->idToken(false))), uid);
     }
@@ -461,12 +478,15 @@ private slots:
     }
 
 private:
-    std::unique_ptr<IdentityRestClient> makeClient(QUrl base = {}, std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    std::unique_ptr<IdentityRestClient> makeClient(QUrl base = {}, QUrl tokenBase = {},
+                                                   std::chrono::milliseconds timeout = std::chrono::seconds(30))
     {
         AppConfig config;
         config.projectId = kProject;
         config.apiKey = kApiKey;
         config.identityBaseUrl = base.isEmpty() ? QUrl(m_server->origin() + QStringLiteral("/identity")) : base;
+        // By default the token service beside the account address, on the same server.
+        config.tokenBaseUrl = tokenBase.isEmpty() ? config.identityBaseUrl.resolved(QUrl(QStringLiteral("/token"))) : tokenBase;
         return std::make_unique<IdentityRestClient>(config, m_secrets.get(), timeout);
     }
 
@@ -506,6 +526,13 @@ private:
     static int get(const QUrl &url)
     {
         return awaitTask(HttpCall("GET", url).send()).status;
+    }
+
+    static std::pair<int, QJsonObject> postJson(const QUrl &url, const QByteArray &json)
+    {
+        const HttpExchange reply =
+            awaitTask(HttpCall("POST", url).header("Content-Type", "application/json").body(json).send());
+        return {reply.status, QJsonDocument::fromJson(reply.body).object()};
     }
 
     static int post(const QUrl &url, const QByteArray &form)

@@ -1,7 +1,17 @@
 #include "preferences_store.h"
+#include "private_files.h"
+
+#include <QFileInfo>
 
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+// Owner, group and others, without the "user" flags that repeat the owner's.
+constexpr QFileDevice::Permissions kAnyoneAtAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+    | QFileDevice::WriteOther | QFileDevice::ExeOther;
+} // namespace
 
 class TestPreferencesStore : public QObject
 {
@@ -26,6 +36,24 @@ private slots:
         QCOMPARE(reopened.getStringList(QStringLiteral("l")),
                  std::optional<QStringList>(QStringList{QStringLiteral("a"), QString()}));
         QCOMPARE(reopened.getDouble(QStringLiteral("d")), std::optional<double>(0.5));
+    }
+
+    // Preferences may hold personal choices: neither the file nor the folders made for it
+    // are readable by other users, also when an earlier file was.
+    void theFileAndItsNewFoldersAreTheOwnersOnly()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("config/app"));
+        const QString path = folder + QStringLiteral("/prefs.json");
+        QVERIFY(JsonFilePreferencesStore(path).setBool(QStringLiteral("b"), true));
+        const auto mode = [](const QString &file) { return QFileInfo(file).permissions() & kAnyoneAtAll; };
+        QCOMPARE(mode(path), QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(mode(folder), kOwnerOnlyFolder);
+        QCOMPARE(mode(dir.filePath(QStringLiteral("config"))), kOwnerOnlyFolder);
+
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QVERIFY(JsonFilePreferencesStore(path).setBool(QStringLiteral("b"), false));
+        QCOMPARE(mode(path), QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 
     void aValueOfAnotherTypeReadsAsAbsent()

@@ -184,10 +184,14 @@ private slots:
         const QStringList models{"openai/gpt-4o", "google/gemini-2.0-flash-001", "x-ai/grok-3"};
         holdReplies(models, 500);
         const Run run = storePrompt(QStringLiteral("Hi"));
+        // The gap is a coarse timer of ours, which may fire up to 5% early; arrivals at the
+        // server add the scheduling noise of a loaded machine on top. Half a gap between
+        // arrivals still tells launches apart from launches at once.
+        const int gap = appTimings().launchGapMs;
         QElapsedTimer clock;
         clock.start();
         awaitTask(fire(run, QStringLiteral("Hi"), models));
-        QVERIFY(clock.elapsed() >= 240);
+        QVERIFY2(clock.elapsed() >= 2 * gap * 95 / 100, qPrintable(QString::number(clock.elapsed())));
 
         // Launched, not answered.
         QCOMPARE(modelCallsInFlight(), 3);
@@ -200,9 +204,11 @@ private slots:
         waitForAnswers();
         const QList<HttpRequest> requests = m_cloud->server().requestsTo("/chat/completions");
         QCOMPARE(requests.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(requests.at(i).jsonBody().value("model").toString(), models.at(i));
         for (int i = 1; i < 3; ++i) {
-            const qint64 gap = requests.at(i).arrivalMs - requests.at(i - 1).arrivalMs;
-            QVERIFY2(gap >= 110 && gap < 1000, qPrintable(QString::number(gap)));
+            const qint64 apart = requests.at(i).arrivalMs - requests.at(i - 1).arrivalMs;
+            QVERIFY2(apart >= gap / 2 && apart < 1000, qPrintable(QString::number(apart)));
         }
         for (const SqlRow &row : answerRows(run.promptId))
             QCOMPARE(row.value("status").toString(), QStringLiteral("success"));

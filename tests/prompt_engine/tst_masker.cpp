@@ -160,6 +160,18 @@ private slots:
         QCOMPARE(masker.words(), (QStringList{"Ann Lee", "Ann", "ann", "Bo"}));
     }
 
+    // The database would keep a lone surrogate as "?", and "?" would then be masked and
+    // restored everywhere; a pair is a whole character and stays.
+    void wordsWithALoneSurrogateAreRefused()
+    {
+        const QString pair = QStringLiteral("Zoe\U0001F600");
+        QTest::ignoreMessage(QtInfoMsg, "Masker: a mask word holding a lone surrogate is ignored");
+        QTest::ignoreMessage(QtInfoMsg, "Masker: a mask word holding a lone surrogate is ignored");
+        Masker masker(1, {QStringLiteral("Ann") + QChar(0xD83D), pair, QString(QChar(0xDE00)) + QStringLiteral("Bo")});
+        QCOMPARE(masker.words(), QStringList{pair});
+        QCOMPARE(masker.mask(QStringLiteral("Ann Bo ? Zoe\U0001F600")), QStringLiteral("Ann Bo ? [NAME_1]"));
+    }
+
     void oneValueOnePlaceholder()
     {
         Masker masker(1, {"Ann"});

@@ -7,14 +7,18 @@ FakeCloudFixture::FakeCloudFixture()
     , m_identity(std::make_shared<fakecloud::IdentityService>())
     , m_documents(std::make_shared<fakecloud::DocumentsService>(projectId(), uidResolver(m_identity)))
     , m_functions(std::make_shared<fakecloud::FunctionsService>(projectId(), m_documents, uidResolver(m_identity)))
+    , m_updateFeed(std::make_shared<fakecloud::UpdateFeedService>())
     , m_media(std::make_shared<fakecloud::MediaService>())
 {
     m_identity->setMailer({});
     m_functions->setCallerAccountLookup([identity = m_identity.get()](const QString &uid) { return identity->callerAccount(uid); });
     m_server.mount(fakecloud::ModelRoutingService::defaultPrefix(), m_modelRouting);
     m_server.mount(fakecloud::IdentityService::defaultPrefix(), m_identity);
+    m_server.mount(fakecloud::TokenService::defaultPrefix(), std::make_shared<fakecloud::TokenService>(m_identity));
     m_server.mount(fakecloud::DocumentsService::defaultPrefix(), m_documents);
     m_server.mount(fakecloud::FunctionsService::defaultPrefix(), m_functions);
+    m_server.mount(fakecloud::UpdateFeedService::defaultPrefix(), m_updateFeed);
+    m_billing = fakecloud::installBilling(m_server, m_documents, *m_functions, *m_modelRouting, m_identity);
     m_server.mount(fakecloud::MediaService::defaultPrefix(), m_media);
     m_listening = m_server.listen();
     modelRoutingSettings() = {modelRoutingBaseUrl(), QStringLiteral("http://127.0.0.1/orvane")};
@@ -56,6 +60,11 @@ QUrl FakeCloudFixture::functionsUrl() const
                 + QStringLiteral("/us-central1-") + projectId());
 }
 
+QUrl FakeCloudFixture::updatesBaseUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::UpdateFeedService::defaultPrefix()));
+}
+
 QUrl FakeCloudFixture::identityBaseUrl() const
 {
     return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::IdentityService::defaultPrefix()));
@@ -65,4 +74,9 @@ QUrl FakeCloudFixture::demoClipUrl() const
 {
     return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::MediaService::defaultPrefix()
                                                         + fakecloud::MediaService::clipPath()));
+}
+
+QUrl FakeCloudFixture::tokenBaseUrl() const
+{
+    return QUrl(m_server.origin() + QString::fromLatin1(fakecloud::TokenService::defaultPrefix()));
 }

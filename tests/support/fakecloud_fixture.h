@@ -1,11 +1,13 @@
 #pragma once
 
+#include "fakecloud/billing_cloud.h"
 #include "fakecloud/documents_service.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/functions_service.h"
 #include "fakecloud/identity_service.h"
 #include "fakecloud/media_service.h"
 #include "fakecloud/model_routing_service.h"
+#include "fakecloud/update_feed_service.h"
 
 #include <QUrl>
 
@@ -28,6 +30,7 @@ public:
     QUrl modelRoutingBaseUrl() const;
     fakecloud::IdentityService &identity() { return *m_identity; }
     QUrl identityBaseUrl() const;
+    QUrl tokenBaseUrl() const;
 
     static QString projectId() { return QStringLiteral("orvane-dev"); }
     static QString testToken(const QString &uid) { return QStringLiteral("id-token-") + uid; }
@@ -37,6 +40,11 @@ public:
     QUrl documentsBaseUrl() const;
     // The functions address of region "us-central1".
     QUrl functionsUrl() const;
+    // The billing and company callables with their checkout pages and shared state.
+    fakecloud::BillingCloud &billing() { return m_billing; }
+    fakecloud::UpdateFeedService &updateFeed() { return *m_updateFeed; }
+    // The configured form of the update address (ends in "/updates").
+    QUrl updatesBaseUrl() const;
     fakecloud::MediaService &media() { return *m_media; }
     // The address of the demo clip.
     QUrl demoClipUrl() const;
@@ -49,6 +57,8 @@ private:
     std::shared_ptr<fakecloud::IdentityService> m_identity;
     std::shared_ptr<fakecloud::DocumentsService> m_documents;
     std::shared_ptr<fakecloud::FunctionsService> m_functions;
+    std::shared_ptr<fakecloud::UpdateFeedService> m_updateFeed;
+    fakecloud::BillingCloud m_billing;
     std::shared_ptr<fakecloud::MediaService> m_media;
     bool m_listening = false;
 };

@@ -39,26 +39,31 @@ public:
     int refreshes = 0;
 };
 
-// A page owning a child model that it hands to its child component.
+// A page owning a child model that it hands to its child component. The child model
+// counts into childCounts, which outlives the page when a test hands its own in.
 class PageModel : public TesselModel
 {
 public:
     std::unique_ptr<CountingModel> childModel;
-    Counts childCounts;
+    Counts *childCounts = nullptr;
     void dispose() override { childModel->dispose(); }
 
 protected:
     void initState(QWidget *context) override
     {
-        childModel = createModel<CountingModel>(context, [this] { return std::make_unique<CountingModel>(&childCounts); });
+        childModel = createModel<CountingModel>(context, [this] { return std::make_unique<CountingModel>(childCounts); });
     }
 };
 
 class PageView : public QWidget
 {
 public:
-    PageView()
-        : model(createModel<PageModel>(this))
+    explicit PageView(Counts *childCounts = nullptr)
+        : model(createModel<PageModel>(this, [childCounts] {
+            auto pageModel = std::make_unique<PageModel>();
+            pageModel->childCounts = childCounts;
+            return pageModel;
+        }))
     {
     }
     ~PageView() override { model->dispose(); }
@@ -81,8 +86,8 @@ class TestTesselModel : public QObject
 private slots:
     void handedInModelIsInitialisedOnceAndLeftToItsOwner()
     {
-        auto page = std::make_unique<PageView>();
-        const Counts &counts = page->model->childCounts;
+        Counts counts;
+        auto page = std::make_unique<PageView>(&counts);
         QCOMPARE(counts.inits, 1); // made in the page model's initState
 
         page->showChild();

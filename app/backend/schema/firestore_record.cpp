@@ -32,13 +32,16 @@ bool isNumber(const QVariant &value)
     throw RecordError(QStringLiteral("The value of \"%1\" is not %2").arg(key, QString::fromLatin1(kind)).toStdString());
 }
 
+// The secret keys are left out at every depth: a map or a list of maps can carry them too.
 QString describeValue(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QVariantMap) {
         QStringList parts;
         const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            parts.append(it.key() + QStringLiteral(": ") + describeValue(it.value()));
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!kSecretKeys.contains(it.key()))
+                parts.append(it.key() + QStringLiteral(": ") + describeValue(it.value()));
+        }
         return QStringLiteral("{") + parts.join(QStringLiteral(", ")) + QStringLiteral("}");
     }
     if (value.typeId() == QMetaType::QVariantList) {
@@ -121,11 +124,8 @@ std::optional<QDateTime> FirestoreRecord::readDateTime(const QString &key) const
 
 QString FirestoreRecord::describe(const QString &kind) const
 {
-    QVariantMap shown = m_data;
-    for (const QString &key : kSecretKeys)
-        shown.remove(key);
     return kind + QStringLiteral("(reference: ") + m_reference.path + QStringLiteral(", data: ")
-           + describeValue(shown) + QStringLiteral(")");
+           + describeValue(m_data) + QStringLiteral(")");
 }
 
 QVariantMap snapshotData(const DocumentSnapshot &snapshot)

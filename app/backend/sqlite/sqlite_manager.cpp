@@ -1,6 +1,7 @@
 #include "sqlite_manager.h"
 
 #include "log_categories.h"
+#include "private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ quint64 &epochSlot()
 
 void copySeedTo(const QString &path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    makePrivateFolder(QFileInfo(path).absolutePath());
     QFile seed(SQLiteManager::seedResourcePath());
     if (!seed.open(QIODevice::ReadOnly))
         throw SqliteError(QStringLiteral("The seed database could not be read: %1").arg(seed.errorString()).toStdString());
@@ -35,10 +36,10 @@ void copySeedTo(const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw SqliteError(QStringLiteral("The database %1 could not be created: %2").arg(path, file.errorString()).toStdString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.setPermissions(kOwnerOnlyFile);
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw SqliteError(QStringLiteral("The database %1 could not be written: %2").arg(path, file.errorString()).toStdString());
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(path, kOwnerOnlyFile);
 }
 
 } // namespace

@@ -140,10 +140,11 @@ std::optional<QDateTime> parseSqliteDate(const std::optional<QString> &text)
 
     qint64 offsetSeconds = 0;
     if (m.hasCaptured(9)) {
+        const int hours = number(10);
         const int minutes = number(11);
-        if (minutes > 59)
+        if (hours > 23 || minutes > 59)
             return std::nullopt;
-        offsetSeconds = (qint64(number(10)) * 3600 + minutes * 60) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
+        offsetSeconds = (qint64(hours) * 3600 + minutes * 60) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
     }
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds).toLocalTime();
 }

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -213,20 +214,36 @@ QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLab
     if (answer.trimmed().isEmpty() || promptLabel.trimmed().isEmpty())
         return QString();
     try {
-        const QList<PendingTableFile> files = tableFilesOfAnswer(answer);
+        QList<PendingTableFile> files = tableFilesOfAnswer(answer);
         if (files.isEmpty())
             return QString();
+        if (files.size() > kMaxTableFilesPerAnswer) {
+            qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile: %1 of %2 tables left out, at most %3 files per answer")
+                           .arg(files.size() - kMaxTableFilesPerAnswer)
+                           .arg(files.size())
+                           .arg(kMaxTableFilesPerAnswer);
+            files.resize(kMaxTableFilesPerAnswer);
+        }
         const QString model = modelLabel.trimmed().isEmpty() ? QStringLiteral("Model") : modelLabel;
         const QString folder = orvaneUserFolderNow(kOrvaneFilesFolder) + QLatin1Char('/') + safeFileName(promptLabel)
                                + QLatin1Char('/') + safeFileName(model);
         makeFolder(folder);
+        // Names are only ever added (this save's choices, its files), so every name of a
+        // title below its last choice stays taken: each title's numbering resumes there
+        // instead of starting again at " (2)".
         QSet<QString> chosen;
+        QHash<QString, int> nextNumber;
         QString first;
         for (const PendingTableFile &file : files) {
-            const QString name = firstFreeName(file.title, QString(), [&](const QString &candidate) {
-                return chosen.contains(candidate.toLower())
-                       || QFileInfo::exists(folder + QLatin1Char('/') + candidate + QStringLiteral(".csv"));
-            });
+            int &number = nextNumber[file.title];
+            const QString name = firstFreeName(
+                file.title, QString(),
+                [&](const QString &candidate) {
+                    return chosen.contains(candidate.toLower())
+                           || QFileInfo::exists(folder + QLatin1Char('/') + candidate + QStringLiteral(".csv"));
+                },
+                &number);
+            ++number;
             chosen.insert(name.toLower());
             const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
             try {

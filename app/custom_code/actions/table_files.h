@@ -51,8 +51,12 @@ QString safeFileName(const QString &text, int limit = 80);
 // The CSV files that the answer's tables make, titled, in order.
 QList<PendingTableFile> tableFilesOfAnswer(const QString &answer);
 
+// An answer can be shaped to hold thousands of tables; past this many, the rest get no file.
+inline constexpr qsizetype kMaxTableFilesPerAnswer = 100;
+
 // Writes each table of the answer as a CSV file under
 // "ORVANE files"/<prompt label>/<model label>/ without replacing any file, and returns
-// the path of the first file written, or the empty text. Never throws.
+// the path of the first file written, or the empty text. Writes at most
+// kMaxTableFilesPerAnswer files and logs how many tables were left out. Never throws.
 QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLabel, const QString &promptLabel);
 QCoro::Task<QString> saveGeneratedTableFile(QString answer, QString modelLabel, QString promptLabel);

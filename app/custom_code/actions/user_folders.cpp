@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 void makeFolder(const QString &path)
 {
     if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
@@ -24,11 +26,18 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
 }
 
 QString firstFreeName(const QString &stem, const QString &extension,
-                      const std::function<bool(const QString &)> &taken)
+                      const std::function<bool(const QString &)> &taken, int *number)
 {
-    QString name = stem + extension;
-    for (int n = 2; taken(name); ++n)
-        name = stem + QStringLiteral(" (") + QString::number(n) + QStringLiteral(")") + extension;
+    const auto nameOf = [&](int n) {
+        return n <= 1 ? stem + extension
+                      : stem + QStringLiteral(" (") + QString::number(n) + QStringLiteral(")") + extension;
+    };
+    int n = number ? std::max(*number, 1) : 1;
+    QString name = nameOf(n);
+    while (taken(name))
+        name = nameOf(++n);
+    if (number)
+        *number = n;
     return name;
 }
 
@@ -66,11 +75,20 @@ QCoro::Task<QString> orvaneUserFolder(QString folderName)
 
 namespace {
 
-// The last segment of a name that may hold folders; a name that leaves nothing usable
-// (empty, "." or "..") gets a fresh "attachment_<ms>" name so it stays in its folder.
+bool isControlCharacter(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
+// The last segment of a name that may hold folders, without control characters: the saved
+// paths are kept as one line-feed-separated list, and a NUL would cut the name short at the
+// file system. A name that leaves nothing usable (empty, "." or "..") gets a fresh
+// "attachment_<ms>" name so it stays in its folder.
 QString attachmentBaseName(const QString &name)
 {
-    QString base = name.trimmed();
+    QString base = name;
+    base.removeIf(isControlCharacter);
+    base = base.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     base = base.mid(base.lastIndexOf(QLatin1Char('/')) + 1);

@@ -55,6 +55,8 @@ void makeFolder(const QString &path);
 void writeWholeFile(const QString &path, const QByteArray &bytes);
 
 // stem + extension, or else stem + " (n)" + extension for the smallest n >= 2 that
-// taken() refuses.
+// taken() refuses. With number, the search starts at *number (1 is the plain name) and
+// *number receives the number chosen, so a caller naming many files alike resumes where
+// it stopped instead of testing every taken name again.
 QString firstFreeName(const QString &stem, const QString &extension,
-                      const std::function<bool(const QString &)> &taken);
+                      const std::function<bool(const QString &)> &taken, int *number = nullptr);

@@ -211,6 +211,11 @@ QStringList preparedWords(const QStringList &words)
         const QString trimmed = word.trimmed();
         if (trimmed.isEmpty() || seen.contains(trimmed))
             continue;
+        if (!isStorableMaskWord(trimmed)) {
+            // The word itself is sensitive and stays out of the log.
+            qCInfo(lcEngine).noquote() << QStringLiteral("Masker: a mask word holding a lone surrogate is ignored");
+            continue;
+        }
         seen.insert(trimmed);
         prepared.append(trimmed);
     }

@@ -7,6 +7,13 @@
 
 namespace PromptEngine {
 
+// Whether the database keeps the word exactly: a lone surrogate has no UTF-8 form and would
+// be stored as "?", so such a word is refused where it is added or loaded.
+inline bool isStorableMaskWord(QStringView word)
+{
+    return word.isValidUtf16();
+}
+
 // Finds the user's mask words in a text in one pass, whatever the number of words.
 //
 // Each word matches case-insensitively (Unicode simple case folding, one character

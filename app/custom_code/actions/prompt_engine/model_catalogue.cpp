@@ -3,6 +3,7 @@
 #include "app_preferences.h"
 #include "app_state.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
+#include "backend/custom_cloud_functions/call_failure_text.h"
 #include "custom_code/actions/prompt_engine/platform_slots.h"
 #include "functions_error.h"
 #include "log_categories.h"
@@ -52,18 +53,6 @@ QJsonObject readPicks(const PreferencesStore &prefs)
 bool writePicks(PreferencesStore &prefs, const QJsonObject &picks)
 {
     return AppPreferences::pickedModels.write(prefs, QString::fromUtf8(QJsonDocument(picks).toJson(QJsonDocument::Compact)));
-}
-
-// A function's reply body never reaches the console: a failed call is told by its code
-// and, for an HTTP failure, its status.
-QString describe(const std::exception &error)
-{
-    if (const auto *functionsError = dynamic_cast<const FunctionsError *>(&error)) {
-        if (functionsError->httpStatus() > 0)
-            return functionsError->code() + QStringLiteral(": HTTP %1").arg(functionsError->httpStatus());
-        return functionsError->code();
-    }
-    return QString::fromUtf8(error.what());
 }
 
 ZdrModelsFetcher &zdrFetcher()
@@ -245,7 +234,7 @@ QCoro::Task<int> loadHonestZdrModelIds()
         }
     } catch (const std::exception &error) {
         ids.clear();
-        qCInfo(lcEngine).noquote() << QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: ") + describe(error);
+        qCInfo(lcEngine).noquote() << QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: ") + describeCallFailure(error);
     } catch (...) {
         ids.clear();
         qCInfo(lcEngine).noquote() << QStringLiteral("ORVANE zdr: getZdrModels failed, showing all red: unknown error");

@@ -1,0 +1,54 @@
+// Masking then restoring gives the text back, with the user's mask words and the
+// built-in detectors; placeholders name only values found in the text.
+// Input: mask words, one per line, up to an empty line; then the text.
+#include "custom_code/actions/prompt_engine/masker.h"
+#include "fuzz_support.h"
+
+using namespace PromptEngine;
+
+namespace {
+
+// Letters and digits only, case-folded: equal for two texts that differ only in the
+// forms that one placeholder stands for (case of names and e-mail addresses, blanks in
+// IBANs, separators in numbers).
+QString letterAndDigitFolded(const QString &text)
+{
+    QString folded;
+    for (QChar c : text) {
+        if (c.isLetterOrNumber())
+            folded += c.toCaseFolded();
+    }
+    return folded;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    silenceQtMessages();
+    const QString input = fuzzText(data, size);
+    const qsizetype split = input.indexOf(QStringLiteral("\n\n"));
+    const QStringList words = split < 0 ? QStringList() : input.left(split).split(QLatin1Char('\n'));
+    const QString text = split < 0 ? input : input.mid(split + 2);
+
+    Masker masker(1, words);
+    const QString masked = masker.mask(text);
+    bool eachValueOnce = true;
+    for (auto it = masker.byPlaceholder().cbegin(); it != masker.byPlaceholder().cend(); ++it) {
+        FUZZ_CHECK(!it.value().isEmpty(), "a placeholder stands for a value");
+        eachValueOnce = eachValueOnce && masked.count(it.key()) <= 1;
+    }
+    // A text that already holds brackets or backslashes can carry placeholders of its own
+    // (restore also reads "\[NAME_1\]", as models escape brackets), which restore
+    // replaces too: the round trip holds for the rest. One placeholder stands for every
+    // form of its value (any case of a name, an IBAN with or without blanks) and gives
+    // back the first, so the text comes back exactly only where each value occurs once.
+    if (text.contains(QLatin1Char('[')) || text.contains(QLatin1Char('\\')))
+        return 0;
+    const QString restored = masker.restore(masked);
+    if (eachValueOnce)
+        FUZZ_CHECK(restored == text, "mask then restore gives the text back");
+    else
+        FUZZ_CHECK(letterAndDigitFolded(restored) == letterAndDigitFolded(text), "mask then restore gives the values back");
+    return 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+
+// Learns from the maker's appcast feed whether a newer version exists and tells the
+// application, which shows the version's page. It never downloads or runs anything.
+class UpdateChecker : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Each throws std::runtime_error when it cannot do what it is asked.
+    virtual QCoro::Task<void> setFeedUrl(QUrl feedUrl) = 0;
+    // Reads the feed on its own every `interval` from now on.
+    virtual QCoro::Task<void> setScheduledCheckInterval(std::chrono::seconds interval) = 0;
+    // Starts one read of the feed; returns once it has started.
+    virtual QCoro::Task<void> checkForUpdates(bool inForeground) = 0;
+
+signals:
+    // A version newer than the running one, told once per version.
+    void newerVersionAvailable(const QString &version, const QUrl &pageUrl);
+};
+
+// The checker over HTTP: the feed is RSS 2.0 whose items carry a <version> and a
+// <link> to the version's page; redirects are not followed.
+class FeedUpdateChecker : public UpdateChecker
+{
+    Q_OBJECT
+public:
+    FeedUpdateChecker(QString runningVersion, std::chrono::milliseconds readTimeout, QObject *parent = nullptr);
+
+    QCoro::Task<void> setFeedUrl(QUrl feedUrl) override;
+    QCoro::Task<void> setScheduledCheckInterval(std::chrono::seconds interval) override;
+    QCoro::Task<void> checkForUpdates(bool inForeground) override;
+
+    struct FeedEntry
+    {
+        QString version;
+        QUrl pageUrl;
+    };
+    // The newest entry of a feed, or an empty one when it names no version.
+    static FeedEntry newestEntry(const QByteArray &feed);
+    // Whether `candidate` is a later version than `running` (numbers compared part by part).
+    static bool isNewer(const QString &candidate, const QString &running);
+
+signals:
+    // One read of the feed ended, whatever its outcome.
+    void feedRead();
+
+private:
+    QCoro::Task<void> readFeed();
+
+    QString m_runningVersion;
+    std::chrono::milliseconds m_readTimeout;
+    QUrl m_feedUrl;
+    QString m_announcedVersion;
+    class QTimer *m_schedule = nullptr;
+};
