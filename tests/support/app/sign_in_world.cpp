@@ -23,6 +23,7 @@ SignInWorld::SignInWorld()
     config.projectId = FakeCloudFixture::projectId();
     config.apiKey = QStringLiteral("loopback-client-key");
     config.identityBaseUrl = cloud.identityBaseUrl();
+    config.tokenBaseUrl = cloud.tokenBaseUrl();
     setBundledAppConfig(config);
     const auto timeout = std::chrono::milliseconds(3000);
     PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(config, &secrets, timeout));
