@@ -89,6 +89,7 @@ int main(int argc, char *argv[])
     auto functions =
         std::make_shared<fakecloud::FunctionsService>(projectId, documents, fakecloud::identityUidResolver(identity));
     server.mount(fakecloud::DocumentsService::defaultPrefix(), documents);
+    functions->setCallerAccountLookup([identity](const QString &uid) { return identity->callerAccount(uid); });
     server.mount(fakecloud::FunctionsService::defaultPrefix(), functions);
     const fakecloud::BillingCloud billing = fakecloud::installBilling(server, documents, *functions, *modelRouting, identity);
     billing.state->setCheckoutPrinter([](const QString &pageUrl) {

@@ -8,9 +8,14 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QMultiHash>
 #include <QTimer>
 
 #include <optional>
+
+namespace {
+class RestDocumentWatch;
+}
 
 struct DocumentRestClient::Settings
 {
@@ -19,6 +24,8 @@ struct DocumentRestClient::Settings
     TokenProvider tokenProvider;
     int callTimeoutMs = 0;
     int pollIntervalMs = 0;
+    // The live watches by document path, so that a write can have them read at once.
+    QMultiHash<QString, RestDocumentWatch *> watches;
 };
 
 namespace {
@@ -182,6 +189,19 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &RestDocumentWatch::poll);
         m_timer.start(std::max(1, m_settings->pollIntervalMs));
         QTimer::singleShot(0, this, &RestDocumentWatch::poll);
+        m_settings->watches.insert(m_path, this);
+    }
+    ~RestDocumentWatch() override { m_settings->watches.remove(m_path, this); }
+
+    // The document was just written: read it now rather than at the next poll. A poll
+    // already under way may have read the old state, so one more follows it.
+    void readAgainNow()
+    {
+        if (m_busy) {
+            m_readAgain = true;
+            return;
+        }
+        poll();
     }
 
 private:
@@ -190,6 +210,7 @@ private:
         if (m_busy)
             return;
         m_busy = true;
+        m_readAgain = false;
         pollOnce(QPointer<RestDocumentWatch>(this), m_settings, m_segments);
     }
 
@@ -219,6 +240,8 @@ private:
         if (!self)
             co_return;
         self->m_busy = false;
+        if (self->m_readAgain)
+            QTimer::singleShot(0, self.data(), &RestDocumentWatch::poll);
         if (unexpected)
             qCWarning(lcNet, "Document watch: a poll failed: %s", qUtf8Printable(errorMessage));
         if (!errorCode.isEmpty()) {
@@ -249,9 +272,16 @@ private:
     QStringList m_segments;
     QTimer m_timer;
     bool m_busy = false;
+    bool m_readAgain = false;
     bool m_delivered = false;
     std::optional<QJsonObject> m_last;
 };
+
+void readWatchesAgain(const std::shared_ptr<Settings> &settings, const QString &path)
+{
+    for (RestDocumentWatch *watch : settings->watches.values(path))
+        watch->readAgainNow();
+}
 
 } // namespace
 
@@ -281,6 +311,7 @@ QCoro::Task<void> DocumentRestClient::set(QString path, DocumentData data)
     auto settings = m_settings;
     const QUrl url = documentUrl(*settings, pathSegments(path, true));
     co_await exchange(settings, "PATCH", url, documentBody(data), false);
+    readWatchesAgain(settings, path);
 }
 
 QCoro::Task<void> DocumentRestClient::update(QString path, DocumentData fields)
@@ -301,6 +332,7 @@ QCoro::Task<void> DocumentRestClient::update(QString path, DocumentData fields)
     query.append(QStringLiteral("currentDocument.exists=true"));
     const QUrl url = documentUrl(*settings, segments, query.join(QLatin1Char('&')));
     co_await exchange(settings, "PATCH", url, documentBody(fields), false);
+    readWatchesAgain(settings, path);
 }
 
 QCoro::Task<QString> DocumentRestClient::create(QString collection, DocumentData data)

@@ -79,16 +79,17 @@ QCoro::Task<std::optional<BaseAuthUser>> FirebaseAuthManager::signInOrCreateAcco
     co_return BaseAuthUser(user);
 }
 
-QCoro::Task<void> FirebaseAuthManager::resetPassword(QString email, QObject *context)
+QCoro::Task<bool> FirebaseAuthManager::resetPassword(QString email, QObject *context)
 {
     const QPointer<QObject> screen(context);
     try {
         co_await PlatformServices::identity().sendPasswordResetEmail(email);
     } catch (const IdentityError &error) {
         showNotice(screen, QStringLiteral("Error: ") + error.message());
-        co_return;
+        co_return false;
     }
     showNotice(screen, QStringLiteral("Password reset email sent"));
+    co_return true;
 }
 
 void FirebaseAuthManager::signOut()

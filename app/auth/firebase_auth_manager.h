@@ -28,8 +28,9 @@ public:
                                                                     QString password);
 
     // Sends a password-reset e-mail to the address exactly as given and shows the
-    // outcome as a notice. Failures other than the identity service's are thrown.
-    QCoro::Task<void> resetPassword(QString email, QObject *context);
+    // outcome as a notice; gives whether the service accepted. Failures other than the
+    // identity service's are thrown.
+    QCoro::Task<bool> resetPassword(QString email, QObject *context);
 
     // Signs out; the user stream passes the "no user" change at once.
     void signOut();

@@ -36,6 +36,7 @@ FunctionsService::FunctionsService(QString projectId, std::shared_ptr<DocumentsS
     : m_projectId(std::move(projectId))
     , m_documents(std::move(documents))
     , m_resolveUid(std::move(resolveUid))
+    , m_accountTypes(m_documents, {})
 {
 }
 
@@ -101,14 +102,7 @@ ReplyScript FunctionsService::builtIn(const QString &name, const QString &uid, c
     if (name == QLatin1String("resolveAccountType")) {
         if (uid.isEmpty())
             return unauthenticatedReply();
-        const QString path = QStringLiteral("users/") + uid;
-        const QString accountType = m_documents ? m_documents->stringField(path, QStringLiteral("account_type")).value_or(QString())
-                                                : QString();
-        const QString companyId = m_documents ? m_documents->stringField(path, QStringLiteral("company_id")).value_or(QString())
-                                              : QString();
-        return resultReply(QJsonObject{
-            {QStringLiteral("accountType"), accountType.isEmpty() ? QStringLiteral("orvane_solo") : accountType},
-            {QStringLiteral("companyId"), companyId}});
+        return m_accountTypes.resolve(uid);
     }
     return noSuchFunction();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account_type_resolver.h"
 #include "callable_group.h"
 #include "fake_cloud_server.h"
 #include "reply_faults.h"
@@ -17,8 +18,7 @@ class DocumentsService;
 
 // Callable functions: POST <prefix>/<region>-<project>/<name> with {"data": ...}, reply
 // {"result": ...} or {"error": {"status", "message"}}. Built in:
-//   resolveAccountType  (signed in) {"accountType", "companyId"} from the caller's user
-//                       document: "orvane_solo" and "" when it has none
+//   resolveAccountType  (signed in) {"accountType", "companyId"}: see AccountTypeResolver
 //   getZdrModels        {"modelIds": the configured list}
 // and those of the groups added (billing_functions.h, company_functions.h).
 // Any callable's reply can be set by a test; a callable that is neither built in nor set
@@ -42,6 +42,9 @@ public:
     static QByteArray defaultPrefix() { return "/functions"; }
 
     void setUidResolver(UidResolver resolveUid) { m_resolveUid = std::move(resolveUid); }
+    // How resolveAccountType learns the caller's e-mail and whether it is verified.
+    void setCallerAccountLookup(CallerAccountLookup lookup) { m_accountTypes.setLookup(std::move(lookup)); }
+    AccountTypeResolver &accountTypes() { return m_accountTypes; }
     ReplyScript handle(const HttpRequest &request, const QByteArray &subPath) override;
 
     // Test controls.
@@ -66,6 +69,7 @@ private:
     QList<std::shared_ptr<CallableGroup>> m_groups;
     QStringList m_zdrModelIds;
     FaultQueue m_faults;
+    AccountTypeResolver m_accountTypes;
 };
 
 } // namespace fakecloud

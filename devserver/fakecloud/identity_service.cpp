@@ -352,6 +352,14 @@ std::optional<QString> IdentityService::uidForIdToken(const QString &idToken) co
     return token->uid;
 }
 
+std::optional<CallerAccount> IdentityService::callerAccount(const QString &uid) const
+{
+    const auto account = m_accounts.constFind(uid);
+    if (account == m_accounts.constEnd())
+        return std::nullopt;
+    return CallerAccount{account->email, account->emailVerified};
+}
+
 bool IdentityService::removeAccount(const QString &uid)
 {
     const auto account = m_accounts.constFind(uid);

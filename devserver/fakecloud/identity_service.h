@@ -1,5 +1,6 @@
 #pragma once
 
+#include "caller_account.h"
 #include "fake_cloud_server.h"
 
 #include <QDateTime>
@@ -58,6 +59,9 @@ public:
 
     // The uid that a valid, unexpired ID token was issued to.
     std::optional<QString> uidForIdToken(const QString &idToken) const;
+
+    // The account's e-mail and whether it is verified, for the other services' rules.
+    std::optional<CallerAccount> callerAccount(const QString &uid) const;
 
     // Test controls.
     bool verifyEmail(const QString &email);

@@ -7,7 +7,7 @@
 #include "main.h"
 #include "my_app.h"
 #include "orvane_auth_flow/auth_3_create/auth_3_create_widget.h"
-#include "pages/auth_gate/auth_gate_widget.h"
+#include "orvane_auth_flow/auth_3_verifyemail/auth_3_verifyemail_widget.h"
 #include "platform_services.h"
 #include "stub_cloud_services.h"
 #include "tessel/nav/nav.h"
@@ -67,7 +67,9 @@ private slots:
         emit AuthUserStreams::instance().userEvent(signedInUser(QStringLiteral("alice")));
         QCoreApplication::processEvents();
         QVERIFY(showsSpinner(router));
-        QTRY_VERIFY(qobject_cast<AuthGate *>(router.currentPage()));
+        // The stub document service fails every read, so the gate, knowing no account
+        // type, sends the user on to the verify page.
+        QTRY_VERIFY(qobject_cast<Auth3Verifyemail *>(router.currentPage()));
         QVERIFY(clock.elapsed() >= appTimings().splashMs);
     }
 
@@ -107,7 +109,7 @@ private slots:
         MyApp &shell = *MyApp::instance();
         TsRouter &router = *shell.router();
         emit AuthUserStreams::instance().userEvent(signedInUser(QStringLiteral("alice")));
-        QTRY_VERIFY(qobject_cast<AuthGate *>(router.currentPage()));
+        QTRY_VERIFY(qobject_cast<Auth3Verifyemail *>(router.currentPage()));
         router.pushNamed(QStringLiteral("UserProfile"));
         QWidget *profile = router.currentPage();
 
@@ -116,7 +118,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(shell.router(), &router);
         QCOMPARE(shell.page(), router.view());
-        QCOMPARE(router.locations(), (QStringList{"/", "/userProfile"}));
+        QCOMPARE(router.locations(), (QStringList{"/auth3Verifyemail", "/userProfile"}));
         QCOMPARE(router.currentPage(), profile);
         QVERIFY(AppStateNotifier::instance().loggedIn());
         QCOMPARE(*AppStateNotifier::instance().authUser()->uid(), QStringLiteral("alice"));

@@ -47,7 +47,10 @@ struct NoticeScreen
     // The notice shown on the screen, "" when none shows.
     QString notice()
     {
+        // Notices queue; the newest one is the one a step just caused.
         NoticeBarHost *bar = NoticeBarHost::forContext(screen());
+        while (bar->queuedCount() > 0)
+            bar->hideNotice();
         return bar->isShowing() ? bar->text() : QString();
     }
 
@@ -532,10 +535,10 @@ private slots:
     void passwordResetGoesToTheAddressAsTyped()
     {
         AuthFixture f;
-        awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral(" Ann@example.com "), f.screen()));
+        QVERIFY(awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral(" Ann@example.com "), f.screen())));
         QCOMPARE(f.notice(), QStringLiteral("Password reset email sent"));
         f.identity->failNextCall(QStringLiteral("EMAIL_NOT_FOUND"), QStringLiteral("There is no such user"));
-        awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral("nobody@example.com"), f.screen()));
+        QVERIFY(!awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral("nobody@example.com"), f.screen())));
         QCOMPARE(f.notice(), QStringLiteral("Error: There is no such user"));
         QCOMPARE(f.identity->resetEmails,
                  (QStringList{QStringLiteral(" Ann@example.com "), QStringLiteral("nobody@example.com")}));

@@ -302,16 +302,12 @@ private slots:
         QCOMPARE(describe(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("getZdrModels")))),
                  QStringLiteral(R"([{"modelIds":["a/one","b/two"]}])"));
 
-        // resolveAccountType needs a signed-in user and reads their user document.
+        // resolveAccountType needs a signed-in user with a verified e-mail.
         QCOMPARE(describe(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("resolveAccountType"), QJsonObject{}))),
                  QStringLiteral("unauthenticated Request had invalid authentication credentials."));
         PlatformServices::setIdentity(std::make_unique<TestTokenIdentity>(QStringLiteral("u1")));
         QCOMPARE(describe(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("resolveAccountType"), QJsonObject{}))),
-                 QStringLiteral(R"([{"accountType":"orvane_solo","companyId":""}])"));
-        m_documents->putDocument(QStringLiteral("users/u1"), {{"account_type", typed::string("corp_admin")},
-                                                              {"company_id", typed::string("c1")}});
-        QCOMPARE(describe(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("resolveAccountType"), QJsonObject{}))),
-                 QStringLiteral(R"([{"accountType":"corp_admin","companyId":"c1"}])"));
+                 QStringLiteral("failed-precondition The e-mail address is not verified."));
     }
 };
 

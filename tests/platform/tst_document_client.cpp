@@ -45,7 +45,8 @@ private:
     std::unique_ptr<FakeCloudFixture> m_cloud;
     fakecloud::DocumentsService *m_documents = nullptr;
 
-    std::unique_ptr<DocumentRestClient> clientFor(const QString &uid, std::chrono::milliseconds callTimeout = std::chrono::milliseconds(3000))
+    std::unique_ptr<DocumentRestClient> clientFor(const QString &uid, std::chrono::milliseconds callTimeout = std::chrono::milliseconds(3000),
+                                                  std::chrono::milliseconds pollInterval = std::chrono::milliseconds(40))
     {
         return std::make_unique<DocumentRestClient>(
             m_cloud->documentsBaseUrl(), FakeCloudFixture::projectId(),
@@ -54,7 +55,7 @@ private:
                     throw std::runtime_error("nobody is signed in");
                 co_return FakeCloudFixture::testToken(uid);
             },
-            callTimeout, std::chrono::milliseconds(40));
+            callTimeout, pollInterval);
     }
 
     template<typename T>
@@ -428,6 +429,27 @@ private slots:
         const int afterReset = m_cloud->server().requests().size();
         QTest::qWait(200);
         QVERIFY(m_cloud->server().requests().size() <= afterReset + 1);
+    }
+
+    // A screen that writes a document and routes on it right away must not wait for the
+    // next poll to see its own write.
+    void ownWriteReachesEveryWatchAtOnce()
+    {
+        m_documents->putDocument(QStringLiteral("users/u1"), {{"display_name", typed::string(QStringLiteral("Ann"))}});
+        auto client = clientFor(QStringLiteral("u1"), std::chrono::milliseconds(3000), std::chrono::hours(1));
+        auto first = client->watch(QStringLiteral("users/u1"));
+        auto second = client->watch(QStringLiteral("users/u1"));
+        QSignalSpy firstSnapshots(first.get(), &DocumentWatch::snapshot);
+        QSignalSpy secondSnapshots(second.get(), &DocumentWatch::snapshot);
+        QTRY_COMPARE_WITH_TIMEOUT(firstSnapshots.size() + secondSnapshots.size(), 2, 2000);
+
+        awaitTask(client->update(QStringLiteral("users/u1"), {{QStringLiteral("display_name"), QStringLiteral("Bea")}}));
+        QTRY_COMPARE_WITH_TIMEOUT(firstSnapshots.size(), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(secondSnapshots.size(), 2, 2000);
+        QCOMPARE(secondSnapshots.last().first().value<DocumentSnapshot>().data.value("display_name"), QVariant(QStringLiteral("Bea")));
+
+        awaitTask(client->set(QStringLiteral("users/u1"), {{QStringLiteral("display_name"), QStringLiteral("Cy")}}));
+        QTRY_COMPARE_WITH_TIMEOUT(firstSnapshots.size(), 3, 2000);
     }
 };
 

@@ -11,6 +11,7 @@ FakeCloudFixture::FakeCloudFixture()
     , m_media(std::make_shared<fakecloud::MediaService>())
 {
     m_identity->setMailer({});
+    m_functions->setCallerAccountLookup([identity = m_identity.get()](const QString &uid) { return identity->callerAccount(uid); });
     m_server.mount(fakecloud::ModelRoutingService::defaultPrefix(), m_modelRouting);
     m_server.mount(fakecloud::IdentityService::defaultPrefix(), m_identity);
     m_server.mount(fakecloud::TokenService::defaultPrefix(), std::make_shared<fakecloud::TokenService>(m_identity));

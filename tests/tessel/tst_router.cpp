@@ -7,6 +7,7 @@
 #include "route_table.h"
 #include "stub_cloud_services.h"
 #include "tessel/nav/loading_page.h"
+#include "pages/page_placeholder.h"
 #include "tessel/nav/nav.h"
 #include "tessel/nav/serialization_util.h"
 #include "tessel/tessel_theme.h"
@@ -398,8 +399,8 @@ private slots:
         m_router->go(path);
         QCOMPARE(m_router->currentRouteName(), name);
         QCOMPARE(m_router->currentPage()->metaObject()->className(), page.toLatin1());
-        if (qobject_cast<PagePlaceholder *>(m_router->currentPage()))
-            QCOMPARE(m_router->currentPage()->findChild<QLabel *>("routeName")->text(), name);
+        if (auto *placeholder = qobject_cast<PagePlaceholder *>(m_router->currentPage()))
+            QCOMPARE(placeholder->routeName(), name);
     }
 
 private:

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// A text field of the sign-in pages: a filled box with a 2-pixel rounded border that
+// turns green while focused, its label inside above the text and, for a password, a
+// show/hide eye at the end. The input itself is the page model's text controller.
+class AuthTextField : public QWidget
+{
+    Q_OBJECT
+public:
+    // `password`: hides the text until setTextVisible(true) and shows the eye, whose
+    // press calls onToggleVisibility (the page flips its model's flag and refreshes).
+    AuthTextField(const QString &label, QLineEdit *input, bool password, std::function<void()> onToggleVisibility,
+                  QWidget *parent = nullptr);
+
+    QLineEdit *input() const { return m_input; }
+    QToolButton *visibilityToggle() const { return m_toggle; }
+    void setTextVisible(bool visible);
+    void applyTheme();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_label;
+    QLineEdit *m_input;
+    QToolButton *m_toggle = nullptr;
+};

@@ -1,0 +1,203 @@
+#include "app_state.h"
+#include "app_timings.h"
+#include "auth/auth_util.h"
+#include "await_outcome.h"
+#include "backend/custom_cloud_functions/cloud_function_call.h"
+#include "backend/firebase/firebase_config.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "document_rest_client.h"
+#include "fake_secret_store.h"
+#include "fakecloud_fixture.h"
+#include "identity_rest_client.h"
+#include "log_capture.h"
+#include "main.h"
+#include "my_app.h"
+#include "orvane_auth_flow/auth_3_create/auth_3_create_widget.h"
+#include "orvane_auth_flow/auth_3_forgot_password/auth_3_forgot_password_widget.h"
+#include "orvane_auth_flow/auth_3_login/auth_3_login_widget.h"
+#include "orvane_auth_flow/auth_3_verifyemail/auth_3_verifyemail_widget.h"
+#include "orvane_auth_flow/auth_frame/auth_frame.h"
+#include "orvane_windows/windows_firebase_functions.h"
+#include "pages/auth_gate/auth_gate_widget.h"
+#include "platform_services.h"
+#include "sign_in_world.h"
+#include "tessel/nav/ts_router.h"
+#include "tessel/notice_bar.h"
+#include "tessel/tessel_drop_down.h"
+#include "tessel/ts_button.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace typed = fakecloud::typed;
+
+class TestSignInPages : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_world = std::make_unique<SignInWorld>(); }
+    void cleanup() { m_world.reset(); }
+
+    void differingPasswordsCallNobody()
+    {
+        SignInWorld &w = *m_world;
+        Auth3Create *create = w.page<Auth3Create>();
+        SignInWorld::type(create, "Email", "ann@example.com");
+        SignInWorld::type(create, "Password", "secret-1");
+        SignInWorld::type(create, "Confirm Password", "secret-1 ");
+        SignInWorld::press(create->createAccountButton());
+        QTRY_VERIFY(!create->createAccountButton()->isLoading());
+        QCOMPARE(w.takeNotices(), QStringList{"Passwords don't match!"});
+        QCOMPARE(w.cloud.identity().calls(QStringLiteral("accounts:signUp")), 0);
+    }
+
+    // From sign-up to the gate: the name always and the country only when chosen go
+    // into the document; Continue waits for the link; the service's type is written.
+    void signUpVerifyAndGate()
+    {
+        SignInWorld &w = *m_world;
+        LogCapture logs;
+        Auth3Create *create = w.page<Auth3Create>();
+        SignInWorld::type(create, "Full Name", "Ann Lee");
+        SignInWorld::type(create, "Email", "  ann@example.com ");
+        SignInWorld::type(create, "Password", "pw-Secret-42");
+        SignInWorld::type(create, "Confirm Password", "pw-Secret-42");
+        SignInWorld::press(create->createAccountButton());
+        QTest::mouseClick(create->createAccountButton(), Qt::LeftButton); // ignored while running
+        QTRY_VERIFY_WITH_TIMEOUT(w.page<Auth3Verifyemail>(), 5000);
+        QCOMPARE(w.router().locations(), QStringList{"/auth3Verifyemail"});
+        QCOMPARE(w.cloud.identity().calls(QStringLiteral("accounts:signUp")), 1);
+        const QString uid = currentUserUid();
+        const QJsonObject user = w.cloud.documents().document("users/" + uid).value();
+        QCOMPARE(user.value("display_name").toObject().value("stringValue").toString(), QStringLiteral("Ann Lee"));
+        QVERIFY(!user.contains("country"));
+
+        Auth3Verifyemail *verify = w.page<Auth3Verifyemail>();
+        w.takeNotices();
+        SignInWorld::press(verify->continueButton());
+        QTRY_VERIFY(!verify->continueButton()->isLoading());
+        QCOMPARE(w.takeNotices(), QStringList{"Not verified yet. Click the link in your email, then try again."});
+        QVERIFY(!w.cloud.documents().document("users/" + uid)->contains("account_type"));
+
+        QVERIFY(w.cloud.identity().verifyEmail(QStringLiteral("ann@example.com")));
+        SignInWorld::press(verify->continueButton());
+        // A new individual account: the gate pushes the purchase screen over itself.
+        QTRY_COMPARE_WITH_TIMEOUT(w.router().locations(), (QStringList{"/authGate", "/paymentPage"}), 5000);
+        QCOMPARE(w.cloud.documents().stringField("users/" + uid, "account_type"), QStringLiteral("orvane_solo"));
+        QCOMPARE(w.cloud.documents().stringField("users/" + uid, "company_id"), QString(""));
+        QVERIFY2(logs.lines().filter("pw-Secret-42").isEmpty(), qPrintable(logs.lines().join('\n')));
+    }
+
+    void countryIsWrittenWhenChosen()
+    {
+        SignInWorld &w = *m_world;
+        Auth3Create *create = w.page<Auth3Create>();
+        create->countryDropDown()->openMenu();
+        create->countryDropDown()->chooseEntry(QStringLiteral("Saudi Arabia"));
+        SignInWorld::type(create, "Email", "sam@example.com");
+        SignInWorld::type(create, "Password", "pw-123456");
+        SignInWorld::type(create, "Confirm Password", "pw-123456");
+        SignInWorld::press(create->createAccountButton());
+        QTRY_VERIFY_WITH_TIMEOUT(w.page<Auth3Verifyemail>(), 5000);
+        QCOMPARE(w.cloud.documents().stringField("users/" + currentUserUid(), "country"), QStringLiteral("Saudi Arabia"));
+        QCOMPARE(w.cloud.documents().stringField("users/" + currentUserUid(), "display_name"), QString(""));
+    }
+
+    // A company member whose vault call fails keeps the earlier key, is told, and still
+    // reaches the workspace on their own database; a solo user without a vault gets "".
+    void logInByAccountKind_data()
+    {
+        QTest::addColumn<bool>("company");
+        QTest::newRow("company, vault refused") << true;
+        QTest::newRow("solo") << false;
+    }
+    void logInByAccountKind()
+    {
+        QFETCH(bool, company);
+        SignInWorld &w = *m_world;
+        const QString uid = w.cloud.identity().addAccount("bo@acme.test", "pw-Bo-7", "Bo", true);
+        w.cloud.documents().putDocument("users/" + uid, {{"email", typed::string("bo@acme.test")},
+                                                         {"company_id", typed::string(company ? "c1" : "")}});
+        fakecloud::FunctionsService::CannedReply refused;
+        refused.status = 400;
+        refused.body = R"({"error":{"status":"FAILED_PRECONDITION","message":"no company key"}})";
+        w.cloud.functions().setReply("getMyCompanyVault", refused);
+        TsAppState::instance().sessionKey = QStringLiteral("earlier");
+
+        w.router().pushNamed("auth_3_Login");
+        Auth3Login *login = w.page<Auth3Login>();
+        QVERIFY(login);
+        SignInWorld::type(login, "Email", "bo@acme.test");
+        SignInWorld::type(login, "Password", "pw-Bo-7");
+        SignInWorld::press(login->loginButton());
+        QTRY_COMPARE_WITH_TIMEOUT(w.router().currentRouteName(), QStringLiteral("MultiPromptWorkspace"), 5000);
+        QCOMPARE(w.router().locations(), (QStringList{"/", "/auth3Login", "/multiPromptWorkspace"}));
+        // The sign-in starts a new session, so the key from before it is gone either way.
+        QCOMPARE(TsAppState::instance().sessionKey, QString());
+        QCOMPARE(w.takeNotices().contains("Couldn't load workspace, please retry."), company);
+        QVERIFY(SQLiteManager::database().path().endsWith("orvane_" + uid + ".db"));
+    }
+
+    // A refused request leaves the page as it was; an accepted one adds the page's own
+    // notice after the service's and opens a new log-in page.
+    void forgotPassword()
+    {
+        SignInWorld &w = *m_world;
+        w.cloud.identity().setEnumerationProtection(false);
+        w.cloud.identity().addAccount("cy@example.com", "pw-Cy-1");
+        w.router().pushNamed("auth_3_Login");
+        w.router().pushNamed("auth_3_ForgotPassword");
+        Auth3ForgotPassword *forgot = w.page<Auth3ForgotPassword>();
+        QVERIFY(forgot);
+        SignInWorld::press(forgot->sendButton());
+        QTRY_VERIFY(!forgot->sendButton()->isLoading());
+        QCOMPARE(w.takeNotices(), QStringList{"Email required!"});
+
+        SignInWorld::type(forgot, "Your email address...", "nobody@example.com");
+        SignInWorld::press(forgot->sendButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!forgot->sendButton()->isLoading(), 5000);
+        const QStringList refused = w.takeNotices();
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(refused.first().startsWith("Error: "));
+        QCOMPARE(w.router().locations(), (QStringList{"/", "/auth3Login", "/auth3ForgotPassword"}));
+
+        SignInWorld::type(forgot, "Your email address...", "cy@example.com");
+        SignInWorld::press(forgot->sendButton());
+        QTRY_COMPARE_WITH_TIMEOUT(w.router().locations(),
+                                  (QStringList{"/", "/auth3Login", "/auth3ForgotPassword", "/auth3Login"}), 5000);
+        QCOMPARE(w.takeNotices(),
+                 (QStringList{"Password reset email sent", "Password reset link sent. Check your email."}));
+    }
+
+    // The page's own sign-in does not rebuild the routes, and a refused sign-in leaves
+    // no hold behind that would swallow the next real event.
+    void ownSignInDoesNotRefreshTheRouter()
+    {
+        SignInWorld &w = *m_world;
+        w.cloud.identity().addAccount("di@example.com", "pw-Di-1", "Di", true);
+        w.router().pushNamed("auth_3_Login");
+        Auth3Login *login = w.page<Auth3Login>();
+        QSignalSpy refreshes(&w.router(), &TsRouter::refreshed);
+        SignInWorld::type(login, "Email", "di@example.com");
+        SignInWorld::type(login, "Password", "wrong");
+        SignInWorld::press(login->loginButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!login->loginButton()->isLoading(), 5000);
+        SignInWorld::type(login, "Password", "pw-Di-1");
+        SignInWorld::press(login->loginButton());
+        QTRY_COMPARE_WITH_TIMEOUT(w.router().currentRouteName(), QStringLiteral("MultiPromptWorkspace"), 5000);
+        QTest::qWait(50);
+        QCOMPARE(refreshes.size(), 0);
+
+        // A sign-out from elsewhere is a real event: the routes are rebuilt.
+        PlatformServices::identity().signOut();
+        QTRY_VERIFY_WITH_TIMEOUT(refreshes.size() > 0, 5000);
+    }
+
+private:
+    std::unique_ptr<SignInWorld> m_world;
+};
+
+QTEST_MAIN(TestSignInPages)
+#include "tst_sign_in_pages.moc"

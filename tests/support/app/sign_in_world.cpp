@@ -1,0 +1,81 @@
+#include "sign_in_world.h"
+
+#include "app_timings.h"
+#include "backend/custom_cloud_functions/cloud_function_call.h"
+#include "backend/firebase/firebase_config.h"
+#include "document_rest_client.h"
+#include "identity_rest_client.h"
+#include "main.h"
+#include "my_app.h"
+#include "orvane_windows/windows_firebase_functions.h"
+#include "platform_services.h"
+#include "tessel/notice_bar.h"
+#include "tessel/ts_button.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+SignInWorld::SignInWorld()
+{
+    appTimings().splashMs = 1;
+    appTimings().noUserEventHoldMs = 1;
+    AppConfig config;
+    config.projectId = FakeCloudFixture::projectId();
+    config.apiKey = QStringLiteral("loopback-client-key");
+    config.identityBaseUrl = cloud.identityBaseUrl();
+    config.tokenBaseUrl = cloud.tokenBaseUrl();
+    setBundledAppConfig(config);
+    const auto timeout = std::chrono::milliseconds(3000);
+    PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(config, &secrets, timeout));
+    PlatformServices::setDocuments(std::make_unique<DocumentRestClient>(
+        cloud.documentsBaseUrl(), FakeCloudFixture::projectId(),
+        []() -> QCoro::Task<QString> { co_return co_await PlatformServices::identity().idToken(false); }, timeout,
+        std::chrono::milliseconds(50)));
+    setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(cloud.functionsUrl()));
+    if (orvaneMain())
+        qFatal("the shell did not start");
+    QTRY_VERIFY_WITH_TIMEOUT(router().currentPage()->inherits("Auth3Create"), 5000);
+}
+
+SignInWorld::~SignInWorld()
+{
+    PlatformServices::setIdentity(nullptr); // before the secret store it uses
+}
+
+TsRouter &SignInWorld::router()
+{
+    return *MyApp::instance()->router();
+}
+
+NoticeBarHost *SignInWorld::notices()
+{
+    return NoticeBarHost::forContext(router().currentPage());
+}
+
+QStringList SignInWorld::takeNotices()
+{
+    QStringList texts;
+    NoticeBarHost *bar = notices();
+    while (bar->isShowing()) {
+        texts.append(bar->text());
+        bar->hideNotice();
+    }
+    return texts;
+}
+
+void SignInWorld::type(QWidget *page, const QString &accessibleName, const QString &text)
+{
+    for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+        if (edit->accessibleName() == accessibleName) {
+            edit->setText(text);
+            return;
+        }
+    }
+    qFatal("no field %s", qPrintable(accessibleName));
+}
+
+void SignInWorld::press(TsButton *button)
+{
+    QTRY_VERIFY(!button->isLoading());
+    QTest::mouseClick(button, Qt::LeftButton);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "fake_secret_store.h"
+#include "fakecloud_fixture.h"
+#include "shell_fixture.h"
+#include "tessel/nav/ts_router.h"
+
+#include <QStringList>
+
+class NoticeBarHost;
+class TsButton;
+class QWidget;
+
+// The shell started against the loopback cloud with the real identity, document and
+// callable clients, nobody signed in, the create-account page shown.
+struct SignInWorld
+{
+    SignInWorld();
+    ~SignInWorld();
+
+    TsRouter &router();
+    template<class Page>
+    Page *page() { return qobject_cast<Page *>(router().currentPage()); }
+    NoticeBarHost *notices();
+    // Every notice shown or waiting, oldest first; the bar is left empty.
+    QStringList takeNotices();
+    // Types into the page's field with this accessible name (its label).
+    static void type(QWidget *page, const QString &accessibleName, const QString &text);
+    // Presses once the button is ready.
+    static void press(TsButton *button);
+
+    ShellFixture shell;
+    FakeCloudFixture cloud;
+    FakeSecretStore secrets;
+};
