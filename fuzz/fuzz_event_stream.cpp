@@ -10,7 +10,7 @@ using namespace PromptEngine;
 
 namespace {
 
-bool sameResult(const _StreamResult &a, const _StreamResult &b)
+bool sameResult(const StreamResult &a, const StreamResult &b)
 {
     return a.text == b.text && a.provider == b.provider && a.transcript == b.transcript
            && a.audioBytes == b.audioBytes && a.error == b.error && a.usage == b.usage;

@@ -130,13 +130,13 @@ private slots:
         state.currentProjectId = 7;
         m_page->show();
         settle();
-        QCOMPARE(m_page->strip()->panes().size(), 1);
+        QCOMPARE(m_page->strip()->paneCount(), 1);
         QTest::mouseClick(m_page->findChild<QAbstractButton *>(QStringLiteral("newSession")), Qt::LeftButton);
         settle();
         QVERIFY(state.sessionPanes.isEmpty());
         QCOMPARE(state.currentChatId, 0);
         QCOMPARE(state.currentProjectId, 7);
-        QTRY_VERIFY(m_page->strip()->panes().isEmpty());
+        QTRY_COMPARE(m_page->strip()->paneCount(), 0);
     }
 
     void veilguardPersistsAtOnce()

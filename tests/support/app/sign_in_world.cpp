@@ -32,7 +32,7 @@ SignInWorld::SignInWorld()
         []() -> QCoro::Task<QString> { co_return co_await PlatformServices::identity().idToken(false); }, timeout,
         std::chrono::milliseconds(50)));
     setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(cloud.functionsUrl()));
-    if (orvaneMain())
+    if (orvaneMain(shell.mainWindow()))
         qFatal("the shell did not start");
     QTRY_VERIFY_WITH_TIMEOUT(router().currentPage()->inherits("Auth3Create"), 5000);
 }
