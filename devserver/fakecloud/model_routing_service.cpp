@@ -3,6 +3,7 @@
 #include "demo_models.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -60,8 +61,21 @@ QJsonObject usageChunk(int promptTokens, int completionTokens, double cost)
 
 QJsonObject served(QJsonObject chunk, const QString &provider, const QString &model)
 {
-    // Every chunk of one reply is made in the same turn, so they share the time and the id.
-    const qint64 created = QDateTime::currentSecsSinceEpoch();
+    // The chunks of one reply are made back to back and must share the time and the id,
+    // also when making them crosses a second (as in a slow sanitizer build).
+    struct Stamp
+    {
+        QString model;
+        qint64 created = 0;
+        QElapsedTimer sinceLastChunk;
+    };
+    thread_local Stamp stamp;
+    if (stamp.model != model || !stamp.sinceLastChunk.isValid() || stamp.sinceLastChunk.elapsed() > 2000) {
+        stamp.model = model;
+        stamp.created = QDateTime::currentSecsSinceEpoch();
+    }
+    stamp.sinceLastChunk.start();
+    const qint64 created = stamp.created;
     chunk.insert(QStringLiteral("id"), QStringLiteral("gen-%1-%2").arg(created).arg(qHash(model), 8, 16, QLatin1Char('0')));
     chunk.insert(QStringLiteral("created"), created);
     chunk.insert(QStringLiteral("provider"), provider);
