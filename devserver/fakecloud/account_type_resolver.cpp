@@ -7,29 +7,6 @@
 
 namespace fakecloud {
 
-namespace {
-
-qint64 integerField(const QJsonObject &fields, const QString &key)
-{
-    return fields.value(key).toObject().value(QStringLiteral("integerValue")).toVariant().toLongLong();
-}
-
-QString stringField(const QJsonObject &fields, const QString &key)
-{
-    return fields.value(key).toObject().value(QStringLiteral("stringValue")).toString();
-}
-
-QStringList stringListField(const QJsonObject &fields, const QString &key)
-{
-    QStringList texts;
-    const QJsonArray values =
-        fields.value(key).toObject().value(QStringLiteral("arrayValue")).toObject().value(QStringLiteral("values")).toArray();
-    for (const QJsonValue &value : values)
-        texts.append(value.toObject().value(QStringLiteral("stringValue")).toString());
-    return texts;
-}
-
-} // namespace
 
 AccountTypeResolver::AccountTypeResolver(std::shared_ptr<DocumentsService> documents, CallerAccountLookup lookup)
     : m_documents(std::move(documents))
@@ -64,12 +41,12 @@ std::optional<QString> AccountTypeResolver::joinCompanyOfDomain(const QString &u
         return std::nullopt;
     for (const QString &path : m_documents->documentPaths(QStringLiteral("companies"))) {
         const QJsonObject fields = m_documents->document(path).value_or(QJsonObject());
-        const qint64 seatsTaken = integerField(fields, QStringLiteral("active_seats_count"));
-        if (stringField(fields, QStringLiteral("domain")).toLower() != domain
-            || stringField(fields, QStringLiteral("subscription_status")) != QLatin1String("active")
-            || seatsTaken >= integerField(fields, QStringLiteral("max_seats")))
+        const qint64 seatsTaken = typed::integerOf(fields, QStringLiteral("active_seats_count"));
+        if (typed::textOf(fields, QStringLiteral("domain")).toLower() != domain
+            || typed::textOf(fields, QStringLiteral("subscription_status")) != QLatin1String("active")
+            || seatsTaken >= typed::integerOf(fields, QStringLiteral("max_seats")))
             continue;
-        QStringList members = stringListField(fields, QStringLiteral("member_uids"));
+        QStringList members = typed::textsOf(fields, QStringLiteral("member_uids"));
         members.append(uid);
         m_documents->mergeFields(path, {{QStringLiteral("member_uids"), typed::stringList(members)},
                                         {QStringLiteral("active_seats_count"), typed::integer(seatsTaken + 1)}});

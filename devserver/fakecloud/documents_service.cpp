@@ -36,21 +36,6 @@ QJsonObject initialCompanyFields()
             {QStringLiteral("subscription_status"), typed::string(QStringLiteral("pending_payment"))}};
 }
 
-QString typedText(const QJsonObject &fields, const QString &key)
-{
-    return fields.value(key).toObject().value(QStringLiteral("stringValue")).toString();
-}
-
-QStringList typedTexts(const QJsonObject &fields, const QString &key)
-{
-    QStringList texts;
-    const QJsonArray values =
-        fields.value(key).toObject().value(QStringLiteral("arrayValue")).toObject().value(QStringLiteral("values")).toArray();
-    for (const QJsonValue &value : values)
-        texts.append(value.toObject().value(QStringLiteral("stringValue")).toString());
-    return texts;
-}
-
 // A field path of an update mask: a plain name, or a name between backticks.
 std::optional<QString> fieldName(const QString &path)
 {
@@ -138,8 +123,8 @@ ReplyScript DocumentsService::serve(const HttpRequest &request, const QByteArray
         const auto stored = document(path);
         const bool allowed = collection == kUsers
             ? pathSegments[1] == uid
-            : stored && (typedText(*stored, QStringLiteral("admin_uid")) == uid
-                         || typedTexts(*stored, QStringLiteral("member_uids")).contains(uid));
+            : stored && (typed::textOf(*stored, QStringLiteral("admin_uid")) == uid
+                         || typed::textsOf(*stored, QStringLiteral("member_uids")).contains(uid));
         if (!allowed)
             return permissionDenied();
         if (!stored)
@@ -186,8 +171,8 @@ ReplyScript DocumentsService::serve(const HttpRequest &request, const QByteArray
     }
 
     if (collection == kCompanies) {
-        const QString admin = typedText(old.value_or(next), QStringLiteral("admin_uid"));
-        if (admin != uid || typedText(next, QStringLiteral("admin_uid")) != uid)
+        const QString admin = typed::textOf(old.value_or(next), QStringLiteral("admin_uid"));
+        if (admin != uid || typed::textOf(next, QStringLiteral("admin_uid")) != uid)
             return permissionDenied();
     }
     // The service's fields keep their values; a new company may carry their initial ones.
@@ -284,6 +269,25 @@ QJsonObject stringList(const QStringList &texts)
     return {{QStringLiteral("arrayValue"), QJsonObject{{QStringLiteral("values"), values}}}};
 }
 
+QString textOf(const QJsonObject &fields, const QString &key)
+{
+    return fields.value(key).toObject().value(QStringLiteral("stringValue")).toString();
+}
+
+QStringList textsOf(const QJsonObject &fields, const QString &key)
+{
+    QStringList texts;
+    const QJsonArray values =
+        fields.value(key).toObject().value(QStringLiteral("arrayValue")).toObject().value(QStringLiteral("values")).toArray();
+    for (const QJsonValue &value : values)
+        texts.append(value.toObject().value(QStringLiteral("stringValue")).toString());
+    return texts;
+}
+
+qint64 integerOf(const QJsonObject &fields, const QString &key)
+{
+    return fields.value(key).toObject().value(QStringLiteral("integerValue")).toVariant().toLongLong();
+}
 } // namespace typed
 
 } // namespace fakecloud

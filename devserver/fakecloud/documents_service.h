@@ -66,6 +66,11 @@ QJsonObject integer(qint64 number);
 QJsonObject real(double number);
 QJsonObject boolean(bool flag);
 QJsonObject stringList(const QStringList &texts);
+// Reading a document's fields back: a missing field or another kind gives "", 0 or an
+// empty list.
+QString textOf(const QJsonObject &fields, const QString &key);
+QStringList textsOf(const QJsonObject &fields, const QString &key);
+qint64 integerOf(const QJsonObject &fields, const QString &key);
 } // namespace typed
 
 } // namespace fakecloud
