@@ -1,0 +1,6 @@
+#include "usage_table.h"
+
+UsageTable::UsageTable(QWidget *parent)
+    : QWidget(parent)
+{
+}
