@@ -1,5 +1,7 @@
 #include "file_dialog_picker.h"
 
+#include "tessel/ts_appearance.h"
+
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QFile>
@@ -26,7 +28,11 @@ QList<PickedFile> FileDialogPicker::readPickedFiles(const QStringList &paths)
 
 QCoro::Task<std::optional<QList<PickedFile>>> FileDialogPicker::pickFiles()
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+    // Parented to the main window, so closing it also ends the program while the dialog is open.
+    QWidget *parent = TsAppearance::instance() ? TsAppearance::instance()->mainWindow() : nullptr;
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QPointer<QFileDialog> dialog = new QFileDialog(parent);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->open();
     const std::optional<int> result = co_await qCoro(dialog.data(), &QFileDialog::finished);

@@ -7,7 +7,9 @@
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "register_native_plugins.h"
+#include "tessel/file_dialog_picker.h"
 #include "tessel/modal_overlay.h"
+#include "tessel/ts_appearance.h"
 #include "test_environment.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -139,7 +142,11 @@ private slots:
     void closingTheMainWindowQuits()
     {
         PreferencesStore &preferences = PlatformServices::preferences();
+        FileDialogPicker picker;
+        std::optional<QCoro::Task<std::optional<QList<PickedFile>>>> picking;
         MainVellumWindow window(preferences);
+        TsAppearance appearance;
+        appearance.setMainWindow(&window);
         const QRect left(20, 30, 500, 400);
         window.setGeometry(left);
         window.show();
@@ -148,7 +155,10 @@ private slots:
         // The app's own dialog and bottom sheet live inside the window.
         ModalOverlay::open(&window, new QLabel(QStringLiteral("dialog")), ModalOverlay::Placement::Centre, 0);
         ModalOverlay::open(&window, new QLabel(QStringLiteral("sheet")), ModalOverlay::Placement::BottomSheet, 0);
-        // The file dialog and a full-screen player: windows with the main window as parent.
+        // The app's file dialog, opened while no window is active, and a window of its own
+        // with the main window as parent (as the full-screen player is).
+        QApplication::setActiveWindow(nullptr);
+        picking.emplace(picker.pickFiles());
         auto *dialog = new QDialog(&window);
         dialog->open();
         // An anchored popup.
