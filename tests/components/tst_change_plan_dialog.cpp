@@ -2,8 +2,10 @@
 #include "components/button_copy_widget.h"
 #include "components/button_widget.h"
 #include "components/dialog_named_changeplandialog/dialog_named_changeplandialog_widget.h"
+#include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace typed = fakecloud::typed;
@@ -124,6 +126,23 @@ private slots:
         }
         QVERIFY(w.callsOf("changeCorporatePlan").isEmpty());
         QCOMPARE(w.takeNotices(), QStringList());
+    }
+
+    // A price chip reads "$145/mo" in Arabic too, not "mo/$145": it draws as in English.
+    void pricesReadLeftToRightInArabic()
+    {
+        CompanyWorld w;
+        QImage drawn[2];
+        for (int i = 0; i < 2; ++i) {
+            setAppLanguage(w.window(), i == 0 ? "en" : "ar");
+            QCoro::Task<void> shown = showChangePlanDialog(w.window());
+            QTRY_VERIFY(openDialog(w.window()));
+            drawn[i] = chipLabelled(openDialog(w.window()), "$1,799/mo")->grab().toImage();
+            CompanyWorld::tapOutside(w.window());
+            QTRY_VERIFY(!openDialog(w.window()));
+        }
+        QVERIFY(QApplication::isRightToLeft());
+        QCOMPARE(drawn[1], drawn[0]);
     }
 };
 
