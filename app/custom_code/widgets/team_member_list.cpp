@@ -16,8 +16,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -27,28 +27,30 @@ namespace {
 const QString kRevokedStatus = QStringLiteral("member_revoked");
 
 // One line of text that takes the width it is given and ends in an ellipsis when the
-// text does not fit; the whole text stays its accessible name and tool tip.
+// text does not fit; the whole text stays its accessible name and tool tip. It reads in
+// the widget's direction, so in Arabic an e-mail address stands at the right and the
+// marker after it to its left, whatever letters the text begins with.
 class ElidedLabel : public QLabel
 {
 public:
-    ElidedLabel(QString text, QWidget *parent) : QLabel(parent), m_text(std::move(text))
+    ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
     {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setAccessibleName(m_text);
-        setToolTip(m_text);
-        setText(m_text);
+        setAccessibleName(text);
+        setToolTip(text);
     }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
-        setText(fontMetrics().elidedText(m_text, Qt::ElideRight, event->size().width()));
-        QLabel::resizeEvent(event);
+        QPainter painter(this);
+        painter.setLayoutDirection(layoutDirection());
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect box = contentsRect();
+        painter.drawText(box, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
     }
-
-private:
-    QString m_text;
 };
 
 QLabel *hintLabel(const QString &text, const TesselTheme &theme, QWidget *parent)
