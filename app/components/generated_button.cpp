@@ -56,6 +56,9 @@ void GeneratedButton::paintEvent(QPaintEvent *)
                                         -(mirrored ? current.insets.left() : current.insets.right()), 0);
     painter.setClipRect(current.fixedSize ? rect() : inner);
     painter.setFont(labelFont(current));
+    // A painter takes the application's direction; a button set to its own (a price
+    // chip kept left to right in Arabic) lays its label out in that one.
+    painter.setLayoutDirection(layoutDirection());
     painter.setPen(current.labelColor);
     // Cut at the edge rather than wrapped or elided: centred, overflow clipped.
     const QRect text = current.fixedSize ? rect() : inner;

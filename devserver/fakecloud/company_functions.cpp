@@ -15,15 +15,15 @@ namespace {
 
 const QString kCompanies = QStringLiteral("companies/");
 
-QString endOfPeriod()
+// The end of the current payment period, as a document timestamp.
+QJsonObject endOfPeriod()
 {
-    return QDateTime::currentDateTimeUtc().addDays(30).toString(Qt::ISODate);
+    return {{QStringLiteral("timestampValue"), QDateTime::currentDateTimeUtc().addDays(30).toString(Qt::ISODate)}};
 }
 
 } // namespace
 
-CompanyFunctions::CompanyFunctions(std::shared_ptr<BillingState> state)
-    : m_state(std::move(state))
+CompanyFunctions::CompanyFunctions(std::shared_ptr<BillingState> state) : m_state(std::move(state))
 {
 }
 
@@ -35,9 +35,12 @@ bool CompanyFunctions::isWellFormedKey(const QString &key)
 
 bool CompanyFunctions::provides(const QString &name) const
 {
-    static const QStringList names{QStringLiteral("changeCorporatePlan"), QStringLiteral("cancelCorporateSubscription"),
-                                   QStringLiteral("revokeMember"), QStringLiteral("setCompanyProvisioningKey"),
-                                   QStringLiteral("createCorporateCheckout"), QStringLiteral("listCompanyMembers"),
+    static const QStringList names{QStringLiteral("changeCorporatePlan"),
+                                   QStringLiteral("cancelCorporateSubscription"),
+                                   QStringLiteral("revokeMember"),
+                                   QStringLiteral("setCompanyProvisioningKey"),
+                                   QStringLiteral("createCorporateCheckout"),
+                                   QStringLiteral("listCompanyMembers"),
                                    QStringLiteral("clearCompanyProvisioningKey")};
     return names.contains(name);
 }
@@ -52,7 +55,7 @@ std::optional<ReplyScript> CompanyFunctions::call(const QString &name, const QSt
         {QStringLiteral("revokeMember"), &CompanyFunctions::revokeMember},
         {QStringLiteral("setCompanyProvisioningKey"), &CompanyFunctions::setCompanyProvisioningKey}};
     const bool known = withData.contains(name) || name == QLatin1String("createCorporateCheckout")
-                       || name == QLatin1String("listCompanyMembers") || name == QLatin1String("clearCompanyProvisioningKey");
+        || name == QLatin1String("listCompanyMembers") || name == QLatin1String("clearCompanyProvisioningKey");
     if (!known)
         return std::nullopt;
     if (uid.isEmpty())
@@ -85,11 +88,12 @@ std::variant<QString, ReplyScript> CompanyFunctions::adminCompany(const QString 
 }
 
 std::variant<QString, ReplyScript> CompanyFunctions::activeAdminCompany(const QString &uid,
-                                                                    const QJsonValue &companyId) const
+                                                                        const QJsonValue &companyId) const
 {
     auto company = adminCompany(uid, companyId);
-    if (const auto *path = std::get_if<QString>(&company);
-        path && BillingState::text(m_state->fieldsOf(*path), QStringLiteral("subscription_status")) != QLatin1String("active"))
+    if (const auto *path = std::get_if<QString>(&company); path
+        && BillingState::text(m_state->fieldsOf(*path), QStringLiteral("subscription_status"))
+            != QLatin1String("active"))
         return callableError::failedPrecondition(QStringLiteral("The company has no active subscription."));
     return company;
 }
@@ -113,7 +117,8 @@ ReplyScript CompanyFunctions::createCorporateCheckout(const QString &uid, const 
     checkout.isAnnual = annual.toBool();
     const QString page = BillingFunctions::checkoutPageUrl(request);
     const QString id = m_state->openCheckout(checkout, page);
-    return callableResult(QJsonObject{{QStringLiteral("checkoutUrl"), QString(page).replace(QStringLiteral("{id}"), id)}});
+    return callableResult(
+        QJsonObject{{QStringLiteral("checkoutUrl"), QString(page).replace(QStringLiteral("{id}"), id)}});
 }
 
 ReplyScript CompanyFunctions::changeCorporatePlan(const QString &uid, const QJsonObject &data)
@@ -127,9 +132,13 @@ ReplyScript CompanyFunctions::changeCorporatePlan(const QString &uid, const QJso
     if (const auto *refusal = std::get_if<ReplyScript>(&company))
         return *refusal;
     const QString path = std::get<QString>(company);
-    m_state->documents().mergeFields(path, {{QStringLiteral("pending_plan_change"), typed::string(plan.toString())},
-                                            {QStringLiteral("pending_plan_effective_at"), typed::string(endOfPeriod())}});
-    return callableResult(QJsonObject{{QStringLiteral("status"), QStringLiteral("plan_change_scheduled")}});
+    if (*BillingState::seatsOf(plan.toString())
+        < typed::integerOf(m_state->fieldsOf(path), QStringLiteral("active_seats_count")))
+        return callableError::failedPrecondition(QStringLiteral("The new plan has fewer seats than are in use."));
+    m_state->documents().mergeFields(path,
+                                     {{QStringLiteral("pending_plan_change"), typed::string(plan.toString())},
+                                      {QStringLiteral("pending_plan_effective_at"), endOfPeriod()}});
+    return callableResult(QJsonObject{{QStringLiteral("status"), QStringLiteral("scheduled")}});
 }
 
 ReplyScript CompanyFunctions::cancelCorporateSubscription(const QString &uid, const QJsonObject &data)
@@ -138,25 +147,33 @@ ReplyScript CompanyFunctions::cancelCorporateSubscription(const QString &uid, co
     if (const auto *refusal = std::get_if<ReplyScript>(&company))
         return *refusal;
     const QString path = std::get<QString>(company);
-    m_state->documents().mergeFields(path, {{QStringLiteral("cancel_effective_at"), typed::string(endOfPeriod())}});
+    m_state->documents().mergeFields(
+        path,
+        {{QStringLiteral("cancel_effective_at"), endOfPeriod()},
+         {QStringLiteral("subscription_status"), typed::string(QStringLiteral("cancel_scheduled"))}});
     return callableResult(QJsonObject{{QStringLiteral("status"), QStringLiteral("cancel_scheduled")}});
 }
 
 ReplyScript CompanyFunctions::listCompanyMembers(const QString &uid)
 {
-    const QString id = BillingState::text(m_state->fieldsOf(QStringLiteral("users/") + uid), QStringLiteral("company_id"));
+    const QString id = BillingState::text(m_state->fieldsOf(QStringLiteral("users/") + uid),
+                                          QStringLiteral("company_id"));
     const QJsonObject company = m_state->fieldsOf(kCompanies + id);
-    const QStringList members = BillingState::texts(company, QStringLiteral("member_uids"));
+    QStringList members = BillingState::texts(company, QStringLiteral("member_uids"));
     const QString admin = BillingState::text(company, QStringLiteral("admin_uid"));
     if (id.isEmpty() || (admin != uid && !members.contains(uid)))
         return callableError::permissionDenied(QStringLiteral("You are not part of this company."));
+    if (!admin.isEmpty() && !members.contains(admin))
+        members.prepend(admin); // a company made through the onboarding lists only those who joined
     QJsonArray list;
     for (const QString &member : members) {
         const QJsonObject user = m_state->fieldsOf(QStringLiteral("users/") + member);
-        list.append(QJsonObject{{QStringLiteral("uid"), member},
-                                {QStringLiteral("email"), BillingState::text(user, QStringLiteral("email"))},
-                                {QStringLiteral("displayName"), BillingState::text(user, QStringLiteral("display_name"))},
-                                {QStringLiteral("role"), member == admin ? QStringLiteral("admin") : QStringLiteral("member")}});
+        list.append(
+            QJsonObject{{QStringLiteral("uid"), member},
+                        {QStringLiteral("email"), BillingState::text(user, QStringLiteral("email"))},
+                        {QStringLiteral("displayName"), BillingState::text(user, QStringLiteral("display_name"))},
+                        {QStringLiteral("role"), member == admin ? QStringLiteral("admin") : QStringLiteral("member")},
+                        {QStringLiteral("isAdmin"), member == admin}});
     }
     return callableResult(QJsonObject{{QStringLiteral("companyId"), id}, {QStringLiteral("members"), list}});
 }
@@ -169,20 +186,25 @@ ReplyScript CompanyFunctions::revokeMember(const QString &uid, const QJsonObject
     const auto company = adminCompany(uid, data.value(QStringLiteral("companyId")));
     if (const auto *refusal = std::get_if<ReplyScript>(&company))
         return *refusal;
-    if (member.toString() == uid)
-        return callableError::failedPrecondition(QStringLiteral("You cannot revoke yourself."));
     const QString path = std::get<QString>(company);
     const QJsonObject fields = m_state->fieldsOf(path);
+    if (member.toString() == uid || member.toString() == BillingState::text(fields, QStringLiteral("admin_uid")))
+        return callableError::failedPrecondition(QStringLiteral("You cannot revoke yourself."));
     QStringList members = BillingState::texts(fields, QStringLiteral("member_uids"));
     if (!members.removeOne(member.toString()))
         return callableError::notFound(QStringLiteral("No such member."));
+    // The admin's seat counts too, whether or not the admin is listed among the members.
+    const qint64 seatsTaken = typed::integerOf(fields, QStringLiteral("active_seats_count"));
     m_state->documents().mergeFields(
-        path, {{QStringLiteral("member_uids"), typed::stringList(members)},
-               {QStringLiteral("active_seats_count"), typed::integer(members.size())}});
+        path,
+        {{QStringLiteral("member_uids"), typed::stringList(members)},
+         {QStringLiteral("active_seats_count"), typed::integer(qMax<qint64>(1, seatsTaken - 1))}});
     const QString memberPath = QStringLiteral("users/") + member.toString();
     if (m_state->documents().document(memberPath))
-        m_state->documents().mergeFields(memberPath, {{QStringLiteral("company_id"), typed::string(QString())},
-                                                      {QStringLiteral("account_type"), typed::string(QStringLiteral("orvane_solo"))}});
+        m_state->documents().mergeFields(
+            memberPath,
+            {{QStringLiteral("company_id"), typed::string(QString())},
+             {QStringLiteral("account_type"), typed::string(QStringLiteral("orvane_solo"))}});
     return callableResult(QJsonObject{{QStringLiteral("status"), QStringLiteral("member_revoked")}});
 }
 
@@ -199,7 +221,8 @@ ReplyScript CompanyFunctions::setCompanyProvisioningKey(const QString &uid, cons
     const QString path = std::get<QString>(company);
     m_state->dropVault(BillingState::text(m_state->fieldsOf(path), QStringLiteral("encrypted_vault")));
     // The management key itself is not kept: the company's members get a key minted from it.
-    const QString vault = m_state->sealKey(m_state->mintKeyFor(QStringLiteral("company:") + path.mid(kCompanies.size())));
+    const QString vault = m_state->sealKey(
+        m_state->mintKeyFor(QStringLiteral("company:") + path.mid(kCompanies.size())));
     m_state->documents().mergeFields(path, {{QStringLiteral("encrypted_vault"), typed::string(vault)}});
     return callableResult(QJsonObject{{QStringLiteral("ok"), true}});
 }

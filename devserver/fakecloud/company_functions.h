@@ -11,10 +11,12 @@ namespace fakecloud {
 // The callables of a company, for its admin unless said otherwise:
 //   createCorporateCheckout       {"companyId", "plan", "isAnnual"} -> {"checkoutUrl"}; paying
 //                                 makes the company "active" with the plan's seats
-//   changeCorporatePlan           {"companyId", "newPlan", "isAnnual"}: a pending change and its date
-//   cancelCorporateSubscription   {"companyId"}: cancels at the end of the period
-//   listCompanyMembers            (admin or member) {"companyId", "members"}
-//   revokeMember                  {"companyId", "memberUid"}: "member_revoked"; not oneself
+//   changeCorporatePlan           {"companyId", "newPlan", "isAnnual"}: a pending change and its date,
+//                                 "scheduled"; refused for fewer seats than are in use
+//   cancelCorporateSubscription   {"companyId"}: cancels at the end of the period, "cancel_scheduled"
+//   listCompanyMembers            (admin or member) {"companyId", "members": [{"uid", "email",
+//                                 "isAdmin", ...}]}, the admin among them
+//   revokeMember                  {"companyId", "memberUid"}: "member_revoked"; not the admin
 //   setCompanyProvisioningKey     {"key"}: a management key of the routing service's form
 //   clearCompanyProvisioningKey   removes it
 class CompanyFunctions : public CallableGroup

@@ -1,0 +1,71 @@
+#include "dialog_named_revokememberdialog_widget.h"
+
+#include "components/button2_widget.h"
+#include "custom_code/widgets/team_member_list.h"
+#include "tessel/internationalization.h"
+#include "tessel/modal_overlay.h"
+#include "tessel/tessel_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+DialogNamedRevokememberdialog::DialogNamedRevokememberdialog(QWidget *parent)
+    : QWidget(parent)
+    , m_model(createModel<DialogNamedRevokememberdialogModel>(this, nullptr))
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    setObjectName(QStringLiteral("revokeMemberDialog"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(8);
+    auto *title = new QLabel(texts.getText(QStringLiteral("q13lkwnu")), this);
+    TsTextStyle titleStyle = theme.titleLarge();
+    titleStyle.color = theme.primaryText();
+    titleStyle.applyTo(title);
+    column->addWidget(title);
+    auto *subtitle = new QLabel(texts.getText(QStringLiteral("icjnjsox")), this);
+    subtitle->setWordWrap(true);
+    TsTextStyle subtitleStyle = theme.bodyMedium();
+    subtitleStyle.color = theme.secondaryText();
+    subtitleStyle.applyTo(subtitle);
+    column->addWidget(subtitle);
+    column->addSpacing(12);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    m_list = new TeamMemberList(holder);
+    holderColumn->addWidget(m_list);
+    holderColumn->addStretch(1);
+    scroll->setWidget(holder);
+    column->addWidget(scroll, 1);
+    column->addSpacing(12);
+
+    m_close = new Button2(wrapWithModel(m_model->buttonModel.get(), refreshRequest(this)), QStringLiteral("Close"),
+                          QStringLiteral("outline"), QStringLiteral("medium"), this);
+    connect(m_close, &Button2::clicked, this, [this] {
+        if (ModalOverlay *overlay = ModalOverlay::of(this))
+            overlay->done(0);
+    });
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_close);
+    column->addLayout(buttons);
+}
+
+DialogNamedRevokememberdialog::~DialogNamedRevokememberdialog() = default;
+
+QCoro::Task<void> showRevokeMemberDialog(QWidget *context)
+{
+    co_await showDialog(context, new DialogNamedRevokememberdialog, 0);
+}

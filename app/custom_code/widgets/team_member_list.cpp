@@ -1,0 +1,261 @@
+#include "team_member_list.h"
+
+#include "backend/custom_cloud_functions/call_failure_text.h"
+#include "backend/custom_cloud_functions/cloud_function_call.h"
+#include "backend/custom_cloud_functions/cloud_function_wrappers.h"
+#include "log_categories.h"
+#include "tessel/internationalization.h"
+#include "tessel/modal_overlay.h"
+#include "tessel/notice_bar.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_spinner.h"
+#include "tessel/util/json_text.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+const QString kRevokedStatus = QStringLiteral("member_revoked");
+
+// One line of text that takes the width it is given and ends in an ellipsis when the
+// text does not fit; the whole text stays its accessible name and tool tip. It reads in
+// the widget's direction, so in Arabic an e-mail address stands at the right and the
+// marker after it to its left, whatever letters the text begins with.
+class ElidedLabel : public QLabel
+{
+public:
+    ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setAccessibleName(text);
+        setToolTip(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setLayoutDirection(layoutDirection());
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect box = contentsRect();
+        painter.drawText(box, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
+
+QLabel *hintLabel(const QString &text, const TesselTheme &theme, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    TsTextStyle style = theme.bodySmall();
+    style.color = theme.secondaryText();
+    style.applyTo(label);
+    return label;
+}
+
+} // namespace
+
+TeamMemberList::TeamMemberList(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("teamMemberList"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    refresh();
+}
+
+void TeamMemberList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    _load(QPointer<TeamMemberList>(this));
+}
+
+bool TeamMemberList::isShown(const QPointer<TeamMemberList> &self)
+{
+    return self && self->isVisible();
+}
+
+bool TeamMemberList::_ar() const
+{
+    return TsLocalizations::of(this).languageCode().startsWith(QLatin1String("ar"));
+}
+
+QString TeamMemberList::_t(const QString &english, const QString &arabic) const
+{
+    return _ar() ? arabic : english;
+}
+
+void TeamMemberList::_snack(const QString &message)
+{
+    showNoticeSnackBar(this, message);
+}
+
+QList<TeamMemberList::TeamMember> TeamMemberList::readMembers(const QJsonValue &data, QString *companyId)
+{
+    QList<TeamMember> members;
+    companyId->clear();
+    if (!data.isObject())
+        return members;
+    const QJsonObject map = data.toObject();
+    *companyId = jsonTextOrEmpty(map.value(QStringLiteral("companyId")));
+    for (const QJsonValue &entry : map.value(QStringLiteral("members")).toArray()) {
+        if (!entry.isObject())
+            continue;
+        const QJsonObject member = entry.toObject();
+        const QJsonValue isAdmin = member.value(QStringLiteral("isAdmin"));
+        members.append({jsonTextOrEmpty(member.value(QStringLiteral("uid"))),
+                        jsonTextOrEmpty(member.value(QStringLiteral("email"))), isAdmin.isBool() && isAdmin.toBool()});
+    }
+    return members;
+}
+
+QCoro::Task<void> TeamMemberList::_load(QPointer<TeamMemberList> self)
+{
+    if (isShown(self)) {
+        self->m_loading = true;
+        self->m_error.clear();
+        self->refresh();
+    }
+    try {
+        const QJsonValue data = co_await callCloudFunction(QStringLiteral("listCompanyMembers"), QJsonObject());
+        QString companyId;
+        const QList<TeamMember> members = readMembers(data, &companyId);
+        if (!isShown(self))
+            co_return;
+        self->m_companyId = companyId;
+        self->m_members = members;
+        self->m_loading = false;
+        self->refresh();
+    } catch (const std::exception &error) {
+        qCWarning(lcNet).noquote() << QStringLiteral("TeamMemberList: listCompanyMembers failed: ")
+                + describeCallFailure(error);
+        if (isShown(self)) {
+            self->m_error = QStringLiteral("load");
+            self->m_loading = false;
+            self->refresh();
+        }
+    }
+}
+
+QCoro::Task<void> TeamMemberList::_revoke(QPointer<TeamMemberList> self, TeamMember member)
+{
+    if (!self)
+        co_return;
+    const bool confirmed = co_await showConfirmDialog(
+        self, self->_t(QStringLiteral("Remove member?"), QStringLiteral("إزالة العضو؟")),
+        self->_t(QStringLiteral("They'll revert to an individual account and lose team access."),
+                 QStringLiteral("سيعود إلى حساب فردي ويفقد الوصول إلى الفريق.")),
+        self->_t(QStringLiteral("Remove"), QStringLiteral("إزالة")),
+        self->_t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")));
+    if (!confirmed || !isShown(self))
+        co_return;
+    self->m_revokingUid = member.uid;
+    self->refresh();
+    const std::optional<QString> status = co_await callRevokeMember(self->m_companyId, member.uid);
+    if (!isShown(self))
+        co_return;
+    self->m_revokingUid.clear();
+    self->refresh();
+    if (status == kRevokedStatus)
+        self->_snack(self->_t(QStringLiteral("Member removed."), QStringLiteral("تمت إزالة العضو.")));
+    else
+        self->_snack(self->_t(QStringLiteral("Could not remove member. Try again."),
+                              QStringLiteral("تعذّرت إزالة العضو. حاول مرة أخرى.")));
+    co_await _load(self);
+}
+
+void TeamMemberList::refresh()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    auto *content = new QWidget(this);
+    m_content = content;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    if (m_loading && m_members.isEmpty()) {
+        auto *spinner = new TsSpinner(32, content);
+        spinner->setColor(theme.primary());
+        column->setContentsMargins(24, 24, 24, 24);
+        column->addWidget(spinner, 0, Qt::AlignCenter);
+    } else if (!m_error.isEmpty()) {
+        column->setSpacing(8);
+        column->addWidget(
+            hintLabel(_t(QStringLiteral("Could not load team members."), QStringLiteral("تعذّر تحميل أعضاء الفريق.")),
+                      theme, content));
+        auto *retry = new QPushButton(_t(QStringLiteral("Try again"), QStringLiteral("حاول مرة أخرى")), content);
+        retry->setFlat(true);
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 8px; }").arg(theme.primary().name()));
+        theme.labelLarge().applyTo(retry);
+        connect(retry, &QPushButton::clicked, this, [this] { _load(QPointer<TeamMemberList>(this)); });
+        column->addWidget(retry, 0, Qt::AlignLeading);
+    } else {
+        for (const TeamMember &member : std::as_const(m_members))
+            column->addWidget(memberRow(member, content));
+        if (m_members.size() < 2)
+            column->addWidget(hintLabel(_t(QStringLiteral("No other members yet. Colleagues join by signing up "
+                                                          "with their work email."),
+                                           QStringLiteral("لا يوجد أعضاء آخرون بعد. ينضم الزملاء بالتسجيل باستخدام "
+                                                          "بريد العمل.")),
+                                        theme, content));
+    }
+    m_layout->addWidget(content);
+}
+
+QWidget *TeamMemberList::memberRow(const TeamMember &member, QWidget *parent)
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    auto *row = new QFrame(parent);
+    row->setObjectName(QStringLiteral("teamMemberRow"));
+    row->setStyleSheet(QStringLiteral("#teamMemberRow { border: 1px solid %1; border-radius: 8px; }")
+                           .arg(theme.alternate().name(QColor::HexArgb)));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 16, 16, 16);
+    line->setSpacing(16);
+    const QString shown = member.isAdmin
+        ? member.email + QStringLiteral("  ") + _t(QStringLiteral("(you)"), QStringLiteral("(أنت)"))
+        : member.email;
+    auto *email = new ElidedLabel(shown, row);
+    TsTextStyle emailStyle = theme.labelLarge();
+    emailStyle.color = theme.primaryText();
+    emailStyle.applyTo(email);
+    line->addWidget(email, 1);
+    if (member.isAdmin)
+        return row;
+    if (!m_revokingUid.isEmpty() && member.uid == m_revokingUid) {
+        auto *spinner = new TsSpinner(20, row);
+        spinner->setColor(theme.primary());
+        line->addWidget(spinner);
+        return row;
+    }
+    auto *revoke = new QPushButton(_t(QStringLiteral("Revoke"), QStringLiteral("إزالة")), row);
+    revoke->setCursor(Qt::PointingHandCursor);
+    revoke->setEnabled(m_revokingUid.isEmpty());
+    revoke->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 4px;"
+                                         " padding: 6px 14px; }"
+                                         "QPushButton:disabled { background: %2; }")
+                              .arg(theme.error().name(), theme.error().lighter(150).name()));
+    TsTextStyle revokeStyle = theme.labelLarge();
+    revokeStyle.color = Qt::white;
+    revokeStyle.applyTo(revoke);
+    connect(revoke, &QPushButton::clicked, this, [this, member] { _revoke(QPointer<TeamMemberList>(this), member); });
+    line->addWidget(revoke);
+    return row;
+}

@@ -1,0 +1,175 @@
+#include "company_world.h"
+#include "components/dialog_named_changeplandialog/dialog_named_changeplandialog_widget.h"
+#include "pages/user_profile/sections/company_plan_card.h"
+#include "pages/user_profile/user_profile_model.h"
+#include "tessel/internationalization.h"
+#include "tessel/modal_overlay.h"
+#include "tessel/ts_button.h"
+#include "tessel/ts_spinner.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace typed = fakecloud::typed;
+
+namespace {
+
+// The card on a page of its own, with the profile model it writes.
+struct CardHost
+{
+    CardHost()
+    {
+        window.resize(1100, 700);
+        model = createModel<UserProfileModel>(&window);
+        model->setOnUpdate([this] { ++pageUpdates; });
+        card = new CompanyPlanCard(model.get(), &window);
+        (new QVBoxLayout(&window))->addWidget(card);
+        window.show();
+    }
+    ~CardHost() { model->dispose(); }
+
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->isVisibleTo(card))
+                texts.append(label->text());
+        return texts;
+    }
+
+    QWidget window;
+    std::unique_ptr<UserProfileModel> model;
+    CompanyPlanCard *card = nullptr;
+    int pageUpdates = 0;
+};
+
+QJsonObject timestamp(const QString &utc)
+{
+    return {{"timestampValue", utc}};
+}
+
+QString messageText(QWidget *window)
+{
+    QWidget *dialog = CompanyWorld::messageDialog(window);
+    return dialog ? dialog->findChildren<QLabel *>().value(1)->text() : QString();
+}
+
+} // namespace
+
+class TestCompanyPlanCard : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A spinner until the company record arrives, then its values as stored, following
+    // every change of the document; absent fields read as 0 and the empty text.
+    void showsTheCompanyLive()
+    {
+        CompanyWorld w;
+        CardHost host;
+        QVERIFY(host.card->findChild<TsSpinner *>()->isVisibleTo(host.card));
+        QTRY_COMPARE(host.shownTexts(),
+                     (QStringList{"Current Plan:", "team_two", "Seats:", "3", "/", "10", "Status:", "active"}));
+        QVERIFY(!host.card->findChild<TsSpinner *>()->isVisibleTo(host.card));
+
+        w.cloud.documents().putDocument("companies/co1", {{"admin_uid", typed::string(w.adminUid)}});
+        QTRY_COMPARE(host.shownTexts(), (QStringList{"Current Plan:", "", "Seats:", "0", "/", "0", "Status:", ""}));
+    }
+
+    // "Change Plan" opens the dialog only while no change is pending; otherwise the
+    // notice, with the date in the current language when there is one.
+    void changePlanHonoursAPendingChange_data()
+    {
+        QTest::addColumn<QString>("pending");
+        QTest::addColumn<QString>("effectiveAt");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("notice"); // empty: the dialog opens
+        QTest::newRow("nothing pending") << ""
+                                         << ""
+                                         << "en"
+                                         << "";
+        QTest::newRow("pending with date") << "business"
+                                           << "2027-01-16T12:00:00Z"
+                                           << "en"
+                                           << "A plan change is already scheduled for.Jan 16, 2027";
+        QTest::newRow("pending with date, Arabic") << "business"
+                                                   << "2027-01-16T12:00:00Z"
+                                                   << "ar"
+                                                   << "A plan change is already scheduled for.16 يناير 2027";
+        QTest::newRow("pending without date") << "business"
+                                              << ""
+                                              << "en"
+                                              << "A plan change is already scheduled for.";
+    }
+    void changePlanHonoursAPendingChange()
+    {
+        QFETCH(QString, pending);
+        QFETCH(QString, effectiveAt);
+        QFETCH(QString, language);
+        QFETCH(QString, notice);
+        QJsonObject fields{{"pending_plan_change", typed::string(pending)}};
+        if (!effectiveAt.isEmpty())
+            fields.insert("pending_plan_effective_at", timestamp(effectiveAt));
+        CompanyWorld w(fields);
+        setAppLanguage(w.window(), language);
+        CardHost host;
+        QTRY_VERIFY(host.card->record());
+
+        QTest::mouseClick(host.card->changePlanButton(), Qt::LeftButton);
+        if (notice.isEmpty()) {
+            QTRY_VERIFY(host.window.findChild<DialogNamedChangeplandialog *>());
+            QVERIFY(host.card->changePlanButton()->isLoading()); // busy while the dialog is open
+            CompanyWorld::tapOutside(&host.window);
+            QTRY_VERIFY(!host.card->changePlanButton()->isLoading());
+            QCOMPARE(w.takeNotices(), QStringList());
+        } else {
+            QCOMPARE(w.awaitNotices(), QStringList{notice});
+            QVERIFY(!host.window.findChild<DialogNamedChangeplandialog *>());
+        }
+    }
+
+    // Keep and a tap outside call nothing; a confirmed cancel keeps the service's answer
+    // in the page model, shows it and rebuilds the page; a refused one says so.
+    void cancelAsksFirst()
+    {
+        CompanyWorld w;
+        CardHost host;
+        QTRY_VERIFY(host.card->record());
+        QTest::mouseClick(host.card->cancelPlanButton(), Qt::LeftButton);
+        QTRY_VERIFY(messageText(&host.window).endsWith("You can delete your account after ."));
+        CompanyWorld::pressInOverlay(&host.window, "Keep");
+        QTRY_VERIFY(!host.card->cancelPlanButton()->isLoading());
+        QTest::mouseClick(host.card->cancelPlanButton(), Qt::LeftButton);
+        QTRY_VERIFY(CompanyWorld::topOverlay(&host.window));
+        CompanyWorld::tapOutside(&host.window);
+        QTRY_VERIFY(!host.card->cancelPlanButton()->isLoading());
+        QVERIFY(w.callsOf("cancelCorporateSubscription").isEmpty());
+        QCOMPARE(w.takeNotices(), QStringList());
+        QCOMPARE(host.pageUpdates, 0);
+
+        QTest::mouseClick(host.card->cancelPlanButton(), Qt::LeftButton);
+        QTRY_VERIFY(CompanyWorld::topOverlay(&host.window));
+        CompanyWorld::pressInOverlay(&host.window, "Confirm Cancel");
+        QCOMPARE(w.awaitNotices(), QStringList{"cancel_scheduled"});
+        const QJsonObject sent{{"companyId", "co1"}};
+        QCOMPARE(w.callsOf("cancelCorporateSubscription"), QList<QJsonObject>{sent});
+        QCOMPARE(host.model->cancelPlanResult, std::optional<QString>("cancel_scheduled"));
+        QCOMPARE(host.pageUpdates, 1);
+        QTRY_VERIFY(host.shownTexts().contains("cancel_scheduled")); // the status the service wrote
+
+        // The cancellation date ends the text; a second cancel is refused.
+        w.mergeCompany({{"cancel_effective_at", timestamp("2027-02-03T12:00:00Z")}});
+        QTRY_COMPARE(host.card->record()->cancelEffectiveAt(),
+                     QDateTime::fromString("2027-02-03T12:00:00Z", Qt::ISODate));
+        QTRY_VERIFY(!host.card->cancelPlanButton()->isLoading());
+        QTest::mouseClick(host.card->cancelPlanButton(), Qt::LeftButton);
+        QTRY_VERIFY(messageText(&host.window).endsWith("You can delete your account after 3 Feb 2027."));
+        CompanyWorld::pressInOverlay(&host.window, "Confirm Cancel");
+        QCOMPARE(w.awaitNotices(), QStringList{"Could not cancel the subscription. Please try again."});
+        QCOMPARE(host.model->cancelPlanResult, std::nullopt);
+        QCOMPARE(host.pageUpdates, 2);
+    }
+};
+
+QTEST_MAIN(TestCompanyPlanCard)
+#include "tst_company_plan_card.moc"
