@@ -255,7 +255,8 @@ private slots:
         auto *input = new ApiInput(nullptr, QString(), QStringLiteral("sk-or-v1-..."), m_window.get());
         input->setGeometry(20, 430, 860, 100);
         input->show();
-        QTest::keyClicks(keyInput(), QStringLiteral("sk-or-v1-abc"));
+        if (dark) // light shows the hint of an empty field
+            QTest::keyClicks(keyInput(), QStringLiteral("sk-or-v1-abc"));
         QVERIFY(saveScreenShot(m_window.get(), QStringLiteral("keys"), language, dark));
     }
 };

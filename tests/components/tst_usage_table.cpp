@@ -212,7 +212,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         TsAppearance appearance;
-        addUsage(0, earlierDayThisMonth(), QStringLiteral("Claude"), 1.0);
+        addUsage(0, today(), QStringLiteral("Claude"), 1.0);
         addUsage(1, today(), QStringLiteral("Claude"), 0.5);
         addUsage(2, today(), QStringLiteral("ChatGPT"), 0.25);
         addUsage(2, today(), QStringLiteral("Gemini"), 0.0001234);

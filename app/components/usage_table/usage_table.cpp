@@ -55,6 +55,8 @@ UsageTable::UsageTable(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("UsageTable"));
+    // Its texts are English in both languages, so it reads left to right in both.
+    setLayoutDirection(Qt::LeftToRight);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);

@@ -103,6 +103,7 @@ KeyManagementPanel::KeyManagementPanel(UserProfileModel *model, QWidget *parent)
         },
         this);
     column->addWidget(m_card);
+    column->addStretch(1);
 
     // Rebuilt on every event of the user's document and every notified change of the app state.
     connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, this, [this] { refresh(); });
