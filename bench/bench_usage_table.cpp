@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
 
@@ -53,8 +54,13 @@ void seedLedger()
                 start.toString(Qt::ISODate), days, kRows});
 }
 
+// Reopens only for another variant, so the repetitions of one benchmark share a warm cache.
 void openVariant(int variant)
 {
+    static int opened = -1;
+    if (opened == variant)
+        return;
+    opened = variant;
     SQLiteManager::openUserDatabase(QStringLiteral("bench_usage_%1").arg(variant));
     seedLedger();
     SqliteDatabase &db = SQLiteManager::database();
@@ -133,6 +139,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("orvane.*.info=false"));
     ShellFixture shell;
     SQLiteManager::initialize();
     benchmark::Initialize(&argc, argv);
