@@ -224,6 +224,18 @@ private slots:
         QCOMPARE(keyInput()->echoMode(), QLineEdit::Normal);
     }
 
+    void pageModelReleasedBeforeThePanel()
+    {
+        // A page disposes its model in its destructor, before Qt deletes its child widgets.
+        openPanel();
+        QTest::keyClicks(keyInput(), QStringLiteral("typed"));
+        m_model->dispose();
+        m_model->openrouterModel.reset();
+        TsAppState::instance().update([] {});
+        QCoreApplication::processEvents();
+        m_window.reset();
+    }
+
     void keyInputRefreshesOnceAfterTyping()
     {
         appTimings().keyInputDebounceMs = 50;

@@ -65,6 +65,8 @@ QString ApiInput::labelText() const
 
 void ApiInput::refresh()
 {
+    if (!m_model || !m_field->input())
+        return; // the owner released the model first
     ++m_refreshCount;
     m_labelView->setText(valueOrDefault(m_label, QStringLiteral("Claude")));
     m_field->setObscured(!m_model->passwordVisibility);

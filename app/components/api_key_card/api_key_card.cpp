@@ -170,6 +170,8 @@ bool ApiKeyCard::badgeShowsKey() const
 
 void ApiKeyCard::refresh()
 {
+    if (!m_model || !m_field->input())
+        return; // the owner released the model first
     m_titleLabel->setText(valueOrDefault(m_title, QStringLiteral("AI Provider")));
     m_badge->set(valueOrDefault(m_status, QStringLiteral("active")), hasSessionKey(TsAppState::instance().sessionKey));
     m_field->setObscured(!m_model->apiKeyFieldVisibility);

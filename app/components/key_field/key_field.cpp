@@ -38,7 +38,8 @@ KeyField::KeyField(QLineEdit *input, std::function<void()> onToggle, QWidget *pa
 
 void KeyField::setObscured(bool obscured)
 {
-    m_input->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    if (m_input)
+        m_input->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     TesselIconButton::Configuration look = m_eye->configuration();
     look.icon.glyph = obscured ? TsGlyph::VisibilityOff : TsGlyph::Visibility;
     m_eye->setConfiguration(look);
@@ -57,8 +58,11 @@ void KeyField::setBorderColors(const QColor &unfocused, const QColor &focused)
 void KeyField::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
-    theme.bodyMedium().applyTo(m_input);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(theme.primaryText().name()));
+    if (m_input) {
+        theme.bodyMedium().applyTo(m_input);
+        m_input->setStyleSheet(
+            QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(theme.primaryText().name()));
+    }
     TesselIconButton::Configuration look = m_eye->configuration();
     look.icon.color = theme.secondaryText();
     m_eye->setConfiguration(look);
@@ -67,7 +71,7 @@ void KeyField::applyLook()
 
 void KeyField::paintEvent(QPaintEvent *)
 {
-    const QColor border = m_input->hasFocus() ? m_focusedBorder : m_unfocusedBorder;
+    const QColor border = m_input && m_input->hasFocus() ? m_focusedBorder : m_unfocusedBorder;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(border.isValid() && border.alpha() > 0 ? QPen(border, 1.5) : QPen(Qt::NoPen));

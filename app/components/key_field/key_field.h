@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -19,7 +20,6 @@ public:
 
     QLineEdit *input() const { return m_input; }
     TesselIconButton *eye() const { return m_eye; }
-    bool isObscured() const { return m_input->echoMode() != QLineEdit::Normal; }
     void setObscured(bool obscured);
     // The frame drawn while the input has focus and while it has not (transparent: none).
     void setBorderColors(const QColor &unfocused, const QColor &focused);
@@ -30,7 +30,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *m_input;
+    QPointer<QLineEdit> m_input; // the model's, which may delete it first
     TesselIconButton *m_eye;
     QColor m_unfocusedBorder;
     QColor m_focusedBorder;
