@@ -204,6 +204,7 @@ private slots:
         QTest::addColumn<QString>("answer"); // "-": the service's own
         QTest::newRow("paid in the browser") << "-";
         QTest::newRow("empty address") << "";
+        QTest::newRow("address no browser opens") << "javascript:alert(1)";
     }
     void roadOfACreditPurchase()
     {
@@ -221,9 +222,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.cloud.server().requestsTo("/createCreditCheckoutSession").size(), 1, 5000);
         const QJsonObject sent = w.cloud.server().requestsTo("/createCreditCheckoutSession").first().jsonBody();
         QCOMPARE(sent.value(QStringLiteral("data")).toObject().value(QStringLiteral("creditAmount")).toDouble(), 25.0);
-        if (answer.isEmpty()) {
+        if (answer != QLatin1String("-")) {
+            // No page opened: an empty address says so; one the system will not open ends
+            // the action silently.
             QTRY_VERIFY(!page->creditColumn()->checkoutButton()->isLoading());
-            QCOMPARE(w.takeNotices(), QStringList{QStringLiteral("Couldn't start checkout.")});
+            QCOMPARE(w.takeNotices(),
+                     answer.isEmpty() ? QStringList{QStringLiteral("Couldn't start checkout.")} : QStringList());
             QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
             QVERIFY(w.shell.urlOpener().opened.isEmpty());
             return;
