@@ -169,6 +169,18 @@ private slots:
         QCOMPARE(takeNotices(m_page.get()), notices);
     }
 
+    // The largest amounts with a finite total are taken as typed; their figures must not
+    // widen the column past its checkout button.
+    void aHugeAmountKeepsTheCheckoutInView()
+    {
+        typeAmount(QStringLiteral("1e308"));
+        QTRY_VERIFY(m_page->model().customAmountInUse);
+        QCOMPARE(m_page->model().creditAmount, 1e308);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(credit().width() <= credit().parentWidget()->width());
+    }
+
     void belowTheMinimumTheCheckoutCallsNothing()
     {
         typeAmount(QStringLiteral("15"));

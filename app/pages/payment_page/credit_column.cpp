@@ -167,6 +167,9 @@ QWidget *CreditColumn::buildSummaryPanel()
         auto *row = new QHBoxLayout;
         auto *name = new QLabel(m_summaryPanel);
         auto *value = new QLabel(m_summaryPanel);
+        // A huge custom amount is cut at the edge rather than widening the column past
+        // its checkout button.
+        value->setMinimumWidth(1);
         row->addWidget(name, 1);
         row->addWidget(value);
         layout->addLayout(row);
