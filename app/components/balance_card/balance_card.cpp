@@ -73,7 +73,8 @@ void BalanceCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+    // The border keeps the card apart from a dark page.
+    painter.setPen(QPen(TesselTheme::of(this).alternate(), 1));
     painter.setBrush(QColor::fromRgba(kCardBackground));
-    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
