@@ -26,6 +26,7 @@ struct AppTimings
     int companyActivationMs = 600000;    // a new company's subscription turning "active" after checkout
     int updateCheckIntervalMs = 86400000; // between two scheduled reads of the update feed
     int keyInputDebounceMs = 300;        // typing in the management-key input, before it refreshes
+    int customAmountDebounceMs = 2000;   // after the last keystroke in the custom credit amount
     bool animationsEnabled = true;       // page transitions and spinners move (tests switch off)
 };
 

@@ -91,10 +91,17 @@ std::optional<ReplyScript> BillingFunctions::call(const QString &name, const QSt
 ReplyScript BillingFunctions::claimStarterCredit(const QString &uid)
 {
     const QJsonObject user = m_state->fieldsOf(userPath(uid));
-    if (BillingState::flag(user, QStringLiteral("starter_credit_granted")))
+    const auto refused = [](const QString &reason) {
         return callableResult(QJsonObject{{QStringLiteral("granted"), false},
                                           {QStringLiteral("amount"), 0},
-                                          {QStringLiteral("reason"), QStringLiteral("already_claimed")}});
+                                          {QStringLiteral("reason"), reason}});
+    };
+    if (BillingState::flag(user, QStringLiteral("starter_credit_granted")))
+        return refused(QStringLiteral("already_granted"));
+    // Only an individual account qualifies; its type is resolved only once the e-mail
+    // address is verified.
+    if (BillingState::text(user, QStringLiteral("account_type")) != QLatin1String("orvane_solo"))
+        return refused(QStringLiteral("not_eligible"));
     const double amount = BillingState::starterCreditAmount();
     m_state->documents().mergeFields(
         userPath(uid), {{QStringLiteral("starter_credit_granted"), typed::boolean(true)},
@@ -125,6 +132,8 @@ ReplyScript BillingFunctions::createCreditCheckoutSession(const QString &uid, co
         return callableError::invalidArgument(QStringLiteral("creditAmount must be a number."));
     if (amount.toDouble() < 20)
         return callableError::invalidArgument(QStringLiteral("The minimum purchase is US$20."));
+    if (amount.toDouble() > 10000)
+        return callableError::invalidArgument(QStringLiteral("The maximum purchase is US$10,000."));
     BillingState::Checkout checkout;
     checkout.uid = uid;
     checkout.creditAmount = amount.toDouble();

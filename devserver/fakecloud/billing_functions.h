@@ -9,10 +9,11 @@
 namespace fakecloud {
 
 // The callables of a user's own money, keys and account:
-//   claimStarterCredit           once per user: US$5 on the balance
+//   claimStarterCredit           once per individual ("orvane_solo") user: US$5 on the
+//                                balance; later {"granted": false, "reason": "already_granted"}
 //   refreshMyBalance             balance := starter credit + credits bought - what the
 //                                demo models charged to keys minted for the user
-//   createCreditCheckoutSession  {"creditAmount" >= 20} -> {"checkoutUrl"} (a loopback page)
+//   createCreditCheckoutSession  {"creditAmount" 20..10,000} -> {"checkoutUrl"} (a loopback page)
 //   mintProvisionedKey           a key for the user, refused without a balance
 //   getMyCompanyVault            the vault of the caller's company
 //   getDecryptedSessionKey       the key behind the caller's company or own vault

@@ -11,15 +11,15 @@ CheckoutService::CheckoutService(std::shared_ptr<BillingState> state)
 
 ReplyScript CheckoutService::handle(const HttpRequest &request, const QByteArray &subPath)
 {
-    if (request.method != "GET")
+    if (request.method != "GET" && request.method != "POST")
         return ReplyScript::full(405, "text/plain", "Method Not Allowed");
     const QList<QByteArray> parts = subPath.split('/');
     const QString id = QUrl::fromPercentEncoding(parts.value(1));
     const std::optional<BillingState::Checkout> checkout = m_state->checkout(id);
-    if (!checkout || parts.size() > 3 || (parts.size() == 3 && parts[2] != "pay"))
+    if (!checkout || parts.size() != 2)
         return ReplyScript::full(404, "text/plain", "Not Found");
 
-    if (parts.size() == 3) {
+    if (request.method == "POST") {
         const bool paid = m_state->completeCheckout(id);
         return ReplyScript::full(200, "text/html; charset=utf-8",
                                  paid ? "<html><body><p>Payment received. You can go back to Orvane.</p></body></html>"
@@ -30,7 +30,8 @@ ReplyScript CheckoutService::handle(const HttpRequest &request, const QByteArray
                              : QStringLiteral("plan %1 (%2)")
                                    .arg(checkout->plan.toHtmlEscaped(),
                                         checkout->isAnnual ? QStringLiteral("yearly") : QStringLiteral("monthly"));
-    const QString page = QStringLiteral("<html><body><h1>Demo checkout</h1><p>%1</p><p><a href=\"%2/pay\">Pay</a></p>"
+    const QString page = QStringLiteral("<html><body><h1>Demo checkout</h1><p>%1</p>"
+                                        "<form method=\"post\" action=\"%2\"><button type=\"submit\">Pay</button></form>"
                                         "</body></html>")
                              .arg(what, QString::fromLatin1(QUrl::toPercentEncoding(id)));
     return ReplyScript::full(200, "text/html; charset=utf-8", page.toUtf8());

@@ -8,8 +8,8 @@
 namespace fakecloud {
 
 // The loopback checkout pages that the checkout callables hand out:
-//   GET <prefix>/<id>       a page with the purchase and its pay link
-//   GET <prefix>/<id>/pay   pays it (once), as the payment provider's hook would
+//   GET  <prefix>/<id>   a page with the purchase and a Pay button that posts to it
+//   POST <prefix>/<id>   pays it (once), as the payment provider's hook would
 class CheckoutService : public FakeService
 {
 public:

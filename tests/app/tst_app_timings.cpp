@@ -34,6 +34,7 @@ private slots:
         QTest::newRow("company activation") << t.companyActivationMs << 600000;
         QTest::newRow("update check") << t.updateCheckIntervalMs << 86400000;
         QTest::newRow("key input debounce") << t.keyInputDebounceMs << 300;
+        QTest::newRow("custom credit amount") << t.customAmountDebounceMs << 2000;
     }
 
     void defaults()

@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(awaitTask(callClaimStarterCredit()).value(QStringLiteral("granted")).toBool(), true);
         const QJsonObject again = awaitTask(callClaimStarterCredit());
         QCOMPARE(again.value(QStringLiteral("granted")).toBool(), false);
-        QCOMPARE(again.value(QStringLiteral("reason")).toString(), QStringLiteral("already_claimed"));
+        QCOMPARE(again.value(QStringLiteral("reason")).toString(), QStringLiteral("already_granted"));
 
         // Below the minimum, then a checkout paid through its page.
         LogCapture log;

@@ -1,0 +1,80 @@
+#include "balance_card.h"
+
+#include "auth/auth_util.h"
+#include "tessel/auth_user_stream_widget.h"
+#include "tessel/internationalization.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// The card keeps its dark look in both themes.
+constexpr QRgb kCardBackground = 0xFF1C2133;
+constexpr QRgb kCardLabel = 0xFFB8BCC8;
+} // namespace
+
+BalanceCard::BalanceCard(BalanceCardModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(createModel<BalanceCardModel>(this, model))
+    , m_title(new QLabel(this))
+    , m_chip(new QLabel(this))
+{
+    setObjectName(QStringLiteral("BalanceCard"));
+    setMinimumHeight(108);
+    QPointer<BalanceCard> self(this);
+    m_balance = new AuthUserStream(
+        [self]() -> QWidget * {
+            const std::optional<UsersRecord> &record = currentUserRecord();
+            auto *label = new QLabel(formatNumber(record ? record->balance() : 0.0, QStringLiteral("$")));
+            label->setObjectName(QStringLiteral("balance"));
+            if (self)
+                TextStyleHelper::override(TesselTheme::of(self).headlineSmall(),
+                                          {.color = QColor(Qt::white), .fontWeight = QFont::Bold})
+                    .applyTo(label);
+            return label;
+        },
+        this);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(m_title, 0, Qt::AlignLeading);
+    texts->addWidget(m_balance, 0, Qt::AlignLeading);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 16, 20, 16);
+    row->addLayout(texts, 1);
+    row->addWidget(m_chip, 0, Qt::AlignVCenter);
+    applyLook();
+}
+
+QString BalanceCard::balanceText() const
+{
+    const auto *label = qobject_cast<const QLabel *>(m_balance->content());
+    return label ? label->text() : QString();
+}
+
+void BalanceCard::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    m_title->setText(texts.getText(QStringLiteral("yic0ldnu")));
+    TextStyleHelper::override(theme.bodyMedium(), {.color = QColor::fromRgba(kCardLabel)}).applyTo(m_title);
+    m_chip->setText(texts.getText(QStringLiteral("ytu4xkvj")));
+    TextStyleHelper::override(theme.labelMedium(), {.color = theme.primary(), .fontWeight = QFont::DemiBold})
+        .applyTo(m_chip);
+    m_chip->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; padding: 4px 12px; }")
+            .arg(theme.primary().name(QColor::HexArgb), QColor(0x1F, 0xA3, 0x1C, 0x33).name(QColor::HexArgb)));
+}
+
+void BalanceCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The border keeps the card apart from a dark page.
+    painter.setPen(QPen(TesselTheme::of(this).alternate(), 1));
+    painter.setBrush(QColor::fromRgba(kCardBackground));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}

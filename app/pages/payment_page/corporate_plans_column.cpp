@@ -1,0 +1,78 @@
+#include "corporate_plans_column.h"
+
+#include "auth/auth_util.h"
+#include "components/corp_card/corp_card.h"
+#include "components/corp_card_full/corp_card_full.h"
+#include "custom_code/functions/corporate_plans.h"
+#include "custom_code/functions/is_public_domain.h"
+#include "payment_page_model.h"
+#include "tessel/internationalization.h"
+#include "tessel/nav/serialization_util.h"
+#include "tessel/nav/ts_router.h"
+#include "tessel/notice_bar.h"
+#include "tessel/tessel_theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+CorporatePlansColumn::CorporatePlansColumn(PaymentPageModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_heading(new QLabel(this))
+{
+    setObjectName(QStringLiteral("CorporatePlansColumn"));
+    m_heading->setWordWrap(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(m_heading);
+
+    // Nothing else on the page depends on the seat range: the card shows its own price.
+    m_team = new CorpCard(
+        wrapWithModel(model->corpCardModel.get(), [] {}), [](QString) -> QCoro::Task<void> { co_return; }, this);
+    connect(m_team, &QAbstractButton::clicked, this,
+            [this] { openPlan(teamPlanAt(m_model->corpCardModel->dropDownIndex)); });
+    column->addWidget(m_team);
+
+    CorpCardFULLModel *fixedModels[] = {model->corpCardFULLModel1.get(), model->corpCardFULLModel2.get(),
+                                        model->corpCardFULLModel3.get()};
+    const QStringList titles{QStringLiteral("Business"), QStringLiteral("Enterprise"),
+                             QStringLiteral("Enterprise Plus")};
+    for (int i = 0; i < 3; ++i) {
+        const CorporatePlan plan = corporatePlans().at(3 + i);
+        auto *card = new CorpCardFULL(wrapWithModel(fixedModels[i], [] {}), titles[i], plan.seatRange,
+                                      plan.shownPrice(), this);
+        connect(card, &QAbstractButton::clicked, this, [this, plan] { openPlan(plan); });
+        m_fixed.append(card);
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    applyLook();
+}
+
+void CorporatePlansColumn::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    m_heading->setText(TsLocalizations::of(this).getText(QStringLiteral("9f0nb3bq")));
+    TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Bold}).applyTo(m_heading);
+    m_team->applyLook();
+    for (CorpCardFULL *card : m_fixed)
+        card->applyLook();
+}
+
+void CorporatePlansColumn::openPlan(const CorporatePlan &plan)
+{
+    if (isPublicDomain(currentUserEmail())) {
+        showNoticeSnackBar(this, QStringLiteral("Corporate plans require a business domain email."), 4000);
+        return;
+    }
+    TsRouter *router = TsRouter::of(this);
+    if (!router)
+        return;
+    QueryParameters query;
+    const std::pair<const char *, QString> values[] = {
+        {"selectedPlan", plan.monthlyPrice}, {"selectedPlanYearly", plan.yearlyPrice}, {"planKey", plan.key}};
+    for (const auto &[name, value] : values)
+        query.append({QString::fromLatin1(name), serializeParam(value).value_or(QString())});
+    router->pushNamed(QStringLiteral("CorporateOnboarding"), {}, query);
+}

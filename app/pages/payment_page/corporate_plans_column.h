@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class CorpCard;
+class CorpCardFULL;
+class PaymentPageModel;
+class QLabel;
+struct CorporatePlan;
+
+// The purchase screen's corporate column: the "Team" card with its seat ranges and the
+// three fixed plans. A tap on a card refuses a free-mail address, else opens the
+// onboarding for the card's plan.
+class CorporatePlansColumn : public QWidget
+{
+    Q_OBJECT
+public:
+    CorporatePlansColumn(PaymentPageModel *model, QWidget *parent = nullptr);
+
+    CorpCard *teamCard() const { return m_team; }
+    QList<CorpCardFULL *> fixedCards() const { return m_fixed; }
+    void applyLook();
+
+private:
+    void openPlan(const CorporatePlan &plan);
+
+    PaymentPageModel *m_model; // the page's
+    QLabel *m_heading;
+    CorpCard *m_team;
+    QList<CorpCardFULL *> m_fixed;
+};

@@ -1,0 +1,112 @@
+#include "payment_header.h"
+
+#include "auth/auth_util.h"
+#include "components/app_brand/app_brand.h"
+#include "custom_code/functions/get_initials.h"
+#include "pages/multi_prompt_workspace/workspace_sidebar.h"
+#include "tessel/internationalization.h"
+#include "tessel/nav/nav.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+InitialsAvatar::InitialsAvatar(QWidget *parent) : QAbstractButton(parent)
+{
+    setFixedSize(40, 40);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, this, &InitialsAvatar::readName);
+    readName();
+}
+
+void InitialsAvatar::readName()
+{
+    setText(getInitials(currentUserDisplayName()));
+    setAccessibleName(tr("Profile"));
+}
+
+void InitialsAvatar::paintEvent(QPaintEvent *)
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(hasFocus() ? QPen(palette().highlight().color(), 2) : Qt::NoPen);
+    painter.setBrush(theme.accent4());
+    painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    const TsTextStyle style = TextStyleHelper::override(theme.titleMedium(),
+                                                        {.color = QColor(Qt::white), .fontWeight = QFont::Bold});
+    painter.setFont(style.font);
+    painter.setPen(style.color);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+PaymentHeader::PaymentHeader(QWidget *parent)
+    : QWidget(parent)
+    , m_appIcon(new QToolButton(this))
+    , m_name(new QLabel(this))
+    , m_workspaceLink(new QPushButton(this))
+    , m_avatar(new InitialsAvatar(this))
+    , m_line(new QWidget(this))
+{
+    setObjectName(QStringLiteral("PaymentHeader"));
+    m_appIcon->setIcon(orvaneAppIcon());
+    m_appIcon->setIconSize({32, 32});
+    m_appIcon->setAutoRaise(true);
+    m_appIcon->setCursor(Qt::PointingHandCursor);
+    m_appIcon->setAccessibleName(tr("orvane web site"));
+    m_appIcon->setToolTip(m_appIcon->accessibleName());
+    m_workspaceLink->setFlat(true);
+    m_workspaceLink->setCursor(Qt::PointingHandCursor);
+    m_line->setFixedHeight(1);
+    m_line->setAutoFillBackground(true);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(20, 12, 20, 12);
+    row->setSpacing(10);
+    row->addWidget(m_appIcon);
+    row->addWidget(m_name);
+    row->addStretch(1);
+    row->addWidget(m_workspaceLink);
+    row->addSpacing(8);
+    row->addWidget(m_avatar);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(row);
+    column->addWidget(m_line);
+
+    connect(m_appIcon, &QToolButton::clicked, this, [] { launchURL(makerWebSite()); });
+    connect(m_workspaceLink, &QPushButton::clicked, this,
+            [this] { goNamedAuth(this, QStringLiteral("MultiPromptWorkspace"), true); });
+    connect(m_avatar, &QAbstractButton::clicked, this,
+            [this] { pushNamedAuth(this, QStringLiteral("UserProfile"), true); });
+    applyLook();
+}
+
+QAbstractButton *PaymentHeader::workspaceLink() const
+{
+    return m_workspaceLink;
+}
+
+void PaymentHeader::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    m_name->setText(texts.getText(QStringLiteral("khne0l5n")));
+    TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Black}).applyTo(m_name);
+    m_workspaceLink->setText(texts.getText(QStringLiteral("lb6hzyaw")));
+    m_workspaceLink->setAccessibleName(m_workspaceLink->text());
+    m_workspaceLink->setFont(TextStyleHelper::override(theme.titleSmall(), {.fontWeight = QFont::DemiBold}).font);
+    m_workspaceLink->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; }").arg(theme.primaryText().name(QColor::HexArgb)));
+    QPalette line = m_line->palette();
+    line.setColor(QPalette::Window, theme.alternate());
+    m_line->setPalette(line);
+    m_avatar->update();
+}

@@ -1,0 +1,341 @@
+#include "app_timings.h"
+#include "await_outcome.h"
+#include "components/balance_card/balance_card.h"
+#include "components/corp_card/corp_card.h"
+#include "components/corp_card_full/corp_card_full.h"
+#include "components/package_card/package_card.h"
+#include "fake_url_opener.h"
+#include "identity_client.h"
+#include "pages/payment_page/corporate_plans_column.h"
+#include "pages/payment_page/credit_column.h"
+#include "pages/payment_page/payment_page_widget.h"
+#include "platform_services.h"
+#include "sign_in_world.h"
+#include "tessel/internationalization.h"
+#include "tessel/notice_bar.h"
+#include "tessel/tessel_drop_down.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
+#include "tessel/ts_button.h"
+#include "workspace_session.h"
+
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace typed = fakecloud::typed;
+
+namespace {
+
+QStringList takeNotices(QWidget *context)
+{
+    QStringList texts;
+    NoticeBarHost *bar = NoticeBarHost::forContext(context);
+    while (bar && bar->isShowing()) {
+        texts.append(bar->text());
+        bar->hideNotice();
+    }
+    return texts;
+}
+
+// The titles of the marked package cards.
+QStringList markedPackages(const CreditColumn &column)
+{
+    QStringList titles;
+    for (const PackageCard *card : column.packageCards()) {
+        if (card->isSelected())
+            titles.append(card->title());
+    }
+    return titles;
+}
+
+PackageCard *packageCard(const CreditColumn &column, const QString &title)
+{
+    for (PackageCard *card : column.packageCards()) {
+        if (card->title() == title)
+            return card;
+    }
+    qFatal("no package %s", qPrintable(title));
+}
+
+// Signs a verified individual user in; the gate then pushes the purchase screen.
+PaymentPage *signInSolo(SignInWorld &w, const QString &email)
+{
+    const QString uid = w.cloud.identity().addAccount(QStringLiteral("eve@acme.test"), QStringLiteral("pw-Eve-1"),
+                                                      QStringLiteral("Eve Stone"), true);
+    w.cloud.documents().putDocument(QStringLiteral("users/") + uid,
+                                    {{QStringLiteral("email"), typed::string(email)},
+                                     {QStringLiteral("display_name"), typed::string(QStringLiteral("Eve Stone"))},
+                                     {QStringLiteral("account_type"), typed::string(QStringLiteral("orvane_solo"))},
+                                     {QStringLiteral("balance"), typed::real(0)}});
+    awaitTask(PlatformServices::identity().signInWithEmailAndPassword(QStringLiteral("eve@acme.test"),
+                                                                      QStringLiteral("pw-Eve-1")));
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(w.router().currentRouteName(), QStringLiteral("PaymentPage"), 10000); }();
+    return w.page<PaymentPage>();
+}
+
+QStringList seatRanges()
+{
+    const TsLocalizations texts = TsLocalizations::of(nullptr);
+    return {texts.getText(QStringLiteral("3cvm0lfh")), texts.getText(QStringLiteral("ot6kd5jm")),
+            texts.getText(QStringLiteral("blt2lf2u"))};
+}
+
+} // namespace
+
+class TestPaymentPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkspaceSession> m_session;
+    std::unique_ptr<PaymentPage> m_page;
+
+    CreditColumn &credit() { return *m_page->creditColumn(); }
+
+    void typeAmount(const QString &text) { credit().customAmountField()->setText(text); }
+
+private slots:
+    // The credit column alone, with a signed-in individual user whose balance is $10.
+    void init()
+    {
+        if (QByteArray(QTest::currentTestFunction()).startsWith("road"))
+            return;
+        m_session = std::make_unique<WorkspaceSession>();
+        appTimings().customAmountDebounceMs = 30;
+        m_page = std::make_unique<PaymentPage>();
+        m_page->resize(1280, 800);
+        m_page->show();
+    }
+    void cleanup()
+    {
+        m_page.reset();
+        m_session.reset();
+    }
+
+    void opensOnTwentyFiveAndClaimsTheStarterCredit()
+    {
+        QCOMPARE(credit().summaryTexts(), (QStringList{"$25.00", "$5.39", "$30.39"}));
+        QCOMPARE(markedPackages(credit()), QStringList());
+        QCOMPARE(credit().balanceCard()->balanceText(), QStringLiteral("$10.00"));
+        QVERIFY(!credit().isShowingStarterCredit());
+
+        // The granted credit shows in the balance at once, its line at the next rebuild.
+        QSignalSpy claimed(m_page.get(), &PaymentPage::starterCreditClaimEnded);
+        QVERIFY(claimed.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(credit().balanceCard()->balanceText(), QStringLiteral("$15.00"), 5000);
+        QVERIFY(!credit().isShowingStarterCredit());
+        QTest::mouseClick(packageCard(credit(), QStringLiteral("Popular")), Qt::LeftButton);
+        QCOMPARE(markedPackages(credit()), QStringList{QStringLiteral("Popular")});
+        QCOMPARE(credit().summaryTexts(), (QStringList{"$35.00", "$7.43", "$42.43"}));
+        QVERIFY(credit().isShowingStarterCredit());
+        QCOMPARE(credit().starterCreditText(), QStringLiteral("US$5 Starter Credit Applied"));
+    }
+
+    void customAmount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shownCredit");
+        QTest::addColumn<QStringList>("notices");
+        const QStringList none;
+        QTest::newRow("no number") << "abc"
+                                   << "$20.00" << none;
+        QTest::newRow("cleared") << ""
+                                 << "$20.00" << none;
+        QTest::newRow("below the minimum") << "15"
+                                           << "$15.00" << QStringList{"Minimum amount is $20."};
+        QTest::newRow("exactly the minimum marks no package") << "20"
+                                                              << "$20.00" << none;
+        QTest::newRow("nan") << "nan"
+                             << "$20.00" << none;
+        QTest::newRow("overflowing") << "1e400"
+                                     << "$20.00" << none;
+        QTest::newRow("grouped thousands") << " 1234.5 "
+                                           << "$1,234.50" << none;
+    }
+    void customAmount()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shownCredit);
+        QFETCH(QStringList, notices);
+        typeAmount(QStringLiteral("99")); // so that every row changes the text
+        typeAmount(text);
+        QTRY_VERIFY(m_page->model().customAmountInUse);
+        QCOMPARE(credit().summaryTexts().first(), shownCredit);
+        QVERIFY(std::isfinite(m_page->model().creditAmount));
+        QCOMPARE(markedPackages(credit()), QStringList());
+        QVERIFY(credit().customAmountField()->styleSheet().contains(QStringLiteral("#ffe99542")));
+        QCOMPARE(takeNotices(m_page.get()), notices);
+    }
+
+    // The largest amounts with a finite total are taken as typed; their figures must not
+    // widen the column past its checkout button.
+    void aHugeAmountKeepsTheCheckoutInView()
+    {
+        typeAmount(QStringLiteral("1e308"));
+        QTRY_VERIFY(m_page->model().customAmountInUse);
+        QCOMPARE(m_page->model().creditAmount, 1e308);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(credit().width() <= credit().parentWidget()->width());
+    }
+
+    void belowTheMinimumTheCheckoutCallsNothing()
+    {
+        typeAmount(QStringLiteral("15"));
+        QTRY_VERIFY(m_page->model().customAmountInUse);
+        QCOMPARE(NoticeBarHost::forContext(m_page.get())->backgroundColor(), TesselTheme::of(m_page.get()).error());
+        QCOMPARE(NoticeBarHost::forContext(m_page.get())->textColor(), TesselTheme::of(m_page.get()).primaryText());
+        takeNotices(m_page.get());
+        SignInWorld::press(credit().checkoutButton());
+        QTRY_VERIFY(!credit().checkoutButton()->isLoading());
+        QCOMPARE(takeNotices(m_page.get()),
+                 QStringList{QStringLiteral("Minimum deposit is $20. Please select a higher package.")});
+        QVERIFY(m_session->cloud().server().requestsTo("/createCreditCheckoutSession").isEmpty());
+    }
+
+    // A package tapped while the amount is being typed holds until the wait ends; then the
+    // typed amount replaces it.
+    void aTypedAmountOutlastsAPackageTappedMeanwhile()
+    {
+        appTimings().customAmountDebounceMs = 300;
+        typeAmount(QStringLiteral("60"));
+        QTest::mouseClick(packageCard(credit(), QStringLiteral("Starter")), Qt::LeftButton);
+        QCOMPARE(m_page->model().creditAmount, 20.0);
+        QCOMPARE(markedPackages(credit()), QStringList{QStringLiteral("Starter")});
+        QTRY_COMPARE(m_page->model().creditAmount, 60.0);
+        QVERIFY(m_page->model().customAmountInUse);
+        QCOMPARE(markedPackages(credit()), QStringList());
+    }
+
+    // Against the whole shell: the checkout page opens in the browser, is paid there, and
+    // the balance on the purchase screen follows.
+    void roadOfACreditPurchase_data()
+    {
+        QTest::addColumn<QString>("answer"); // "-": the service's own
+        QTest::newRow("paid in the browser") << "-";
+        QTest::newRow("empty address") << "";
+        QTest::newRow("address no browser opens") << "javascript:alert(1)";
+    }
+    void roadOfACreditPurchase()
+    {
+        QFETCH(QString, answer);
+        SignInWorld w;
+        QPointer<PaymentPage> page = signInSolo(w, QStringLiteral("eve@acme.test"));
+        QVERIFY(page);
+        BalanceCard *balance = page->creditColumn()->balanceCard();
+        QTRY_COMPARE_WITH_TIMEOUT(balance->balanceText(), QStringLiteral("$5.00"), 5000); // the starter credit
+        if (answer != QLatin1String("-"))
+            w.cloud.functions().setResult(QStringLiteral("createCreditCheckoutSession"),
+                                          QJsonObject{{QStringLiteral("checkoutUrl"), answer}});
+
+        SignInWorld::press(page->creditColumn()->checkoutButton());
+        QTRY_COMPARE_WITH_TIMEOUT(w.cloud.server().requestsTo("/createCreditCheckoutSession").size(), 1, 5000);
+        const QJsonObject sent = w.cloud.server().requestsTo("/createCreditCheckoutSession").first().jsonBody();
+        QCOMPARE(sent.value(QStringLiteral("data")).toObject().value(QStringLiteral("creditAmount")).toDouble(), 25.0);
+        if (answer != QLatin1String("-")) {
+            // No page opened: an empty address says so; one the system will not open ends
+            // the action silently.
+            QTRY_VERIFY(!page->creditColumn()->checkoutButton()->isLoading());
+            QCOMPARE(w.takeNotices(),
+                     answer.isEmpty() ? QStringList{QStringLiteral("Couldn't start checkout.")} : QStringList());
+            QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
+            QVERIFY(w.shell.urlOpener().opened.isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w.router().currentRouteName(), QStringLiteral("MultiPromptWorkspace"), 5000);
+        QCOMPARE(w.shell.urlOpener().opened.size(), 1);
+        const QUrl checkoutPage = w.shell.urlOpener().opened.first();
+        QVERIFY(checkoutPage.toString().startsWith(w.cloud.server().origin() + QStringLiteral("/checkout/")));
+        QCOMPARE(page->model().checkoutUrl, std::optional(checkoutPage.toString()));
+
+        // The user presses Pay on the page: it posts to its own address.
+        QNetworkAccessManager browser;
+        QNetworkRequest pay(checkoutPage);
+        pay.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        std::unique_ptr<QNetworkReply> reply(browser.post(pay, QByteArray()));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QTRY_COMPARE_WITH_TIMEOUT(balance->balanceText(), QStringLiteral("$30.00"), 5000);
+    }
+
+    // The Team card keeps the chosen position, so its plan holds in either language and
+    // across a switch; a tap opens the onboarding with that plan.
+    void roadToACorporatePlan_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("seatRange");    // -1: left at the first; 3..5: a fixed card instead
+        QTest::addColumn<QString>("switchTo"); // language shown before the tap, "" none
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("English, first range") << "en" << -1 << ""
+                                              << "$145"
+                                              << "selectedPlan=145&selectedPlanYearly=1595&planKey=team_one";
+        QTest::newRow("English, second range") << "en" << 1 << ""
+                                               << "$290"
+                                               << "selectedPlan=290&selectedPlanYearly=3190&planKey=team_two";
+        QTest::newRow("Arabic, first range") << "ar" << 0 << ""
+                                             << "$145"
+                                             << "selectedPlan=145&selectedPlanYearly=1595&planKey=team_one";
+        QTest::newRow("Arabic, third range") << "ar" << 2 << ""
+                                             << "$435"
+                                             << "selectedPlan=435&selectedPlanYearly=4785&planKey=team_three";
+        QTest::newRow("second range, then Arabic") << "en" << 1 << "ar"
+                                                   << "$290"
+                                                   << "selectedPlan=290&selectedPlanYearly=3190&planKey=team_two";
+        QTest::newRow("Enterprise Plus") << "en" << 5 << ""
+                                         << "$2999"
+                                         << "selectedPlan=2999&selectedPlanYearly=32989&planKey=enterprise_plus";
+    }
+    void roadToACorporatePlan()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, seatRange);
+        QFETCH(QString, switchTo);
+        QFETCH(QString, price);
+        QFETCH(QString, query);
+        SignInWorld w;
+        TsAppearance::instance()->setLocale(language);
+        QPointer<PaymentPage> page = signInSolo(w, QStringLiteral("eve@acme.test"));
+        CorpCard *team = page->plansColumn()->teamCard();
+        QCOMPARE(team->price(), QStringLiteral("$145"));
+        QCOMPARE(team->dropDown()->shownText(), seatRanges().first());
+        PlanCardFrame *tapped = team;
+        if (seatRange >= 3) {
+            tapped = page->plansColumn()->fixedCards().at(seatRange - 3);
+        } else if (seatRange >= 0) {
+            // The drop-down takes its own taps: opening it opens no plan.
+            QTest::mouseClick(team->dropDown(), Qt::LeftButton);
+            QVERIFY(team->dropDown()->isMenuOpen());
+            team->dropDown()->chooseEntry(seatRanges().at(seatRange));
+            QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
+        }
+        if (!switchTo.isEmpty()) {
+            TsAppearance::instance()->setLocale(switchTo);
+            team = page->plansColumn()->teamCard();
+            QCOMPARE(team->dropDown()->shownText(), seatRanges().at(seatRange));
+        }
+        QCOMPARE(tapped->price(), price);
+        QTest::mouseClick(tapped, Qt::LeftButton, {}, QPoint(tapped->width() / 2, tapped->height() - 8));
+        QTRY_COMPARE(w.router().currentRouteName(), QStringLiteral("CorporateOnboarding"));
+        QCOMPARE(w.router().location(), QStringLiteral("/corporateOnboarding?") + query);
+        QCOMPARE(w.takeNotices(), QStringList());
+    }
+
+    void roadRefusesAFreeMailAddress()
+    {
+        SignInWorld w;
+        QPointer<PaymentPage> page = signInSolo(w, QStringLiteral("Eve.Stone@GMAIL.COM "));
+        const QList<PlanCardFrame *> cards{page->plansColumn()->teamCard(), page->plansColumn()->fixedCards().first()};
+        for (PlanCardFrame *card : cards) {
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 8));
+            QCOMPARE(w.takeNotices(), QStringList{QStringLiteral("Corporate plans require a business domain email.")});
+        }
+        QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
+    }
+};
+
+QTEST_MAIN(TestPaymentPage)
+#include "tst_payment_page.moc"
