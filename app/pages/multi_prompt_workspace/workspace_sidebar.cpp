@@ -1,5 +1,6 @@
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
 
+#include "components/app_logo/app_logo.h"
 #include "components/theme_toggle/theme_toggle.h"
 #include "pages/multi_prompt_workspace/projects_panel.h"
 #include "tessel/nav/nav.h"
@@ -25,25 +26,6 @@ QToolButton *iconButton(const QString &objectName, const QString &name, QWidget 
     button->setFixedSize(36, 36);
     button->setIconSize(QSize(22, 22));
     return button;
-}
-
-// The app's own mark, drawn here so it needs no image file.
-QIcon appIcon()
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient ground(0, 0, 64, 64);
-    ground.setColorAt(0, QColor(0x47, 0x91, 0xEC));
-    ground.setColorAt(1, QColor(0x1F, 0xA3, 0x8C));
-    painter.setBrush(ground);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(0, 0, 64, 64), 14, 14);
-    painter.setPen(QPen(Qt::white, 7));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QRectF(15, 15, 34, 34));
-    return QIcon(pixmap);
 }
 
 // A head and shoulders, drawn so that no emoji font is needed.
@@ -77,7 +59,7 @@ WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
 {
     setObjectName(QStringLiteral("workspaceSidebar"));
     setAutoFillBackground(true);
-    m_appIcon->setIcon(appIcon());
+    m_appIcon->setIcon(orvaneAppIcon());
     m_appIcon->setIconSize(QSize(32, 32));
     m_menu->setText(QStringLiteral("☰"));
     m_history->setText(QStringLiteral("🕘"));
