@@ -5,8 +5,8 @@
 #include <QPainter>
 
 namespace {
-constexpr int kIconSize = 18;
-constexpr int kGap = 6;
+constexpr int kIconSize = 16;
+constexpr int kGap = 5;
 } // namespace
 
 DeleteAccount::DeleteAccount(DeleteAccountModel *model, TsGlyph icon, QString text, QWidget *parent)
@@ -15,7 +15,7 @@ DeleteAccount::DeleteAccount(DeleteAccountModel *model, TsGlyph icon, QString te
     , m_icon(icon)
     , m_text(std::move(text))
 {
-    setFixedSize(145, 35);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void DeleteAccount::setText(const QString &text)
@@ -33,9 +33,9 @@ void DeleteAccount::paintEvent(QPaintEvent *)
     painter.setBrush(theme.error());
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 
-    const TsTextStyle style = theme.labelLarge();
+    const TsTextStyle style = theme.labelMedium();
     const QFontMetrics metrics(style.font);
-    const int textRoom = width() - 16 - kIconSize - kGap;
+    const int textRoom = width() - 12 - kIconSize - kGap;
     const QString shown = metrics.elidedText(m_text, Qt::ElideRight, textRoom);
     const int textWidth = metrics.horizontalAdvance(shown);
     const int left = (width() - kIconSize - kGap - textWidth) / 2;

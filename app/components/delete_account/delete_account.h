@@ -17,6 +17,8 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
 
+    QSize sizeHint() const override { return {145, 35}; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

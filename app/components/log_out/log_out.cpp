@@ -9,7 +9,7 @@ LogOut::LogOut(LogOutModel *model, QString text, QWidget *parent)
     , m_model(createModel<LogOutModel>(this, model))
     , m_text(std::move(text))
 {
-    setFixedSize(130, 35);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void LogOut::setText(const QString &text)

@@ -9,7 +9,7 @@ namespace {
 constexpr int kPadding = 10;
 constexpr int kIconSize = 20;
 constexpr int kGap = 8;
-constexpr int kMinHeight = 40;
+constexpr int kHeight = 48; // room for the label's two lines
 const QColor kOrange = QColor::fromRgba(0xFFE99542);
 } // namespace
 
@@ -19,9 +19,7 @@ Manageapikeys::Manageapikeys(ManageapikeysModel *model, TsGlyph icon, QString te
     , m_icon(icon)
     , m_text(std::move(text))
 {
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void Manageapikeys::setText(const QString &text)
@@ -60,19 +58,12 @@ QSize Manageapikeys::sizeHint() const
 {
     const QFont font = TesselTheme::of(this).bodyMedium().font;
     const int textWidth = QFontMetrics(font).horizontalAdvance(m_text);
-    return {2 * kPadding + kIconSize + kGap + textWidth, kMinHeight};
+    return {2 * kPadding + kIconSize + kGap + textWidth, kHeight};
 }
 
 QSize Manageapikeys::minimumSizeHint() const
 {
-    return {2 * kPadding + kIconSize + kGap, kMinHeight};
-}
-
-int Manageapikeys::heightForWidth(int width) const
-{
-    const QFontMetrics metrics(TesselTheme::of(this).bodyMedium().font);
-    const int lines = int(labelLines(width - 2 * kPadding - kIconSize - kGap).size());
-    return std::max(kMinHeight, lines * metrics.lineSpacing() + kPadding);
+    return {2 * kPadding + kIconSize + kGap, kHeight};
 }
 
 void Manageapikeys::paintEvent(QPaintEvent *)
@@ -97,7 +88,7 @@ void Manageapikeys::paintEvent(QPaintEvent *)
     const QStringList lines = labelLines(textBox.width());
     const int lineHeight = QFontMetrics(style.font).lineSpacing();
     int top = textBox.center().y() - int(lines.size()) * lineHeight / 2;
-    const Qt::Alignment leading = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment leading = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     for (const QString &line : lines) {
         painter.drawText(QRect(textBox.left(), top, textBox.width(), lineHeight),
                          leading | Qt::AlignVCenter | Qt::TextSingleLine, line);

@@ -3,7 +3,6 @@
 #include "tessel/tessel_theme.h"
 
 #include <QPainter>
-#include <QStyle>
 
 namespace {
 constexpr int kHeight = 38;
@@ -45,7 +44,8 @@ void NavItem492b63a8::paintEvent(QPaintEvent *)
     painter.setPen(theme.secondaryText());
     const QRect box = rect().adjusted(kPadding, 0, -kPadding, 0);
     const QString shown = QFontMetrics(style.font).elidedText(m_text, Qt::ElideRight, box.width());
-    painter.drawText(
-        box, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::TextSingleLine,
-        shown);
+    painter.drawText(box,
+                     Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft)
+                         | Qt::TextSingleLine,
+                     shown);
 }

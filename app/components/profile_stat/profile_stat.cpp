@@ -48,4 +48,9 @@ void ProfileStat::applyLook()
     const TesselTheme &theme = TesselTheme::of(this);
     TextStyleHelper::override(theme.labelMedium(), {.color = theme.secondaryText()}).applyTo(m_label);
     TextStyleHelper::override(theme.titleLarge(), {.fontWeight = QFont::DemiBold}).applyTo(m_value);
+    // A Latin value stays under its label in Arabic.
+    for (QLabel *line : {m_label, m_value}) {
+        const Qt::Alignment start = isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+        line->setAlignment(start | Qt::AlignAbsolute | Qt::AlignVCenter);
+    }
 }

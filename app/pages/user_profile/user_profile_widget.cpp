@@ -11,6 +11,7 @@
 #include "pages/user_profile/sections/key_management_panel.h"
 #include "pages/user_profile/sections/log_out_row.h"
 #include "pages/user_profile/sections/profile_card.h"
+#include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/sections/profile_masking_card.h"
 #include "pages/user_profile/sections/profile_memory_card.h"
 #include "pages/user_profile/sections/profile_projects_card.h"
@@ -161,6 +162,7 @@ void UserProfile::applyLook()
     TextStyleHelper::override(theme.headlineMedium(), {.fontWeight = QFont::Bold}).applyTo(m_title);
     m_subtitle->setText(texts.getText(QStringLiteral("d7sffgeg")));
     TextStyleHelper::override(theme.bodyMedium(), {.color = theme.secondaryText()}).applyTo(m_subtitle);
+    alignToReadingStart({m_title, m_subtitle});
 }
 
 void UserProfile::refresh()

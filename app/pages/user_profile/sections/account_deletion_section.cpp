@@ -5,7 +5,7 @@
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
 #include "components/delete_account/delete_account.h"
 #include "components/tap_area/tap_area.h"
-#include "pages/user_profile/sections/profile_divider.h"
+#include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
@@ -154,6 +154,7 @@ QCoro::Task<void> AccountDeletionSection::deleteAccount()
 void AccountDeletionSection::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    alignToReadingStart({m_forfeits, m_heading, m_warning});
     placeDeleteRow();
 }
 

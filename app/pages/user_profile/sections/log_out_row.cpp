@@ -3,7 +3,7 @@
 #include "auth/firebase_auth_manager.h"
 #include "components/log_out/log_out.h"
 #include "components/tap_area/tap_area.h"
-#include "pages/user_profile/sections/profile_divider.h"
+#include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"

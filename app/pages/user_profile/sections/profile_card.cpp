@@ -8,7 +8,7 @@
 #include "custom_code/functions/get_country_list.h"
 #include "log_categories.h"
 #include "pages/user_profile/sections/company_plan_card.h"
-#include "pages/user_profile/sections/profile_divider.h"
+#include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "platform_services.h"
 #include "tessel/internationalization.h"
@@ -228,6 +228,7 @@ void ProfileCard::refresh()
     for (ProfileStat *tile : {m_balance, m_spent, m_accountType})
         tile->applyLook();
 
+    alignToReadingStart({m_nameView, m_email, m_countryView});
     const bool showCompany = accountType == QLatin1String("corp_admin");
     m_companyCard->setVisible(showCompany);
     if (showCompany)

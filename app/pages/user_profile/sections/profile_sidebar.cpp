@@ -8,6 +8,7 @@
 #include "components/theme_toggle/theme_toggle.h"
 #include "custom_code/functions/get_initials.h"
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
+#include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
@@ -216,4 +217,5 @@ void ProfileSidebar::refresh()
     TextStyleHelper::override(theme.labelSmall(), {.color = theme.secondaryText()}).applyTo(m_type);
     setElided(m_name, name);
     setElided(m_type, accountTypeOf(currentUserRecord()));
+    alignToReadingStart({m_productName, m_workspaceCaption, m_systemCaption, m_name, m_type});
 }

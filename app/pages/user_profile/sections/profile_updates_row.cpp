@@ -1,7 +1,7 @@
 #include "profile_updates_row.h"
 
 #include "custom_code/actions/update_actions.h"
-#include "pages/user_profile/sections/profile_divider.h"
+#include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
@@ -62,6 +62,7 @@ void ProfileUpdatesRow::refresh()
     const TsLocalizations texts = TsLocalizations::of(this);
     m_note->setText(texts.getText(QStringLiteral("c9i8jc58")));
     TextStyleHelper::override(theme.bodyMedium(), {.color = theme.secondaryText()}).applyTo(m_note);
+    alignToReadingStart({m_note});
     m_button->setOptions(buttonOptions(theme));
     m_button->setText(texts.getText(QStringLiteral("32zbsv7w")));
     m_button->setAccessibleName(m_button->text());

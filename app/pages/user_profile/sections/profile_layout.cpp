@@ -1,7 +1,8 @@
-#include "profile_divider.h"
+#include "profile_layout.h"
 
 #include "tessel/tessel_theme.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -22,4 +23,12 @@ QVBoxLayout *columnUnderDivider(QWidget *section)
     column->setSpacing(16);
     column->addWidget(new ProfileDivider(section));
     return column;
+}
+
+void alignToReadingStart(const QList<QLabel *> &labels)
+{
+    for (QLabel *label : labels) {
+        const Qt::Alignment start = label->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+        label->setAlignment(start | Qt::AlignAbsolute | (label->alignment() & Qt::AlignVertical_Mask));
+    }
 }
