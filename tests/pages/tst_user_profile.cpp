@@ -5,6 +5,7 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/profile_stat/profile_stat.h"
 #include "components/tap_area/tap_area.h"
+#include "custom_code/actions/update_actions.h"
 #include "document_rest_client.h"
 #include "identity_client.h"
 #include "pages/user_profile/sections/account_deletion_section.h"
@@ -13,12 +14,14 @@
 #include "pages/user_profile/sections/log_out_row.h"
 #include "pages/user_profile/sections/profile_card.h"
 #include "pages/user_profile/sections/profile_sidebar.h"
+#include "pages/user_profile/sections/profile_updates_row.h"
 #include "pages/user_profile/user_profile_widget.h"
 #include "platform_services.h"
 #include "sign_in_world.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_drop_down.h"
 #include "tessel/ts_button.h"
+#include "update_checker.h"
 
 #include <QCheckBox>
 #include <QJsonObject>
@@ -57,6 +60,24 @@ void answerDialog(QWidget *window, const QString &answer)
         }
     QFAIL(qPrintable(QStringLiteral("no button ") + answer));
 }
+
+// An update checker that starts every check, or none.
+class StubChecker : public UpdateChecker
+{
+public:
+    explicit StubChecker(bool works) : m_works(works) { }
+    QCoro::Task<void> setFeedUrl(QUrl) override { co_return; }
+    QCoro::Task<void> setScheduledCheckInterval(std::chrono::seconds) override { co_return; }
+    QCoro::Task<void> checkForUpdates(bool) override
+    {
+        if (!m_works)
+            throw std::runtime_error("no updater here");
+        co_return;
+    }
+
+private:
+    bool m_works;
+};
 
 } // namespace
 
@@ -333,6 +354,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w().router().currentRouteName(), QStringLiteral("auth_3_Create"), 5000);
         QCOMPARE(callsOf(QStringLiteral("deleteMyAccount")), 1);
         QCOMPARE(w().takeNotices(), QStringList());
+    }
+
+    void checkForUpdates_data()
+    {
+        QTest::addColumn<bool>("works");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("started") << true << QStringList();
+        QTest::newRow("failed") << false
+                                << QStringList{
+                                       QStringLiteral("Couldn\u2019t check for updates. Please try again later.")};
+    }
+    void checkForUpdates()
+    {
+        QFETCH(bool, works);
+        QFETCH(QStringList, notices);
+        resetAutoUpdaterForTesting();
+        PlatformServices::setUpdateChecker(std::make_unique<StubChecker>(works));
+        signIn(QStringLiteral("corp_member"));
+        UserProfile *page = openProfile();
+        QVERIFY(page);
+        TsButton *button = page->updatesRow()->checkButton();
+        SignInWorld::press(button);
+        QTRY_VERIFY(!button->isLoading());
+        QCOMPARE(page->model()->updateCheckResult, works ? QStringLiteral("ok") : QStringLiteral("failed"));
+        QCOMPARE(w().takeNotices(), notices);
     }
 
     void logOut_data()
