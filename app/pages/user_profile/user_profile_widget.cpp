@@ -103,6 +103,9 @@ UserProfile::UserProfile(QWidget *parent) : QWidget(parent), m_model(createModel
 UserProfile::~UserProfile()
 {
     m_model->setOnUpdate({});
+    // The sections hold the model; they go first.
+    delete m_sidebar;
+    delete m_scroller;
     m_model->dispose();
 }
 
