@@ -8,7 +8,7 @@
 bool isDirectional(TsGlyph glyph)
 {
     return glyph == TsGlyph::ArrowBack || glyph == TsGlyph::Play || glyph == TsGlyph::VolumeUp
-           || glyph == TsGlyph::VolumeOff;
+        || glyph == TsGlyph::VolumeOff;
 }
 
 namespace {
@@ -105,6 +105,11 @@ void drawOnGrid(QPainter &p, TsGlyph glyph)
         p.drawEllipse(QPointF(12, 12), 9, 9);
         p.drawEllipse(QPointF(12, 10), 3, 3);
         p.drawArc(QRectF(6.5, 14.5, 11, 8), 30 * 16, 120 * 16);
+        return;
+    case TsGlyph::Key:
+        p.drawEllipse(QPointF(7.5, 12), 4, 4);
+        p.drawPolyline(QPolygonF({{11.5, 12}, {21, 12}, {21, 15.5}}));
+        p.drawLine(QPointF(17.5, 12), QPointF(17.5, 15));
         return;
     case TsGlyph::Close:
         p.drawLine(QPointF(6, 6), QPointF(18, 18));

@@ -3,6 +3,7 @@
 #include "documents_service.h"
 #include "reply_faults.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 
 namespace fakecloud {
@@ -38,10 +39,56 @@ QString userPath(const QString &uid)
     return QStringLiteral("users/") + uid;
 }
 
+// A time field, stored as a timestamp or as an ISO text; nothing when absent or unreadable.
+std::optional<QDateTime> timeOf(const QJsonObject &fields, const QString &key)
+{
+    const QJsonObject value = fields.value(key).toObject();
+    const QString text = value.contains(QStringLiteral("timestampValue"))
+        ? value.value(QStringLiteral("timestampValue")).toString()
+        : value.value(QStringLiteral("stringValue")).toString();
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+// Why the user may not leave yet: they administer a company whose subscription has not
+// ended (it is active, or its cancellation takes effect later). Nothing when they may.
+std::optional<QString> runningCompanyRefusal(DocumentsService &documents, const QString &uid)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QString &path : documents.documentPaths(QStringLiteral("companies"))) {
+        const QJsonObject company = documents.document(path).value_or(QJsonObject());
+        if (BillingState::text(company, QStringLiteral("admin_uid")) != uid)
+            continue;
+        const std::optional<QDateTime> cancelAt = timeOf(company, QStringLiteral("cancel_effective_at"));
+        if (cancelAt && *cancelAt > now)
+            return QStringLiteral(
+                       "Your company's subscription runs until %1. You can delete your account after that date.")
+                .arg(cancelAt->toUTC().toString(QStringLiteral("d MMM yyyy")));
+        if (!cancelAt && BillingState::text(company, QStringLiteral("subscription_status")) == QLatin1String("active"))
+            return QStringLiteral("Cancel your company's subscription before you delete your account.");
+    }
+    return std::nullopt;
+}
+
+// Takes the user out of every company that lists them, freeing their seat.
+void leaveCompanies(DocumentsService &documents, const QString &uid)
+{
+    for (const QString &path : documents.documentPaths(QStringLiteral("companies"))) {
+        QStringList members = BillingState::texts(documents.document(path).value_or(QJsonObject()),
+                                                  QStringLiteral("member_uids"));
+        if (!members.removeAll(uid))
+            continue;
+        documents.mergeFields(path,
+                              {{QStringLiteral("member_uids"), typed::stringList(members)},
+                               {QStringLiteral("active_seats_count"), typed::integer(members.size())}});
+    }
+}
+
 } // namespace
 
-BillingFunctions::BillingFunctions(std::shared_ptr<BillingState> state)
-    : m_state(std::move(state))
+BillingFunctions::BillingFunctions(std::shared_ptr<BillingState> state) : m_state(std::move(state))
 {
 }
 
@@ -54,9 +101,12 @@ QString BillingFunctions::checkoutPageUrl(const HttpRequest &request)
 }
 
 namespace {
-const QStringList kBillingCallables{QStringLiteral("claimStarterCredit"),  QStringLiteral("refreshMyBalance"),
-                                    QStringLiteral("createCreditCheckoutSession"), QStringLiteral("mintProvisionedKey"),
-                                    QStringLiteral("getMyCompanyVault"),   QStringLiteral("getDecryptedSessionKey"),
+const QStringList kBillingCallables{QStringLiteral("claimStarterCredit"),
+                                    QStringLiteral("refreshMyBalance"),
+                                    QStringLiteral("createCreditCheckoutSession"),
+                                    QStringLiteral("mintProvisionedKey"),
+                                    QStringLiteral("getMyCompanyVault"),
+                                    QStringLiteral("getDecryptedSessionKey"),
                                     QStringLiteral("deleteMyAccount")};
 } // namespace
 
@@ -104,9 +154,10 @@ ReplyScript BillingFunctions::claimStarterCredit(const QString &uid)
         return refused(QStringLiteral("not_eligible"));
     const double amount = BillingState::starterCreditAmount();
     m_state->documents().mergeFields(
-        userPath(uid), {{QStringLiteral("starter_credit_granted"), typed::boolean(true)},
-                        {QStringLiteral("starter_credit_amount"), typed::real(amount)},
-                        {QStringLiteral("balance"), typed::real(BillingState::number(user, QStringLiteral("balance")) + amount)}});
+        userPath(uid),
+        {{QStringLiteral("starter_credit_granted"), typed::boolean(true)},
+         {QStringLiteral("starter_credit_amount"), typed::real(amount)},
+         {QStringLiteral("balance"), typed::real(BillingState::number(user, QStringLiteral("balance")) + amount)}});
     return callableResult(QJsonObject{{QStringLiteral("granted"), true},
                                       {QStringLiteral("amount"), amount},
                                       {QStringLiteral("reason"), QStringLiteral("granted")}});
@@ -116,10 +167,10 @@ ReplyScript BillingFunctions::refreshMyBalance(const QString &uid)
 {
     const QJsonObject user = m_state->fieldsOf(userPath(uid));
     const double starter = BillingState::flag(user, QStringLiteral("starter_credit_granted"))
-                               ? BillingState::number(user, QStringLiteral("starter_credit_amount"))
-                               : 0.0;
-    const double balance =
-        starter + BillingState::number(user, QStringLiteral("credits_purchased")) - m_state->chargedTo(uid);
+        ? BillingState::number(user, QStringLiteral("starter_credit_amount"))
+        : 0.0;
+    const double balance = starter + BillingState::number(user, QStringLiteral("credits_purchased"))
+        - m_state->chargedTo(uid);
     m_state->documents().mergeFields(userPath(uid), {{QStringLiteral("balance"), typed::real(balance)}});
     return callableResult(QJsonObject{{QStringLiteral("balance"), balance}});
 }
@@ -139,7 +190,8 @@ ReplyScript BillingFunctions::createCreditCheckoutSession(const QString &uid, co
     checkout.creditAmount = amount.toDouble();
     const QString page = checkoutPageUrl(request);
     const QString id = m_state->openCheckout(checkout, page);
-    return callableResult(QJsonObject{{QStringLiteral("checkoutUrl"), QString(page).replace(QStringLiteral("{id}"), id)}});
+    return callableResult(
+        QJsonObject{{QStringLiteral("checkoutUrl"), QString(page).replace(QStringLiteral("{id}"), id)}});
 }
 
 ReplyScript BillingFunctions::mintProvisionedKey(const QString &uid)
@@ -157,8 +209,8 @@ ReplyScript BillingFunctions::getMyCompanyVault(const QString &uid)
     const QString companyId = BillingState::text(m_state->fieldsOf(userPath(uid)), QStringLiteral("company_id"));
     if (companyId.isEmpty())
         return callableError::failedPrecondition(QStringLiteral("You are not part of a company."));
-    const QString vault =
-        BillingState::text(m_state->fieldsOf(QStringLiteral("companies/") + companyId), QStringLiteral("encrypted_vault"));
+    const QString vault = BillingState::text(m_state->fieldsOf(QStringLiteral("companies/") + companyId),
+                                             QStringLiteral("encrypted_vault"));
     if (vault.isEmpty())
         return callableError::failedPrecondition(QStringLiteral("Your company has no key yet."));
     return callableResult(QJsonObject{{QStringLiteral("encryptedVault"), vault}});
@@ -169,9 +221,9 @@ ReplyScript BillingFunctions::getDecryptedSessionKey(const QString &uid)
     const QJsonObject user = m_state->fieldsOf(userPath(uid));
     const QString companyId = BillingState::text(user, QStringLiteral("company_id"));
     const QString vault = companyId.isEmpty()
-                              ? BillingState::text(user, QStringLiteral("encrypted_vault"))
-                              : BillingState::text(m_state->fieldsOf(QStringLiteral("companies/") + companyId),
-                                                   QStringLiteral("encrypted_vault"));
+        ? BillingState::text(user, QStringLiteral("encrypted_vault"))
+        : BillingState::text(m_state->fieldsOf(QStringLiteral("companies/") + companyId),
+                             QStringLiteral("encrypted_vault"));
     const QString key = m_state->keyInVault(vault);
     if (key.isEmpty())
         return callableError::failedPrecondition(QStringLiteral("No key is available."));
@@ -185,9 +237,12 @@ ReplyScript BillingFunctions::deleteMyAccount(const QString &uid, const QJsonVal
     if (!forfeit.isBool())
         return callableError::invalidArgument(QStringLiteral("forfeitAccepted must be a boolean."));
     const double balance = BillingState::number(m_state->fieldsOf(userPath(uid)), QStringLiteral("balance"));
-    if (balance > 0 && !forfeit.toBool())
+    if (balance >= 0.01 && !forfeit.toBool())
         return callableError::failedPrecondition(
             QStringLiteral("Your balance of US$%1 would be lost. Accept to forfeit it.").arg(balance, 0, 'f', 2));
+    if (const std::optional<QString> refusal = runningCompanyRefusal(m_state->documents(), uid))
+        return callableError::failedPrecondition(*refusal);
+    leaveCompanies(m_state->documents(), uid);
     m_state->documents().removeDocument(userPath(uid));
     if (m_removeAccount)
         m_removeAccount(uid);

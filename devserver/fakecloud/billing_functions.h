@@ -17,8 +17,10 @@ namespace fakecloud {
 //   mintProvisionedKey           a key for the user, refused without a balance
 //   getMyCompanyVault            the vault of the caller's company
 //   getDecryptedSessionKey       the key behind the caller's company or own vault
-//   deleteMyAccount              {"forfeitAccepted"}: refused while a balance remains
-//                                unless forfeited; removes the account and its document
+//   deleteMyAccount              {"forfeitAccepted"}: refused while a balance of a cent
+//                                or more remains unless forfeited, and while the caller
+//                                administers a company whose subscription has not ended;
+//                                removes the account, its document and its company seats
 class BillingFunctions : public CallableGroup
 {
 public:

@@ -16,7 +16,7 @@ const QString kCompanies = QStringLiteral("companies");
 bool isServiceField(const QString &collection, const QString &key)
 {
     static const QStringList users{QStringLiteral("balance"), QStringLiteral("encrypted_vault"),
-                                   QStringLiteral("monthly_spend")};
+                                   QStringLiteral("monthly_spend"), QStringLiteral("credits_purchased")};
     static const QStringList companies{
         QStringLiteral("encrypted_vault"),       QStringLiteral("subscription_status"),
         QStringLiteral("stripe_subscription_id"), QStringLiteral("pending_plan_change"),

@@ -22,8 +22,8 @@ namespace fakecloud {
 // Access: a signed-in user reads and writes their own users/<uid>; a company document is
 // readable by its admin_uid and by the uids in its "member_uids" list, writable by its
 // admin, and a user may create one that names them as admin. The service's own fields
-// (balances, vaults, spend, starter credit, subscription state) change only through the
-// test controls below; a new company may carry only their initial values.
+// (balances, credits bought, vaults, spend, starter credit, subscription state) change
+// only through the test controls below; a new company may carry only their initial values.
 class DocumentsService : public FakeService
 {
 public:

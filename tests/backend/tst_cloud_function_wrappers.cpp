@@ -12,6 +12,7 @@
 #include "test_environment.h"
 #include "test_token_identity.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTest>
@@ -313,6 +314,50 @@ private slots:
 
         QCOMPARE(awaitTask(callClearCompanyProvisioningKey()), QString());
         QCOMPARE(TsAppState::instance().sessionKey, QString());
+    }
+
+    // An admin stays until the company's subscription has ended; whoever leaves gives
+    // back their seat.
+    void deletionWaitsForTheCompanyToEnd_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("cancelInDays"); // 0: no cancellation scheduled
+        QTest::addColumn<QString>("refusal");  // how the refusal begins; empty: deleted
+        const QString running = QStringLiteral("Cancel your company's subscription");
+        const QString later = QStringLiteral("Your company's subscription runs until");
+        QTest::newRow("member of a running company") << "member" << "active" << 0 << "";
+        QTest::newRow("admin, running") << "admin" << "active" << 0 << running;
+        QTest::newRow("admin, cancelled for later") << "admin" << "active" << 30 << later;
+        QTest::newRow("admin, cancellation passed") << "admin" << "active" << -1 << "";
+        QTest::newRow("admin, never paid") << "admin" << "pending_payment" << 0 << "";
+    }
+    void deletionWaitsForTheCompanyToEnd()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, status);
+        QFETCH(int, cancelInDays);
+        QFETCH(QString, refusal);
+        seedCompany(status);
+        const QString companyPath = QStringLiteral("companies/co1");
+        if (cancelInDays != 0)
+            m_cloud->documents().mergeFields(
+                companyPath, {{QStringLiteral("cancel_effective_at"),
+                               typed::string(QDateTime::currentDateTimeUtc().addDays(cancelInDays).toString(Qt::ISODate))}});
+        signIn(caller);
+        const QString answer = awaitTask(callDeleteMyAccount(false)).value_or(QString());
+        const QJsonObject company = billing().fieldsOf(companyPath);
+        const QStringList members = BillingState::texts(company, QStringLiteral("member_uids"));
+        if (refusal.isEmpty()) {
+            QCOMPARE(answer, QStringLiteral("deleted"));
+            QVERIFY(!m_cloud->documents().document(QStringLiteral("users/") + caller));
+            QVERIFY(!members.contains(caller));
+            QCOMPARE(BillingState::number(company, QStringLiteral("active_seats_count")), double(members.size()));
+        } else {
+            QVERIFY2(answer.startsWith(refusal), qPrintable(answer));
+            QVERIFY(m_cloud->documents().document(QStringLiteral("users/") + caller));
+            QCOMPARE(members.size(), 2);
+        }
     }
 
     void activationFollowsTheCompanyDocument()

@@ -10,8 +10,13 @@ constexpr int kPadding = 12;
 const QColor kBlue = QColor::fromRgba(0xFF4791EC);
 } // namespace
 
-NewSession::NewSession(QString text, QWidget *parent)
+NewSession::NewSession(QString text, QWidget *parent) : NewSession(nullptr, std::move(text), parent)
+{
+}
+
+NewSession::NewSession(NewSessionModel *model, QString text, QWidget *parent)
     : QWidget(parent)
+    , m_model(createModel<NewSessionModel>(this, model))
     , m_text(std::move(text))
 {
     setFixedHeight(kHeight);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/new_session/new_session_model.h"
+
 #include <QWidget>
 
 // The blue "New Session" pill: one line of text in a 35-pixel-high box with square
@@ -9,6 +11,8 @@ class NewSession : public QWidget
     Q_OBJECT
 public:
     explicit NewSession(QString text = {}, QWidget *parent = nullptr);
+    // With the model the parent's model owns (see wrapWithModel).
+    NewSession(NewSessionModel *model, QString text, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     // The text shown: the given one, or "New Session" when that is empty.
@@ -20,5 +24,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    TesselModelRef<NewSessionModel> m_model;
     QString m_text;
 };

@@ -1,6 +1,6 @@
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
 
-#include "components/app_brand/app_brand.h"
+#include "components/app_logo/app_logo.h"
 #include "components/theme_toggle/theme_toggle.h"
 #include "pages/multi_prompt_workspace/projects_panel.h"
 #include "tessel/nav/nav.h"

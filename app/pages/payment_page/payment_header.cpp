@@ -1,7 +1,7 @@
 #include "payment_header.h"
 
 #include "auth/auth_util.h"
-#include "components/app_brand/app_brand.h"
+#include "components/app_logo/app_logo.h"
 #include "custom_code/functions/get_initials.h"
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
 #include "tessel/internationalization.h"

@@ -8,6 +8,7 @@
 #include "components/new_session/new_session_model.h"
 #include "components/profile_stat/profile_stat_model.h"
 #include "custom_code/actions/stores/projects_store.h"
+#include "tessel/form_field_controller.h"
 #include "tessel/tessel_model.h"
 
 #include <QLineEdit>
@@ -42,6 +43,8 @@ public:
 
     QPointer<QLineEdit> displayNameTextController;
     std::optional<QString> countryValue;
+    // Made when the country drop-down first shows (the first Edit Profile).
+    std::unique_ptr<FormFieldController<QString>> countryValueController;
 
     std::unique_ptr<NewSessionModel> buttonModel1;
     std::unique_ptr<NewSessionModel> buttonModel2;

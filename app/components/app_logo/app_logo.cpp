@@ -1,9 +1,15 @@
-#include "app_brand.h"
+#include "app_logo.h"
 
+#include <QFile>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 
-QIcon orvaneAppIcon()
+namespace {
+
+const QString kLogoResource = QStringLiteral(":/assets/images/orvane_icon_1024.png");
+
+QPixmap drawnMark()
 {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
@@ -18,5 +24,17 @@ QIcon orvaneAppIcon()
     painter.setPen(QPen(Qt::white, 7));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QRectF(15, 15, 34, 34));
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+} // namespace
+
+QIcon orvaneAppIcon()
+{
+    if (QFile::exists(kLogoResource)) {
+        const QPixmap image(kLogoResource);
+        if (!image.isNull())
+            return QIcon(image);
+    }
+    return QIcon(drawnMark());
 }
