@@ -33,6 +33,7 @@
 #include "custom_code/actions/prompt_engine/model_call.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/model_routing_service.h"
+#include "fan_out_stream.h"
 #include "model_routing_settings.h"
 #include "test_environment.h"
 
@@ -44,21 +45,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <algorithm>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace PromptEngine;
 
 using fakecloud::HttpRequest;
 using fakecloud::ReplyScript;
-namespace sse = fakecloud::sse;
 
 namespace {
 
 constexpr int kModels = 16;
-constexpr int kAnswerBytes = 50 * 1024;
 constexpr int kHoldLastMs = 150;
 constexpr int kPaceMs = 25; // about 50 pieces of 4 KB: 1.3 s per answer
 const QString kHeldModel = QStringLiteral("held/model");
@@ -88,22 +87,6 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// About 50 KB of prose with a small table, as events of about 40 characters each.
-QByteArray answerEvents()
-{
-    QString answer = QStringLiteral("## Comparison\n\n| Option | Cost |\n|---|---|\n| A | 10 |\n| B | 12 |\n\n");
-    const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog, then rests a while. ");
-    while (answer.size() < kAnswerBytes)
-        answer += sentence;
-    QByteArray events;
-    for (qsizetype i = 0; i < answer.size(); i += 40) {
-        QJsonObject chunk = sse::contentChunk(answer.mid(i, 40));
-        chunk.insert(QStringLiteral("provider"), QStringLiteral("Bench"));
-        events += sse::event(chunk);
-    }
-    return events;
-}
-
 // The stream in pieces of about 4 KB, each written paceMs after the last (0: as soon as
 // the last has gone out); with holdLastMs the final events wait that long.
 ReplyScript answerScript(const QByteArray &events, int paceMs, int holdLastMs)
@@ -114,7 +97,7 @@ ReplyScript answerScript(const QByteArray &events, int paceMs, int holdLastMs)
         script.chunk(events.mid(i, 4096)).wait(paceMs);
     if (holdLastMs > 0)
         script.wait(holdLastMs);
-    script.chunk(sse::event(sse::usageChunk(1000, 12000, 0.01)) + sse::done());
+    script.chunk(fan_out_stream::closingEvents());
     return script.endChunks();
 }
 
@@ -137,7 +120,7 @@ public:
         onServer([this] {
             m_server = new fakecloud::FakeCloudServer;
             auto routing = std::make_shared<fakecloud::ModelRoutingService>();
-            const QByteArray events = answerEvents();
+            const QByteArray events = fan_out_stream::answerEvents();
             for (const QString &id : models(kModels)) {
                 routing->setScenario(id, [events](const HttpRequest &) { return answerScript(events, 0, 0); });
                 routing->setScenario(QStringLiteral("paced-") + id,
@@ -251,7 +234,9 @@ void BM_SixteenStreams(benchmark::State &state)
 BENCHMARK(BM_SixteenStreams)
     ->ArgNames({"wal", "paced"})
     ->ArgsProduct({{0, 1}, {0, 1}})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 void BM_AnswerThreadCpu(benchmark::State &state)
 {
@@ -264,7 +249,13 @@ void BM_AnswerThreadCpu(benchmark::State &state)
     }
     state.counters["thread_cpu_ms"] = median(cpu);
 }
-BENCHMARK(BM_AnswerThreadCpu)->ArgName("wal")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_AnswerThreadCpu)
+    ->ArgName("wal")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 void BM_AnswerHandling(benchmark::State &state)
 {
