@@ -18,7 +18,8 @@
 //                            its call to its stored row and patched pane: request assembly,
 //                            reading and parsing the stream, answer handling, table files,
 //                            the database writes, and the benchmark's own 1 ms poll for the
-//                            end of the run (a few microseconds a wake-up).
+//                            end of the run (a few microseconds a wake-up). Counter user_ms:
+//                            the user-space part (getrusage, in steps of the kernel's tick).
 //   BM_AnswerHandling/<wal>  interface-thread CPU from an answer's last byte to its stored
 //                            row and patched pane: the stream's final event is held back
 //                            until the rest has been read, so the interval holds only the
@@ -186,6 +187,7 @@ struct RunFigures
 {
     double wallMs = 0;
     double threadCpuMs = 0;
+    double userMs = 0;
 };
 
 // Runs one prompt to its end: its wall time and the interface thread's CPU time.
@@ -208,7 +210,8 @@ RunFigures runPrompt(const QStringList &ids)
                                                        chatId, promptId, ids, {}, 1440, QString());
     poll.start(1);
     loop.exec();
-    return {clock.nsecsElapsed() / 1e6, cpuNow().threadMs - cpuBefore.threadMs};
+    const CpuTimes cpuAfter = cpuNow();
+    return {clock.nsecsElapsed() / 1e6, cpuAfter.threadMs - cpuBefore.threadMs, cpuAfter.userMs - cpuBefore.userMs};
 }
 
 void BM_SixteenStreams(benchmark::State &state)
@@ -243,11 +246,15 @@ void BM_AnswerThreadCpu(benchmark::State &state)
     appTimings().launchGapMs = 0;
     useWal(state.range(0) != 0);
     std::vector<double> cpu;
+    std::vector<double> user;
     for (auto _ : state) {
-        cpu.push_back(runPrompt(models(1)).threadCpuMs);
+        const RunFigures run = runPrompt(models(1));
+        cpu.push_back(run.threadCpuMs);
+        user.push_back(run.userMs);
         state.SetIterationTime(cpu.back() / 1e3);
     }
     state.counters["thread_cpu_ms"] = median(cpu);
+    state.counters["user_ms"] = median(user);
 }
 BENCHMARK(BM_AnswerThreadCpu)
     ->ArgName("wal")

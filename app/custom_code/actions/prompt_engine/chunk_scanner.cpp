@@ -1,6 +1,7 @@
 #include "chunk_scanner.h"
 
 #include <QUtf8StringView>
+#include <QtAlgorithms>
 
 #include <cstring>
 #include <utility>
@@ -10,6 +11,12 @@ namespace PromptEngine {
 namespace {
 
 constexpr int kMaxDepth = 64;
+
+template<size_t size>
+bool isKey(QByteArrayView key, const char (&name)[size])
+{
+    return key.size() == qsizetype(size - 1) && std::memcmp(key.data(), name, size - 1) == 0;
+}
 
 bool isDigit(char c)
 {
@@ -39,16 +46,16 @@ public:
         bool sawProvider = false;
         bool sawChoices = false;
         const bool read = peek('{') && object(1, [&](QByteArrayView key, int depth) {
-                              if (key == "error")
+                              if (isKey(key, "error"))
                                   return null();
-                              if (key == "provider") {
+                              if (isKey(key, "provider")) {
                                   if (std::exchange(sawProvider, true))
                                       return false;
                                   return peek('"') ? string(fields.provider) : null();
                               }
-                              if (key == "usage")
+                              if (isKey(key, "usage"))
                                   return !peek('{') && value(depth);
-                              if (key == "choices") {
+                              if (isKey(key, "choices")) {
                                   if (std::exchange(sawChoices, true))
                                       return false;
                                   if (!peek('['))
@@ -68,9 +75,9 @@ private:
     {
         bool sawDelta = false;
         return object(depth, [&](QByteArrayView key, int inner) {
-            if (key == "error")
+            if (isKey(key, "error"))
                 return null();
-            if (key != "delta")
+            if (!isKey(key, "delta"))
                 return value(inner);
             if (std::exchange(sawDelta, true))
                 return false;
@@ -82,12 +89,12 @@ private:
     {
         bool sawContent = false;
         return object(depth, [&](QByteArrayView key, int inner) {
-            if (key == "content") {
+            if (isKey(key, "content")) {
                 if (std::exchange(sawContent, true) || peek('['))
                     return false;
                 return peek('"') ? string(fields.content) : value(inner);
             }
-            if (key == "audio")
+            if (isKey(key, "audio"))
                 return !peek('{') && value(inner);
             return value(inner);
         });
@@ -222,6 +229,29 @@ private:
         return true;
     }
 
+    // Moves to the next byte of a string that needs a look (a quote, a backslash or a
+    // byte past ASCII), eight bytes at a time while eight are left.
+    void skipPlainAscii()
+    {
+        constexpr quint64 ones = 0x0101010101010101;
+        constexpr quint64 highs = 0x8080808080808080;
+        // The lowest set high bit marks the first byte of word equal to the pattern's.
+        const auto equalBytes = [](quint64 word, quint64 pattern) {
+            const quint64 x = word ^ pattern;
+            return (x - ones) & ~x;
+        };
+        while (m_end - m_p >= 8) {
+            quint64 word;
+            std::memcpy(&word, m_p, 8);
+            const quint64 marks = (word | equalBytes(word, ones * '"') | equalBytes(word, ones * '\\')) & highs;
+            if (marks) {
+                m_p += qCountTrailingZeroBits(marks) / 8;
+                return;
+            }
+            m_p += 8;
+        }
+    }
+
     // At a quote: the string up to its closing quote, its UTF-8 checked.
     bool string(JsonStringText &out)
     {
@@ -229,6 +259,7 @@ private:
         bool ascii = true;
         bool escaped = false;
         for (;;) {
+            skipPlainAscii();
             if (m_p == m_end)
                 return false;
             const auto c = static_cast<unsigned char>(*m_p);
