@@ -18,7 +18,8 @@
 //                            its call to its stored row and patched pane: request assembly,
 //                            reading and parsing the stream, answer handling, table files,
 //                            the database writes, and the benchmark's own 1 ms poll for the
-//                            end of the run (a few microseconds a wake-up).
+//                            end of the run (a few microseconds a wake-up). Counter user_ms:
+//                            the user-space part (getrusage, in steps of the kernel's tick).
 //   BM_AnswerHandling/<wal>  interface-thread CPU from an answer's last byte to its stored
 //                            row and patched pane: the stream's final event is held back
 //                            until the rest has been read, so the interval holds only the
@@ -33,6 +34,7 @@
 #include "custom_code/actions/prompt_engine/model_call.h"
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/model_routing_service.h"
+#include "fan_out_stream.h"
 #include "model_routing_settings.h"
 #include "test_environment.h"
 
@@ -44,21 +46,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <algorithm>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace PromptEngine;
 
 using fakecloud::HttpRequest;
 using fakecloud::ReplyScript;
-namespace sse = fakecloud::sse;
 
 namespace {
 
 constexpr int kModels = 16;
-constexpr int kAnswerBytes = 50 * 1024;
 constexpr int kHoldLastMs = 150;
 constexpr int kPaceMs = 25; // about 50 pieces of 4 KB: 1.3 s per answer
 const QString kHeldModel = QStringLiteral("held/model");
@@ -88,22 +88,6 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// About 50 KB of prose with a small table, as events of about 40 characters each.
-QByteArray answerEvents()
-{
-    QString answer = QStringLiteral("## Comparison\n\n| Option | Cost |\n|---|---|\n| A | 10 |\n| B | 12 |\n\n");
-    const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog, then rests a while. ");
-    while (answer.size() < kAnswerBytes)
-        answer += sentence;
-    QByteArray events;
-    for (qsizetype i = 0; i < answer.size(); i += 40) {
-        QJsonObject chunk = sse::contentChunk(answer.mid(i, 40));
-        chunk.insert(QStringLiteral("provider"), QStringLiteral("Bench"));
-        events += sse::event(chunk);
-    }
-    return events;
-}
-
 // The stream in pieces of about 4 KB, each written paceMs after the last (0: as soon as
 // the last has gone out); with holdLastMs the final events wait that long.
 ReplyScript answerScript(const QByteArray &events, int paceMs, int holdLastMs)
@@ -114,7 +98,7 @@ ReplyScript answerScript(const QByteArray &events, int paceMs, int holdLastMs)
         script.chunk(events.mid(i, 4096)).wait(paceMs);
     if (holdLastMs > 0)
         script.wait(holdLastMs);
-    script.chunk(sse::event(sse::usageChunk(1000, 12000, 0.01)) + sse::done());
+    script.chunk(fan_out_stream::closingEvents());
     return script.endChunks();
 }
 
@@ -137,7 +121,7 @@ public:
         onServer([this] {
             m_server = new fakecloud::FakeCloudServer;
             auto routing = std::make_shared<fakecloud::ModelRoutingService>();
-            const QByteArray events = answerEvents();
+            const QByteArray events = fan_out_stream::answerEvents();
             for (const QString &id : models(kModels)) {
                 routing->setScenario(id, [events](const HttpRequest &) { return answerScript(events, 0, 0); });
                 routing->setScenario(QStringLiteral("paced-") + id,
@@ -203,6 +187,7 @@ struct RunFigures
 {
     double wallMs = 0;
     double threadCpuMs = 0;
+    double userMs = 0;
 };
 
 // Runs one prompt to its end: its wall time and the interface thread's CPU time.
@@ -225,7 +210,8 @@ RunFigures runPrompt(const QStringList &ids)
                                                        chatId, promptId, ids, {}, 1440, QString());
     poll.start(1);
     loop.exec();
-    return {clock.nsecsElapsed() / 1e6, cpuNow().threadMs - cpuBefore.threadMs};
+    const CpuTimes cpuAfter = cpuNow();
+    return {clock.nsecsElapsed() / 1e6, cpuAfter.threadMs - cpuBefore.threadMs, cpuAfter.userMs - cpuBefore.userMs};
 }
 
 void BM_SixteenStreams(benchmark::State &state)
@@ -251,20 +237,32 @@ void BM_SixteenStreams(benchmark::State &state)
 BENCHMARK(BM_SixteenStreams)
     ->ArgNames({"wal", "paced"})
     ->ArgsProduct({{0, 1}, {0, 1}})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 void BM_AnswerThreadCpu(benchmark::State &state)
 {
     appTimings().launchGapMs = 0;
     useWal(state.range(0) != 0);
     std::vector<double> cpu;
+    std::vector<double> user;
     for (auto _ : state) {
-        cpu.push_back(runPrompt(models(1)).threadCpuMs);
+        const RunFigures run = runPrompt(models(1));
+        cpu.push_back(run.threadCpuMs);
+        user.push_back(run.userMs);
         state.SetIterationTime(cpu.back() / 1e3);
     }
     state.counters["thread_cpu_ms"] = median(cpu);
+    state.counters["user_ms"] = median(user);
 }
-BENCHMARK(BM_AnswerThreadCpu)->ArgName("wal")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_AnswerThreadCpu)
+    ->ArgName("wal")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 void BM_AnswerHandling(benchmark::State &state)
 {

@@ -74,6 +74,7 @@ private slots:
         QTest::newRow("underscores inside words") << "snake_case_name" << "snake_case_name";
         QTest::newRow("link") << "[site](https://x.test/a_(b)" << "site";
         QTest::newRow("link with comma") << "[a, b](u)" << "\"a, b\"";
+        QTest::newRow("two links, a bracket before them") << "[x] [a](u) and [b](v)" << "[x] a and b";
         QTest::newRow("code span") << "`rm -rf`" << "rm -rf";
     }
     void cellsAreCleanedAndQuoted()

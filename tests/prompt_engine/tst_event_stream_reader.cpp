@@ -172,6 +172,18 @@ private slots:
             << (sseLine(R"({"choices":[]})") + sseLine(R"({"choices":["x"]})") + sseLine(R"({"choices":{"a":1}})")
                 + sseLine(R"({"choices":[{"delta":"x"}]})") + sseLine(R"({"choices":[{"delta":{"content":5}}]})") + hello)
             << "Hello" << none;
+        QTest::newRow("escapes in the text")
+            << sseLine("{\"choices\":[{\"delta\":{\"content\":\"caf\\u00e9 \\ud83d\\ude00 \\\"q\\\" \\\\ \\/\\n\\t\"}}]}")
+            << QStringLiteral("café \U0001F600 \"q\" \\ /\n\t") << none;
+        QTest::newRow("a repeated member: the last counts")
+            << sseLine(R"({"choices":[{"delta":{"content":"A","content":"B"}},{"delta":{"content":"C"}}]})") << "B" << none;
+        QTest::newRow("numbers, literals and nesting beside the text")
+            << sseLine(R"({"a":-0.5e+10,"b":[true,false,null,{},[[0]]],"choices":[{"index":0,"delta":{"content":"A"}}]})")
+            << "A" << none;
+        QTest::newRow("text in a chunk that is not JSON is skipped")
+            << (sseLine(R"({"choices":[{"delta":{"content":"X"}}],})") + sseLine(R"({"choices":[{"delta":{"content":"Y"}}]}})")
+                + sseLine(R"({"choices":[{"delta":{"content":"Z"}}],"n":01})") + hello)
+            << "Hello" << none;
         QTest::newRow("content parts: only exact type text")
             << sseLine(R"({"choices":[{"delta":{"content":[{"type":"text","text":"A"},{"type":"image_url","image_url":{}},)"
                      R"({"type":"TEXT","text":"B"},"C",{"type":"text"},{"type":"text","text":7}]}}]})")

@@ -1,14 +1,13 @@
 #include "table_files.h"
 
+#include "custom_code/actions/markdown_tables.h"
 #include "custom_code/actions/user_folders.h"
 #include "log_categories.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
-
-#include <algorithm>
 
 namespace {
 
@@ -18,210 +17,21 @@ bool isAsciiSpace(QChar c)
     return u == ' ' || (u >= '\t' && u <= '\r');
 }
 
-// Cells are cleaned by hand-written scans rather than by a regular expression per cell:
-// a long answer holds thousands of cells, and matching dominated the cost of its tables.
-
-bool isAsciiWordChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-}
-
-// "[text](target)" becomes "text". The text holds no "]" and the target no ")"; an
-// opening bracket that starts no such link stays as it is.
-QString withLinksAsText(const QString &cell)
-{
-    QString out;
-    out.reserve(cell.size());
-    qsizetype i = 0;
-    while (i < cell.size()) {
-        if (cell.at(i) == QLatin1Char('[')) {
-            const qsizetype close = cell.indexOf(QLatin1Char(']'), i + 1);
-            if (close >= 0 && close + 1 < cell.size() && cell.at(close + 1) == QLatin1Char('(')) {
-                const qsizetype end = cell.indexOf(QLatin1Char(')'), close + 2);
-                if (end >= 0) {
-                    out += QStringView(cell).sliced(i + 1, close - i - 1);
-                    i = end + 1;
-                    continue;
-                }
-            }
-        }
-        out += cell.at(i);
-        ++i;
-    }
-    return out;
-}
-
-// "*text*" or "_text_" (either mark on either side) becomes "text" where the marks are
-// not inside a word (ASCII letters, digits and "_"); the text holds no mark itself.
-QString withoutEmphasisMarks(const QString &cell)
-{
-    const auto isMark = [](QChar c) { return c == QLatin1Char('*') || c == QLatin1Char('_'); };
-    QString out;
-    out.reserve(cell.size());
-    qsizetype i = 0;
-    while (i < cell.size()) {
-        if (isMark(cell.at(i)) && (i == 0 || !isAsciiWordChar(cell.at(i - 1)))) {
-            qsizetype close = i + 1;
-            while (close < cell.size() && !isMark(cell.at(close)))
-                ++close;
-            if (close > i + 1 && close < cell.size()
-                && (close + 1 == cell.size() || !isAsciiWordChar(cell.at(close + 1)))) {
-                out += QStringView(cell).sliced(i + 1, close - i - 1);
-                i = close + 1;
-                continue;
-            }
-        }
-        out += cell.at(i);
-        ++i;
-    }
-    return out;
-}
-
-bool isBlank(const QString &line)
-{
-    for (QChar c : line)
-        if (!c.isSpace())
-            return false;
-    return true;
-}
-
-bool startsWithFence(const QString &line)
-{
-    qsizetype i = 0;
-    while (i < line.size() && line.at(i).isSpace())
-        ++i;
-    return QStringView(line).mid(i).startsWith(u"```");
-}
-
-QString csvField(const QString &cell)
-{
-    const bool needsQuotes = std::any_of(cell.cbegin(), cell.cend(), [](QChar c) {
-        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
-    });
-    if (!needsQuotes)
-        return cell;
-    QString quoted = cell;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-void appendCsvRow(QString &csv, QStringList cells, qsizetype width)
-{
-    cells.resize(width);
-    for (qsizetype k = 0; k < width; ++k) {
-        if (k > 0)
-            csv += QLatin1Char(',');
-        csv += csvField(cells.at(k));
-    }
-    csv += QLatin1Char('\n');
-}
-
-} // namespace
-
-QStringList linesOutsideCodeFences(const QString &answer)
-{
-    QStringList lines = answer.split(QLatin1Char('\n'));
-    bool inFence = false;
-    for (QString &line : lines) {
-        if (startsWithFence(line)) {
-            inFence = !inFence;
-            line.clear();
-        } else if (inFence) {
-            line.clear();
-        }
-    }
-    return lines;
-}
-
-bool isTableSeparatorLine(const QString &line)
-{
-    bool dash = false;
-    for (QChar c : line) {
-        if (c == QLatin1Char('-'))
-            dash = true;
-        else if (c != QLatin1Char(':') && c != QLatin1Char('|') && !isAsciiSpace(c))
-            return false;
-    }
-    return dash;
-}
-
-QList<FoundTable> findTables(const QStringList &lines)
-{
-    QList<FoundTable> tables;
-    const qsizetype count = lines.size();
-    const auto separatorAt = [&](qsizetype k) { return k < count && isTableSeparatorLine(lines.at(k)); };
-    qsizetype i = 0;
-    while (i + 1 < count) {
-        if (!lines.at(i).contains(QLatin1Char('|')) || !separatorAt(i + 1) || splitTableRow(lines.at(i)).isEmpty()) {
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 2;
-        while (j < count && lines.at(j).contains(QLatin1Char('|')) && !isBlank(lines.at(j)) && !separatorAt(j + 1))
-            ++j;
-        tables.append(FoundTable{int(i), int(j)});
-        i = j;
-    }
-    return tables;
-}
-
-QStringList splitTableRow(const QString &line)
-{
-    QString marked = line;
-    marked.replace(QStringLiteral("\\|"), QString(QChar(0)));
-    QStringList pieces = marked.split(QLatin1Char('|'));
-    if (!pieces.isEmpty() && isBlank(pieces.first()))
-        pieces.removeFirst();
-    if (!pieces.isEmpty() && isBlank(pieces.last()))
-        pieces.removeLast();
-    for (QString &piece : pieces)
-        piece = cleanTableCell(piece.replace(QChar(0), QLatin1Char('|')).trimmed());
-    return pieces;
-}
-
-QString cleanTableCell(QString cell)
-{
-    if (cell.contains(QLatin1String("](")))
-        cell = withLinksAsText(cell);
-    cell.remove(QStringLiteral("**"));
-    cell.remove(QStringLiteral("__"));
-    if (cell.contains(QLatin1Char('*')) || cell.contains(QLatin1Char('_')))
-        cell = withoutEmphasisMarks(cell);
-    cell.remove(QLatin1Char('`'));
-    return cell;
-}
-
-QString tableCsv(const QStringList &lines, const FoundTable &table)
-{
-    const QStringList header = splitTableRow(lines.at(table.headerLine));
-    if (header.isEmpty())
-        return QString();
-    QString csv(QChar(0xFEFF));
-    appendCsvRow(csv, header, header.size());
-    for (int k = table.headerLine + 2; k < table.bodyEnd; ++k) {
-        const QStringList cells = splitTableRow(lines.at(k));
-        if (!cells.isEmpty())
-            appendCsvRow(csv, cells, header.size());
-    }
-    return csv;
-}
-
-QString tableTitle(const QStringList &lines, int headerLine)
+// The safe title of a heading or bold line, or the empty text.
+QString tableTitle(QStringView lineAbove)
 {
     static const QRegularExpression heading(QStringLiteral("^#{1,6}\\s+(.*)$"));
     static const QRegularExpression bold(QStringLiteral("^\\*\\*([^*]+)\\*\\*:?$"));
-    int k = headerLine - 1;
-    while (k >= 0 && isBlank(lines.at(k)))
-        --k;
-    if (k < 0)
+    if (!lineAbove.startsWith(u'#') && !lineAbove.startsWith(u"**"))
         return QString();
-    const QString line = lines.at(k).trimmed();
+    const QString line = lineAbove.toString();
     QRegularExpressionMatch match = heading.match(line);
     if (!match.hasMatch())
         match = bold.match(line);
     return match.hasMatch() ? safeFileName(match.captured(1), 60) : QString();
 }
+
+} // namespace
 
 QString safeFileName(const QString &text, int limit)
 {
@@ -239,7 +49,7 @@ QString safeFileName(const QString &text, int limit)
         pendingSpace = false;
         const char16_t u = c.unicode();
         const bool kept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'
-                          || u == '-';
+            || u == '-';
         name += kept ? c : QLatin1Char('_');
         if (c.isHighSurrogate() && k + 1 < text.size() && text.at(k + 1).isLowSurrogate())
             ++k; // one character, one "_"
@@ -251,18 +61,14 @@ QString safeFileName(const QString &text, int limit)
 
 QList<PendingTableFile> tableFilesOfAnswer(const QString &answer)
 {
-    const QStringList lines = linesOutsideCodeFences(answer);
-    const QList<FoundTable> tables = findTables(lines);
+    QList<MarkdownTable> tables = markdownTablesOf(answer);
     QList<PendingTableFile> files;
+    files.reserve(tables.size());
     for (qsizetype number = 0; number < tables.size(); ++number) {
-        const FoundTable &table = tables.at(number);
-        QString csv = tableCsv(lines, table);
-        if (csv.isEmpty())
-            continue;
-        QString title = tableTitle(lines, table.headerLine);
+        QString title = tableTitle(tables.at(number).lineAbove);
         if (title.isEmpty())
             title = QStringLiteral("Table ") + QString::number(number + 1);
-        files.append(PendingTableFile{title, std::move(csv)});
+        files.append(PendingTableFile{title, std::move(tables[number].csv)});
     }
     return files;
 }
@@ -276,15 +82,16 @@ QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLab
         if (files.isEmpty())
             return QString();
         if (files.size() > kMaxTableFilesPerAnswer) {
-            qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile: %1 of %2 tables left out, at most %3 files per answer")
-                           .arg(files.size() - kMaxTableFilesPerAnswer)
-                           .arg(files.size())
-                           .arg(kMaxTableFilesPerAnswer);
+            qCInfo(lcFiles).noquote()
+                << QStringLiteral("saveGeneratedTableFile: %1 of %2 tables left out, at most %3 files per answer")
+                       .arg(files.size() - kMaxTableFilesPerAnswer)
+                       .arg(files.size())
+                       .arg(kMaxTableFilesPerAnswer);
             files.resize(kMaxTableFilesPerAnswer);
         }
         const QString model = modelLabel.trimmed().isEmpty() ? QStringLiteral("Model") : modelLabel;
         const QString folder = orvaneUserFolderNow(kOrvaneFilesFolder) + QLatin1Char('/') + safeFileName(promptLabel)
-                               + QLatin1Char('/') + safeFileName(model);
+            + QLatin1Char('/') + safeFileName(model);
         makeFolder(folder);
         // Names are only ever added (this save's choices, its files), so every name of a
         // title below its last choice stays taken: each title's numbering resumes there
@@ -298,7 +105,7 @@ QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLab
                 file.title, QString(),
                 [&](const QString &candidate) {
                     return chosen.contains(candidate.toLower())
-                           || QFileInfo::exists(folder + QLatin1Char('/') + candidate + QStringLiteral(".csv"));
+                        || QFileInfo::exists(folder + QLatin1Char('/') + candidate + QStringLiteral(".csv"));
                 },
                 &number);
             ++number;
@@ -309,13 +116,14 @@ QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLab
                 if (first.isEmpty())
                     first = path;
             } catch (const std::exception &error) {
-                qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile: table \"") + file.title + QStringLiteral("\" failed: ")
-                                             + QString::fromUtf8(error.what());
+                qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile: table \"") + file.title
+                        + QStringLiteral("\" failed: ") + QString::fromUtf8(error.what());
             }
         }
         return first;
     } catch (const std::exception &error) {
-        qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile failed: ") + QString::fromUtf8(error.what());
+        qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile failed: ")
+                + QString::fromUtf8(error.what());
         return QString();
     }
 }

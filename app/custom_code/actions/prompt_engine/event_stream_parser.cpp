@@ -1,5 +1,6 @@
 #include "event_stream_parser.h"
 
+#include "custom_code/actions/prompt_engine/chunk_scanner.h"
 #include "tessel/util/json_text.h"
 
 #include <QJsonArray>
@@ -103,9 +104,12 @@ void EventStreamParser::line(QByteArrayView line, bool overCap)
     // A line that decodes as a JSON object needs no check of its own: the JSON reader
     // refuses malformed UTF-8 inside texts, and outside them only ASCII is valid.
     // Every other line is checked here, before it may be skipped.
-    QJsonDocument document;
     const QByteArrayView data = line.startsWith("data:") ? line.sliced(5).trimmed() : QByteArrayView();
-    if (!data.isEmpty() && data.front() == '{') {
+    const bool objectData = !data.isEmpty() && data.front() == '{';
+    if (objectData && plainChunk(data, overCap))
+        return;
+    QJsonDocument document;
+    if (objectData) {
         QJsonParseError parseError{};
         document = QJsonDocument::fromJson(QByteArray::fromRawData(data.data(), data.size()), &parseError);
         if (parseError.error != QJsonParseError::NoError)
@@ -127,6 +131,26 @@ void EventStreamParser::line(QByteArrayView line, bool overCap)
         m_stopped = true;
     // Anything else is skipped: empty lines, comments (":..."), other fields, data
     // that is empty, not JSON or not an object.
+}
+
+bool EventStreamParser::plainChunk(QByteArrayView data, bool overCap)
+{
+    // Most chunks are one small delta of text: reading their few members straight from
+    // the text costs a fraction of building a document. Anything unusual is left to the
+    // document path below, which gives the same result for these chunks.
+    ChunkFields fields;
+    if (!scanPlainChunk(data, fields))
+        return false;
+    if (overCap) {
+        m_result.error = abandonedText();
+        m_stopped = true;
+        return true;
+    }
+    if (fields.provider.present && m_result.provider.isEmpty())
+        m_result.provider = fields.provider.decoded();
+    if (fields.content.present)
+        fields.content.appendTo(m_result.text);
+    return true;
 }
 
 void EventStreamParser::fail(const QJsonValue &error)

@@ -51,13 +51,15 @@ public:
 
 private:
     void line(QByteArrayView line, bool overCap);
+    // Takes a chunk in the usual shape; false leaves it to the document path.
+    bool plainChunk(QByteArrayView data, bool overCap);
     void payload(const QJsonObject &event);
     void fail(const QJsonValue &error);
     void lineTooLong();
 
     StreamResult m_result;
-    QByteArray m_partial;     // the unfinished line carried over from earlier pieces
-    bool m_skipLf = false;    // the last piece ended with CR: a leading LF belongs to it
+    QByteArray m_partial;  // the unfinished line carried over from earlier pieces
+    bool m_skipLf = false; // the last piece ended with CR: a leading LF belongs to it
     bool m_stopped = false;
     bool m_malformed = false;
 };

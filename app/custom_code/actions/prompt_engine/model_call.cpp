@@ -268,7 +268,7 @@ QJsonObject answerPatch(const ModelCall &call, const QString &storedText, Respon
     types += call.earlierTypes;
 
     QJsonObject patch{
-        {SessionPaneKey::message, storedText + call.earlierMessage},
+        {SessionPaneKey::message, call.earlierMessage.isEmpty() ? storedText : storedText + call.earlierMessage},
         {SessionPaneKey::question, QString()},
         {SessionPaneKey::exchanges, QJsonArray::fromStringList(exchanges)},
         {SessionPaneKey::exchangeMedia, QJsonArray::fromStringList(media)},

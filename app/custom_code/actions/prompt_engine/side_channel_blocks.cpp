@@ -57,6 +57,18 @@ QString firstUnits(const QString &text, qsizetype count)
     return text.left(count);
 }
 
+// Whether "<orvane_" in any case is in text. A case-blind search over a long answer
+// folds every character; looking only at each "<" gives the same answer for less.
+bool holdsBlockTag(const QString &text)
+{
+    const QStringView view(text);
+    for (qsizetype at = view.indexOf(u'<'); at >= 0; at = view.indexOf(u'<', at + 1)) {
+        if (view.sliced(at).startsWith(QLatin1String("<orvane_"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 qint64 idOf(const QString &digits)
 {
     bool ok = false;
@@ -90,7 +102,8 @@ bool applyFactCommand(const FactCommand &command, const QSet<qint64> &editableFa
             return false;
         SqliteDatabase &db = SQLiteManager::database();
         const auto existing = db.query(
-            QStringLiteral("SELECT id FROM project_facts WHERE project_id = ? AND lower(fact_text) = lower(?) LIMIT 1;"),
+            QStringLiteral(
+                "SELECT id FROM project_facts WHERE project_id = ? AND lower(fact_text) = lower(?) LIMIT 1;"),
             {projectId, text});
         if (!existing.isEmpty())
             return false;
@@ -111,7 +124,7 @@ OrvaneBlocks extractOrvaneBlocks(const QString &answer)
 {
     OrvaneBlocks blocks;
     // Most answers hold no block at all: spare them the two pattern searches.
-    if (!answer.contains(QLatin1String("<orvane_"), Qt::CaseInsensitive)) {
+    if (!holdsBlockTag(answer)) {
         blocks.text = trimmedEnd(answer);
         return blocks;
     }
@@ -189,18 +202,19 @@ void applyFactEdits(const QSet<qint64> &editableFactIds, const QStringList &fact
                 ++changes;
         } catch (const std::exception &error) {
             qCInfo(lcEngine).noquote() << QStringLiteral("v35 fact edit failed for \"") + line + QStringLiteral("\": ")
-                                          + QString::fromUtf8(error.what());
+                    + QString::fromUtf8(error.what());
         }
     }
     if (changes == 0)
         return;
     try {
-        SQLiteManager::database().execute(QStringLiteral("UPDATE projects SET updated_at = CURRENT_TIMESTAMP WHERE id = ?;"),
-                                          {projectId});
+        SQLiteManager::database().execute(
+            QStringLiteral("UPDATE projects SET updated_at = CURRENT_TIMESTAMP WHERE id = ?;"), {projectId});
     } catch (const std::exception &) {
         // The facts are written; a project that keeps its old time is harmless.
     }
-    qCInfo(lcEngine).noquote() << QStringLiteral("v35: applied %1 fact change(s) to project %2").arg(changes).arg(projectId);
+    qCInfo(lcEngine).noquote()
+        << QStringLiteral("v35: applied %1 fact change(s) to project %2").arg(changes).arg(projectId);
 }
 
 void applyChatTitle(qint64 chatId, const QString &fallbackTitle, const QString &proposedTitle)
