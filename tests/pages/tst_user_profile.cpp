@@ -98,6 +98,10 @@ class TestUserProfile : public QObject
         if (accountType != QLatin1String("-")) {
             fields.insert(QStringLiteral("email"), typed::string(kEmail));
             fields.insert(QStringLiteral("account_type"), typed::string(accountType));
+            // Claimed long ago: the purchase page, where the gate sends an individual
+            // account, must not add the starter credit to the balances under test.
+            fields.insert(QStringLiteral("starter_credit_granted"), typed::boolean(true));
+            fields.insert(QStringLiteral("starter_credit_amount"), typed::real(0));
             w().cloud.documents().putDocument(QStringLiteral("users/") + m_uid, fields);
         }
         awaitTask(PlatformServices::identity().signInWithEmailAndPassword(kEmail, kPassword));
@@ -186,7 +190,7 @@ private slots:
         QCOMPARE(card->accountTypeTile()->value(), typeTile);
         QCOMPARE(page->sidebar()->typeLine()->accessibleName(), accountType == "-" ? QString() : accountType);
         QCOMPARE(page->sidebar()->avatar()->text(), accountType == "-" ? QStringLiteral("AA") : QStringLiteral("AB"));
-        QCOMPARE(card->companyPlanCard()->isVisibleTo(page), companyParts);
+        QCOMPARE(card->companyPlanCard() && card->companyPlanCard()->isVisibleTo(page), companyParts);
         QCOMPARE(callsOf(QStringLiteral("refreshMyBalance")), refreshCalls);
 
         // Manage Key asks for the key panel; only a company admin gets it.

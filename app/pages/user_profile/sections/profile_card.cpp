@@ -54,8 +54,7 @@ ProfileCard::ProfileCard(UserProfileModel *model, QWidget *parent) : QWidget(par
     column->addWidget(buildProfileBlock());
     column->addWidget(new ProfileDivider(this));
     column->addWidget(buildStatTiles());
-    m_companyCard = new CompanyPlanCard(m_model, this);
-    column->addWidget(m_companyCard);
+    m_column = column;
 }
 
 QWidget *ProfileCard::buildProfileBlock()
@@ -230,7 +229,14 @@ void ProfileCard::refresh()
 
     alignToReadingStart({m_nameView, m_email, m_countryView});
     const bool showCompany = accountType == QLatin1String("corp_admin");
-    m_companyCard->setVisible(showCompany);
-    if (showCompany)
-        m_companyCard->refresh();
+    // Made when first needed: it follows the company's document from then on.
+    if (showCompany && !m_companyCard) {
+        m_companyCard = new CompanyPlanCard(m_model, this);
+        m_column->addWidget(m_companyCard);
+    }
+    if (m_companyCard) {
+        m_companyCard->setVisible(showCompany);
+        if (showCompany)
+            m_companyCard->refresh();
+    }
 }

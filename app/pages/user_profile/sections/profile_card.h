@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class CompanyPlanCard;
+class QVBoxLayout;
 class ProfileStat;
 class QLabel;
 class QLineEdit;
@@ -55,5 +56,6 @@ private:
     ProfileStat *m_balance;
     ProfileStat *m_spent;
     ProfileStat *m_accountType;
-    CompanyPlanCard *m_companyCard;
+    CompanyPlanCard *m_companyCard = nullptr;
+    QVBoxLayout *m_column = nullptr;
 };
