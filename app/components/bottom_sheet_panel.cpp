@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace {
 constexpr qreal kCornerRadius = 24;
@@ -19,6 +20,17 @@ void BottomSheetPanel::close(int result)
 {
     if (ModalOverlay *overlay = ModalOverlay::of(this))
         overlay->done(result);
+}
+
+QCoro::Task<void> BottomSheetPanel::saveOnceThenClose(std::function<QCoro::Task<void>()> store)
+{
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    const QPointer<BottomSheetPanel> self(this);
+    co_await store();
+    if (self)
+        self->close(1);
 }
 
 void BottomSheetPanel::paintEvent(QPaintEvent *)

@@ -10,7 +10,7 @@
 #include "pages/user_profile/user_profile_model.h"
 #include "platform_services.h"
 #include "preferences_store.h"
-#include "shell_fixture.h"
+#include "profile_section_fixture.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/ts_button.h"
@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -53,9 +52,8 @@ class TestProfileMemoryCards : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ShellFixture> m_shell;
-    std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<UserProfileModel> m_model;
+    std::unique_ptr<ProfileSectionFixture> m_world;
+    UserProfileModel *m_model = nullptr;
     ProfileMaskingCard *m_masking = nullptr;
     ProfileMemoryCard *m_memory = nullptr;
 
@@ -74,39 +72,21 @@ class TestProfileMemoryCards : public QObject
     }
     QString notice() const
     {
-        NoticeBarHost *host = NoticeBarHost::forContext(m_window.get());
+        NoticeBarHost *host = NoticeBarHost::forContext(m_world->window());
         return host ? host->text() : QString();
     }
 
 private slots:
     void init()
     {
-        m_shell = std::make_unique<ShellFixture>();
-        TsAppState::instance().initializePersistedState();
-        SQLiteManager::initialize();
-        static int count = 0;
-        SQLiteManager::openUserDatabase(QStringLiteral("memory_cards_%1").arg(++count));
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1100, 900);
-        m_model = std::make_unique<UserProfileModel>();
-        m_model->_init(m_window.get());
-        m_masking = new ProfileMaskingCard(m_model.get(), m_window.get());
-        m_memory = new ProfileMemoryCard(m_model.get(), m_window.get());
+        m_world = std::make_unique<ProfileSectionFixture>();
+        m_model = &m_world->model();
+        m_masking = new ProfileMaskingCard(m_model, m_world->window());
+        m_memory = new ProfileMemoryCard(m_model, m_world->window());
         m_model->setOnUpdate([this] { refresh(); });
-        auto *column = new QVBoxLayout(m_window.get());
-        column->addWidget(m_masking);
-        column->addWidget(m_memory);
-        column->addStretch(1);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_world->show({m_masking, m_memory}));
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_model->dispose();
-        m_model.reset();
-        m_shell.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void cardsMakeTheirEditorsForThePage()
     {

@@ -10,7 +10,7 @@
 #include "pages/user_profile/sections/profile_projects_card.h"
 #include "pages/user_profile/sections/project_panel.h"
 #include "pages/user_profile/user_profile_model.h"
-#include "shell_fixture.h"
+#include "profile_section_fixture.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/ts_button.h"
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -83,9 +82,9 @@ class TestProfileProjectsCard : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ShellFixture> m_shell;
-    std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<UserProfileModel> m_model;
+    std::unique_ptr<ProfileSectionFixture> m_world;
+    QWidget *m_window = nullptr;
+    UserProfileModel *m_model = nullptr;
     ProfileProjectsCard *m_card = nullptr;
 
     // The page's load, as far as the card needs it.
@@ -112,42 +111,29 @@ class TestProfileProjectsCard : public QObject
     template<class Sheet>
     void saveSheet(const QString &text)
     {
-        QTRY_VERIFY(shownSheet<Sheet>(m_window.get()));
-        Sheet *sheet = shownSheet<Sheet>(m_window.get());
+        QTRY_VERIFY(shownSheet<Sheet>(m_window));
+        Sheet *sheet = shownSheet<Sheet>(m_window);
         QLineEdit *field = sheet->template findChild<QLineEdit *>();
         field->selectAll();
         QTest::keyClicks(field, text);
         if (text.isEmpty())
             QTest::keyClick(field, Qt::Key_Delete);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!shownOverlay(m_window.get()));
+        QTRY_VERIFY(!shownOverlay(m_window));
         QCoreApplication::processEvents(); // the page refresh that follows the reload
     }
 
 private slots:
     void init()
     {
-        m_shell = std::make_unique<ShellFixture>();
-        SQLiteManager::initialize();
-        static int count = 0;
-        SQLiteManager::openUserDatabase(QStringLiteral("projects_card_%1").arg(++count));
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1100, 900);
-        m_model = std::make_unique<UserProfileModel>();
-        m_model->_init(m_window.get());
-        m_card = new ProfileProjectsCard(m_model.get(), m_window.get());
+        m_world = std::make_unique<ProfileSectionFixture>();
+        m_window = m_world->window();
+        m_model = &m_world->model();
+        m_card = new ProfileProjectsCard(m_model, m_window);
         m_model->setOnUpdate(refreshRequest(m_card));
-        (new QVBoxLayout(m_window.get()))->addWidget(m_card, 0, Qt::AlignTop);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_world->show({m_card}));
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_model->dispose();
-        m_model.reset();
-        m_shell.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void addTestProjectMakesProjectsThatStartClosed()
     {
@@ -173,8 +159,8 @@ private slots:
         const qint64 id = storedProject(QStringLiteral("Orvane"));
         load();
         press(panelButton(openPanel(0), QStringLiteral("Add Facts")));
-        QTRY_VERIFY(shownSheet<FacteditsheetABottom>(m_window.get()));
-        QLineEdit *field = shownSheet<FacteditsheetABottom>(m_window.get())->factField();
+        QTRY_VERIFY(shownSheet<FacteditsheetABottom>(m_window));
+        QLineEdit *field = shownSheet<FacteditsheetABottom>(m_window)->factField();
         QCOMPARE(field->text(), QString());
         QCOMPARE(field->placeholderText(), QStringLiteral("Write the fact"));
         saveSheet<FacteditsheetABottom>(QStringLiteral("  Uses Qt  "));
@@ -187,8 +173,8 @@ private slots:
         QCOMPARE(factTexts(id), QStringList{QStringLiteral("Uses Qt")});
 
         QTest::mouseClick(factIcon(panel(0), 0, QStringLiteral("Edit")), Qt::LeftButton);
-        QTRY_VERIFY(shownSheet<FacteditsheetABottom>(m_window.get()));
-        QCOMPARE(shownSheet<FacteditsheetABottom>(m_window.get())->factField()->text(), QStringLiteral("Uses Qt"));
+        QTRY_VERIFY(shownSheet<FacteditsheetABottom>(m_window));
+        QCOMPARE(shownSheet<FacteditsheetABottom>(m_window)->factField()->text(), QStringLiteral("Uses Qt"));
         saveSheet<FacteditsheetABottom>(QString()); // an emptied fact keeps its text
         QCOMPARE(factTexts(id), QStringList{QStringLiteral("Uses Qt")});
         QTest::mouseClick(factIcon(panel(0), 0, QStringLiteral("Edit")), Qt::LeftButton);
@@ -206,10 +192,10 @@ private slots:
         const qint64 id = storedProject(QStringLiteral("Orvane"));
         load();
         press(panelButton(openPanel(0), QStringLiteral("Add Facts")));
-        QTRY_VERIFY(shownSheet<FacteditsheetABottom>(m_window.get()));
-        QTest::keyClicks(shownSheet<FacteditsheetABottom>(m_window.get())->factField(), QStringLiteral("typed"));
+        QTRY_VERIFY(shownSheet<FacteditsheetABottom>(m_window));
+        QTest::keyClicks(shownSheet<FacteditsheetABottom>(m_window)->factField(), QStringLiteral("typed"));
         storedProject(QStringLiteral("Made meanwhile"));
-        QVERIFY(tapOutsideOverlay(m_window.get()));
+        QVERIFY(tapOutsideOverlay(m_window));
         QTRY_COMPARE(m_card->panels().size(), 2);
         QVERIFY(m_model->projectsAfterFactAdd.has_value());
         QVERIFY(factTexts(id).isEmpty());
@@ -223,8 +209,8 @@ private slots:
         load();
         QCOMPARE(panel(1)->header()->accessibleName(), QStringLiteral("Older"));
         press(panelButton(openPanel(1), QStringLiteral("Rename Project")));
-        QTRY_VERIFY(shownSheet<ProjectnamesheetABottom>(m_window.get()));
-        QCOMPARE(shownSheet<ProjectnamesheetABottom>(m_window.get())->nameField()->text(), QStringLiteral("Older"));
+        QTRY_VERIFY(shownSheet<ProjectnamesheetABottom>(m_window));
+        QCOMPARE(shownSheet<ProjectnamesheetABottom>(m_window)->nameField()->text(), QStringLiteral("Older"));
         saveSheet<ProjectnamesheetABottom>(QStringLiteral("  Renamed  "));
         QTRY_COMPARE(panel(1)->header()->accessibleName(), QStringLiteral("Renamed"));
         QCOMPARE(panel(0)->projectId(), newer);
@@ -247,12 +233,11 @@ private slots:
         load();
         TsButton *button = panelButton(openPanel(0), action);
         press(button);
-        QTRY_VERIFY(shownOverlay(m_window.get()));
+        QTRY_VERIFY(shownOverlay(m_window));
         // The question has no title: its first text is the question itself.
-        QLabel *firstText = shownOverlay(m_window.get())->findChild<QLabel *>();
+        QLabel *firstText = shownOverlay(m_window)->findChild<QLabel *>();
         QVERIFY(firstText->isHidden());
-        QVERIFY(tapOutside ? tapOutsideOverlay(m_window.get())
-                           : pressOverlayButton(m_window.get(), QStringLiteral("Cancel")));
+        QVERIFY(tapOutside ? tapOutsideOverlay(m_window) : pressOverlayButton(m_window, QStringLiteral("Cancel")));
         QTRY_VERIFY(!button->isLoading());
         QCOMPARE(factTexts(id), QStringList{QStringLiteral("a fact")});
         QCOMPARE(awaitTask(loadProfileProjects()).size(), 1);
@@ -267,14 +252,14 @@ private slots:
         awaitTask(setChatProject(7, id));
         load();
         press(panelButton(openPanel(0), QStringLiteral("Clear Facts")));
-        QTRY_VERIFY(shownOverlay(m_window.get()));
-        QVERIFY(pressOverlayButton(m_window.get(), QStringLiteral("Confirm")));
+        QTRY_VERIFY(shownOverlay(m_window));
+        QVERIFY(pressOverlayButton(m_window, QStringLiteral("Confirm")));
         QTRY_COMPARE(panel(0)->header()->countLabel()->text(), QStringLiteral("0facts"));
         QVERIFY(factTexts(id).isEmpty());
 
         press(panelButton(panel(0), QStringLiteral("Delete Project")));
-        QTRY_VERIFY(shownOverlay(m_window.get()));
-        QVERIFY(pressOverlayButton(m_window.get(), QStringLiteral("Confirm")));
+        QTRY_VERIFY(shownOverlay(m_window));
+        QVERIFY(pressOverlayButton(m_window, QStringLiteral("Confirm")));
         QTRY_VERIFY(m_card->panels().isEmpty());
         QVERIFY(m_model->projectsAfterDelete.has_value());
         // The chat stays in the history, without a project.

@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 FacteditsheetABottom::FacteditsheetABottom(std::optional<qint64> factId, std::optional<qint64> projectId,
@@ -57,11 +56,8 @@ QLineEdit *FacteditsheetABottom::factField() const
 
 QCoro::Task<void> FacteditsheetABottom::save()
 {
-    if (m_saving)
-        co_return;
-    m_saving = true;
-    const QPointer<FacteditsheetABottom> self(this);
-    co_await saveProjectFact(m_factId.value_or(0), m_projectId.value_or(0), m_field->input()->text());
-    if (self)
-        self->close(1);
+    const qint64 factId = m_factId.value_or(0);
+    const qint64 projectId = m_projectId.value_or(0);
+    const QString text = m_field->input()->text();
+    return saveOnceThenClose([factId, projectId, text] { return saveProjectFact(factId, projectId, text); });
 }

@@ -35,5 +35,4 @@ private:
     std::unique_ptr<FacteditsheetABottomModel> m_model;
     TextField2 *m_field;
     Button3 *m_save;
-    bool m_saving = false;
 };

@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 ProjectnamesheetABottom::ProjectnamesheetABottom(std::optional<qint64> projectId, const QString &initialName,
@@ -50,11 +49,7 @@ QLineEdit *ProjectnamesheetABottom::nameField() const
 
 QCoro::Task<void> ProjectnamesheetABottom::save()
 {
-    if (m_saving)
-        co_return;
-    m_saving = true;
-    const QPointer<ProjectnamesheetABottom> self(this);
-    co_await renameProject(m_projectId.value_or(0), m_field->input()->text());
-    if (self)
-        self->close(1);
+    const qint64 projectId = m_projectId.value_or(0);
+    const QString name = m_field->input()->text();
+    return saveOnceThenClose([projectId, name] { return renameProject(projectId, name); });
 }

@@ -32,5 +32,4 @@ private:
     std::unique_ptr<ProjectnamesheetABottomModel> m_model;
     TextField3 *m_field;
     Button4 *m_save;
-    bool m_saving = false;
 };

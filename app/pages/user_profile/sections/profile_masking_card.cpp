@@ -64,30 +64,34 @@ QString addText(const TsLocalizations &texts)
     return text.isEmpty() ? QStringLiteral("Add") : text;
 }
 
-QCoro::Task<void> addWord(QPointer<UserProfileModel> model, QString word)
+using WordsSlot = std::optional<QStringList> UserProfileModel::*;
+
+// Keeps the stored words in the result slot and shows them.
+QCoro::Task<void> reloadWords(QPointer<UserProfileModel> model, WordsSlot slot)
 {
-    co_await addMaskWord(word);
     const QStringList words = co_await loadMaskWords();
     if (!model)
         co_return;
-    model->maskWordsAfterAdd = words;
+    (*model).*slot = words;
     model->maskWords = words;
     model->updatePage();
+}
+
+QCoro::Task<void> addWord(QPointer<UserProfileModel> model, QString word)
+{
+    co_await addMaskWord(word);
+    co_await reloadWords(model, &UserProfileModel::maskWordsAfterAdd);
     // The field is emptied whether or not the word was stored.
-    if (model->maskWordTextController)
+    if (model && model->maskWordTextController) {
         model->maskWordTextController->clear();
-    model->updatePage();
+        model->updatePage();
+    }
 }
 
 QCoro::Task<void> removeWord(QPointer<UserProfileModel> model, QString word)
 {
     co_await removeMaskWord(word);
-    const QStringList words = co_await loadMaskWords();
-    if (!model)
-        co_return;
-    model->maskWordsAfterRemove = words;
-    model->maskWords = words;
-    model->updatePage();
+    co_await reloadWords(model, &UserProfileModel::maskWordsAfterRemove);
 }
 
 } // namespace

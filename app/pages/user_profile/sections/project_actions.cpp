@@ -6,6 +6,8 @@
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/modal_overlay.h"
 
+#include <functional>
+
 namespace {
 
 using ResultSlot = std::optional<QList<ProjectSummary>> UserProfileModel::*;
@@ -41,6 +43,17 @@ QCoro::Task<void> showSheetThenReload(QPointer<QWidget> context, QPointer<UserPr
     if (!model)
         co_return;
     model->updatePage();
+    co_await reloadProjects(model, slot);
+}
+
+// Asks the question; only a confirmation runs the change and reloads the list.
+QCoro::Task<void> changeIfConfirmed(QPointer<QWidget> context, QPointer<UserProfileModel> model, QString question,
+                                    std::function<QCoro::Task<void>()> change, ResultSlot slot)
+{
+    const bool confirmed = co_await confirm(context, question);
+    if (!confirmed)
+        co_return;
+    co_await change();
     co_await reloadProjects(model, slot);
 }
 
@@ -81,21 +94,15 @@ QCoro::Task<void> renameWithSheet(QPointer<QWidget> context, QPointer<UserProfil
 
 QCoro::Task<void> clearFactsIfConfirmed(QPointer<QWidget> context, QPointer<UserProfileModel> model, qint64 projectId)
 {
-    const QString question = QStringLiteral("Delete all facts in this project?");
-    const bool confirmed = co_await confirm(context, question);
-    if (!confirmed)
-        co_return;
-    co_await clearProjectFacts(projectId);
-    co_await reloadProjects(model, &UserProfileModel::projectsAfterClear);
+    return changeIfConfirmed(
+        context, model, QStringLiteral("Delete all facts in this project?"),
+        [projectId] { return clearProjectFacts(projectId); }, &UserProfileModel::projectsAfterClear);
 }
 
 QCoro::Task<void> deleteProjectIfConfirmed(QPointer<QWidget> context, QPointer<UserProfileModel> model,
                                            qint64 projectId)
 {
-    const QString question = QStringLiteral("Delete this project? Its chats stay in history without a project tag.");
-    const bool confirmed = co_await confirm(context, question);
-    if (!confirmed)
-        co_return;
-    co_await deleteProject(projectId);
-    co_await reloadProjects(model, &UserProfileModel::projectsAfterDelete);
+    return changeIfConfirmed(
+        context, model, QStringLiteral("Delete this project? Its chats stay in history without a project tag."),
+        [projectId] { return deleteProject(projectId); }, &UserProfileModel::projectsAfterDelete);
 }

@@ -82,7 +82,7 @@ ProjectPanelHeader::ProjectPanelHeader(QWidget *parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus); // the focus mark shows for the keyboard only
     m_name->setTextFormat(Qt::PlainText);
     m_name->setWordWrap(true);
     m_count->setObjectName(QStringLiteral("factCount"));
