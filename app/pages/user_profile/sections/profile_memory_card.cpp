@@ -52,8 +52,9 @@ QCoro::Task<void> switchMemory(QPointer<UserProfileModel> model, QPointer<QWidge
 
 QCoro::Task<void> saveAboutMe(QPointer<UserProfileModel> model, QPointer<QWidget> context)
 {
-    const bool saved = co_await saveUserMemory(TsAppState::instance().userMemoryEnabled,
-                                               controllerText(model->aboutMeTextController.data()));
+    const bool enabled = TsAppState::instance().userMemoryEnabled;
+    const QString aboutMe = controllerText(model->aboutMeTextController.data());
+    const bool saved = co_await saveUserMemory(enabled, aboutMe);
     if (!model)
         co_return;
     if (!saved) {
