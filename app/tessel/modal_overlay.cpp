@@ -145,6 +145,8 @@ QCoro::Task<int> showMessageDialog(QWidget *context, QString title, QString text
     titleLabel->setTextFormat(Qt::PlainText);
     theme.titleLarge().applyTo(titleLabel);
     titleLabel->setWordWrap(true);
+    if (title.isEmpty())
+        titleLabel->hide(); // a question without a title starts with its text
     column->addWidget(titleLabel);
     auto *textLabel = new QLabel(text, card);
     textLabel->setTextFormat(Qt::PlainText);

@@ -1,7 +1,7 @@
 #include "app_state.h"
+#include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/stores/memory_store.h"
-#include "await_outcome.h"
 #include "database_test_support.h"
 #include "log_capture.h"
 #include "test_environment.h"
@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(state.userMemoryText, QString());
 
         QSignalSpy changed(&state, &TsAppState::changed);
-        awaitTask(saveUserMemory(true, QStringLiteral("  I write C++.  ")));
+        QVERIFY(awaitTask(saveUserMemory(true, QStringLiteral("  I write C++.  "))));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(state.userMemoryText, QStringLiteral("I write C++."));
         QCOMPARE(queryScalar(QStringLiteral("SELECT about_me FROM user_memory WHERE id = 1")).toString(),
@@ -58,7 +58,7 @@ private slots:
         TsAppState &state = TsAppState::instance();
         SQLiteManager::closeDatabase();
         LogCapture log;
-        awaitTask(saveUserMemory(true, QStringLiteral("x")));
+        QVERIFY(!awaitTask(saveUserMemory(true, QStringLiteral("x"))));
         QVERIFY(log.lines().last().startsWith(QStringLiteral("saveUserMemory failed: ")));
         QCOMPARE(state.userMemoryEnabled, false);
         awaitTask(loadUserMemory());

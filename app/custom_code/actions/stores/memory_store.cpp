@@ -13,7 +13,8 @@ const QString kCreateMaskWords = QStringLiteral(
 
 void logFailure(const char *action, const std::exception &error)
 {
-    qCInfo(lcDb).noquote() << QString::fromLatin1(action) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
+    qCInfo(lcDb).noquote() << QString::fromLatin1(action) + QStringLiteral(" failed: ")
+            + QString::fromUtf8(error.what());
 }
 
 void showMemory(bool enabled, const QString &text)
@@ -30,8 +31,8 @@ void showMemory(bool enabled, const QString &text)
 QCoro::Task<void> loadUserMemory()
 {
     try {
-        const QList<SqlRow> rows =
-            SQLiteManager::database().query(QStringLiteral("SELECT enabled, about_me FROM user_memory WHERE id = 1;"));
+        const QList<SqlRow> rows = SQLiteManager::database().query(
+            QStringLiteral("SELECT enabled, about_me FROM user_memory WHERE id = 1;"));
         bool enabled = false;
         QString aboutMe;
         if (!rows.isEmpty()) {
@@ -47,19 +48,21 @@ QCoro::Task<void> loadUserMemory()
     co_return;
 }
 
-QCoro::Task<void> saveUserMemory(bool enabled, QString aboutMe)
+QCoro::Task<bool> saveUserMemory(bool enabled, QString aboutMe)
 {
     const QString trimmed = aboutMe.trimmed();
+    bool stored = false;
     try {
         SQLiteManager::database().execute(
             QStringLiteral(
                 "UPDATE user_memory SET enabled = ?, about_me = ?, updated_at = CURRENT_TIMESTAMP WHERE id = 1;"),
             {enabled ? 1 : 0, trimmed});
         showMemory(enabled, trimmed);
+        stored = true;
     } catch (const std::exception &error) {
         logFailure("saveUserMemory", error);
     }
-    co_return;
+    co_return stored;
 }
 
 QCoro::Task<void> setMemoryEnabled(bool enabled)
@@ -76,7 +79,8 @@ QCoro::Task<QStringList> loadMaskWords()
     try {
         SqliteDatabase &db = SQLiteManager::database();
         db.execute(kCreateMaskWords);
-        for (const SqlRow &row : db.query(QStringLiteral("SELECT word FROM mask_words ORDER BY word COLLATE NOCASE;"))) {
+        for (const SqlRow &row :
+             db.query(QStringLiteral("SELECT word FROM mask_words ORDER BY word COLLATE NOCASE;"))) {
             const QVariant word = row.value(QStringLiteral("word"));
             words.append(word.isNull() ? QString() : word.toString());
         }

@@ -11,8 +11,9 @@
 
 // Reads the memory row into the app state's userMemoryEnabled and userMemoryText.
 QCoro::Task<void> loadUserMemory();
-// Stores both values (the text trimmed), then shows them in the app state.
-QCoro::Task<void> saveUserMemory(bool enabled, QString aboutMe);
+// Stores both values (the text trimmed), then shows them in the app state. Gives false
+// when nothing was stored (the app state then stays as it was).
+QCoro::Task<bool> saveUserMemory(bool enabled, QString aboutMe);
 // Stores the switch only; its error reaches the caller.
 QCoro::Task<void> setMemoryEnabled(bool enabled);
 

@@ -1,0 +1,63 @@
+#include "facteditsheet_a_bottom_widget.h"
+
+#include "components/button3_widget.h"
+#include "components/text_field2_widget.h"
+#include "custom_code/actions/stores/projects_store.h"
+#include "tessel/internationalization.h"
+#include "tessel/tessel_theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+FacteditsheetABottom::FacteditsheetABottom(std::optional<qint64> factId, std::optional<qint64> projectId,
+                                           const QString &initialText, QWidget *parent)
+    : BottomSheetPanel(parent)
+    , m_factId(factId)
+    , m_projectId(projectId)
+    , m_model(createModel<FacteditsheetABottomModel>(this))
+{
+    setObjectName(QStringLiteral("factEditSheet"));
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    // Only a mark: the sheet cannot be dragged.
+    auto *handle = new QWidget(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(theme.alternate().name()));
+    auto *title = new QLabel(texts.getText(QStringLiteral("0h2cn48s")), this);
+    TextStyleHelper::override(theme.titleMedium(), {.fontWeight = QFont::Bold}).applyTo(title);
+    m_field = new TextField2(wrapWithModel(m_model->textFieldModel.get(), refreshRequest(this)),
+                             texts.getText(QStringLiteral("gik8hdf5")), initialText,
+                             texts.getText(QStringLiteral("p1wc2rk8")), this);
+    m_save = new Button3(wrapWithModel(m_model->buttonModel.get(), refreshRequest(this)), QStringLiteral("Save"),
+                         QStringLiteral("primary"), QStringLiteral("large"), this);
+    m_save->setObjectName(QStringLiteral("saveFact"));
+    connect(m_save, &Button3::clicked, this, [this] { [[maybe_unused]] QCoro::Task<void> saving = save(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 12, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addWidget(title);
+    layout->addWidget(m_field);
+    layout->addWidget(m_save);
+}
+
+FacteditsheetABottom::~FacteditsheetABottom()
+{
+    delete m_field; // gives its input back to the model, which then releases it
+    m_model->maybeDispose();
+}
+
+QLineEdit *FacteditsheetABottom::factField() const
+{
+    return m_field->input();
+}
+
+QCoro::Task<void> FacteditsheetABottom::save()
+{
+    const qint64 factId = m_factId.value_or(0);
+    const qint64 projectId = m_projectId.value_or(0);
+    const QString text = m_field->input()->text();
+    return saveOnceThenClose([factId, projectId, text] { return saveProjectFact(factId, projectId, text); });
+}

@@ -1,0 +1,232 @@
+#include "app_state.h"
+#include "await_outcome.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "components/generated_text_field.h"
+#include "custom_code/actions/stores/memory_store.h"
+#include "database_test_support.h"
+#include "pages/user_profile/sections/about_me_box.h"
+#include "pages/user_profile/sections/profile_masking_card.h"
+#include "pages/user_profile/sections/profile_memory_card.h"
+#include "pages/user_profile/user_profile_model.h"
+#include "platform_services.h"
+#include "preferences_store.h"
+#include "profile_section_fixture.h"
+#include "tessel/notice_bar.h"
+#include "tessel/tessel_icon_button.h"
+#include "tessel/ts_button.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const QString kSaveFailed = QStringLiteral("Couldn't save the setting. Please try again.");
+
+QStringList shownWords(const ProfileMaskingCard &card)
+{
+    QStringList words;
+    for (QWidget *row : card.wordRows())
+        words.append(row->findChild<QLabel *>()->text());
+    return words;
+}
+
+void press(TsButton *button)
+{
+    QTRY_VERIFY(!button->isLoading());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(!button->isLoading());
+}
+
+QVariant storedMemory(const char *column)
+{
+    return queryScalar(QStringLiteral("SELECT %1 FROM user_memory WHERE id = 1").arg(QLatin1String(column)));
+}
+
+} // namespace
+
+class TestProfileMemoryCards : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProfileSectionFixture> m_world;
+    UserProfileModel *m_model = nullptr;
+    ProfileMaskingCard *m_masking = nullptr;
+    ProfileMemoryCard *m_memory = nullptr;
+
+    void refresh()
+    {
+        m_masking->refresh();
+        m_memory->refresh();
+    }
+    // The page's load of the memory row, as far as the cards need it.
+    void loadMemory()
+    {
+        awaitTask(loadUserMemory());
+        m_model->aboutMeTextController->setPlainText(TsAppState::instance().userMemoryText);
+        m_model->memorySwitchValue = TsAppState::instance().userMemoryEnabled;
+        refresh();
+    }
+    QString notice() const
+    {
+        NoticeBarHost *host = NoticeBarHost::forContext(m_world->window());
+        return host ? host->text() : QString();
+    }
+
+private slots:
+    void init()
+    {
+        m_world = std::make_unique<ProfileSectionFixture>();
+        m_model = &m_world->model();
+        m_masking = new ProfileMaskingCard(m_model, m_world->window());
+        m_memory = new ProfileMemoryCard(m_model, m_world->window());
+        m_model->setOnUpdate([this] { refresh(); });
+        QVERIFY(m_world->show({m_masking, m_memory}));
+    }
+    void cleanup() { m_world.reset(); }
+
+    void cardsMakeTheirEditorsForThePage()
+    {
+        QCOMPARE(m_model->maskWordTextController.data(), m_masking->wordField()->input());
+        QCOMPARE(m_model->aboutMeTextController.data(), m_memory->aboutMeBox());
+    }
+
+    void maskingSwitchIsSaved()
+    {
+        QVERIFY(!m_masking->maskingSwitch()->isChecked());
+        m_masking->maskingSwitch()->click();
+        QCOMPARE(m_model->maskingSwitchValue, std::optional<bool>(true));
+        QVERIFY(TsAppState::instance().maskingEnabled());
+        QCOMPARE(PlatformServices::preferences().getBool(QStringLiteral("ts_maskingEnabled")),
+                 std::optional<bool>(true));
+    }
+
+    void maskWordsAddAndRemove()
+    {
+        QLineEdit *field = m_masking->wordField()->input();
+        for (const char *word : {" beta ", "Alpha", "ALPHA", "   "}) {
+            QTest::keyClicks(field, QString::fromLatin1(word));
+            QTest::keyClick(field, Qt::Key_Return); // Return adds nothing
+            press(m_masking->addButton());
+            QCOMPARE(field->text(), QString()); // cleared whether or not a word was stored
+        }
+        QCOMPARE(shownWords(*m_masking), (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta")}));
+        QCOMPARE(m_model->maskWordsAfterAdd, std::optional<QStringList>(m_model->maskWords));
+
+        QTest::mouseClick(m_masking->wordRows().at(0)->findChild<TesselIconButton *>(), Qt::LeftButton);
+        QTRY_COMPARE(shownWords(*m_masking), QStringList{QStringLiteral("beta")});
+        QCOMPARE(awaitTask(loadMaskWords()), QStringList{QStringLiteral("beta")});
+    }
+
+    void lengthLimits_data()
+    {
+        QTest::addColumn<bool>("aboutMe");
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("mask word, typed") << false << false;
+        QTest::newRow("mask word, pasted") << false << true;
+        QTest::newRow("about me, typed") << true << false;
+        QTest::newRow("about me, pasted") << true << true;
+    }
+    void lengthLimits()
+    {
+        QFETCH(bool, aboutMe);
+        QFETCH(bool, pasted);
+        TsAppState::instance().userMemoryEnabled = true;
+        m_model->editingAboutMe = true;
+        refresh();
+        const int limit = aboutMe ? AboutMeBox::kMaxLength : ProfileMaskingCard::kMaxWordLength;
+        QWidget *editor = aboutMe ? static_cast<QWidget *>(m_memory->aboutMeBox()) : m_masking->wordField()->input();
+        const auto text = [&] {
+            return aboutMe ? m_memory->aboutMeBox()->toPlainText() : m_masking->wordField()->input()->text();
+        };
+        const QString start(limit - 2, QLatin1Char('x'));
+        if (aboutMe)
+            m_memory->aboutMeBox()->setPlainText(start);
+        else
+            m_masking->wordField()->input()->setText(start);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_End, aboutMe ? Qt::ControlModifier : Qt::NoModifier);
+        if (pasted) {
+            QApplication::clipboard()->setText(QStringLiteral("yz!"));
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(editor, QStringLiteral("yz!"));
+        }
+        QCOMPARE(text(), start + QStringLiteral("yz"));
+        if (aboutMe) {
+            QTest::keyClick(editor, Qt::Key_Return); // a line break counts too
+            QCOMPARE(text().size(), limit);
+            QCOMPARE(m_memory->counter()->text(), QStringLiteral("4000/4000"));
+            // With one place left, a character outside the basic plane is not cut in half.
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            QApplication::clipboard()->setText(QStringLiteral("\U0001F600"));
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(text(), start + QStringLiteral("y"));
+        }
+    }
+
+    void memorySwitchShowsAndHidesTheAboutMeBox()
+    {
+        awaitTask(saveUserMemory(true, QStringLiteral("I write C++.")));
+        TsAppState::instance().userMemoryEnabled = false; // as the app starts: the page load has not run
+        refresh();
+        QVERIFY(!m_memory->memorySwitch()->isChecked());
+        QVERIFY(m_memory->aboutMeArea()->isHidden());
+        loadMemory();
+        QVERIFY(m_memory->memorySwitch()->isChecked());
+        QVERIFY(m_memory->aboutMeArea()->isVisible());
+        QVERIFY(m_memory->aboutMeBox()->isReadOnly());
+
+        m_memory->memorySwitch()->click();
+        QVERIFY(!TsAppState::instance().userMemoryEnabled);
+        QVERIFY(m_memory->aboutMeArea()->isHidden());
+        QCOMPARE(storedMemory("enabled").toInt(), 0);
+        QCOMPARE(storedMemory("about_me").toString(), QStringLiteral("I write C++."));
+        m_memory->memorySwitch()->click();
+        QVERIFY(m_memory->aboutMeArea()->isVisible());
+        QCOMPARE(m_memory->aboutMeBox()->toPlainText(), QStringLiteral("I write C++."));
+        QCOMPARE(storedMemory("enabled").toInt(), 1);
+    }
+
+    void failedSwitchIsUndone()
+    {
+        loadMemory();
+        SQLiteManager::closeDatabase();
+        m_memory->memorySwitch()->click();
+        QTRY_COMPARE(notice(), kSaveFailed);
+        QVERIFY(!m_memory->memorySwitch()->isChecked());
+        QCOMPARE(m_model->memorySwitchValue, std::optional<bool>(false));
+        QVERIFY(!TsAppState::instance().userMemoryEnabled);
+        QVERIFY(m_memory->aboutMeArea()->isHidden());
+    }
+
+    void aboutMeSave()
+    {
+        awaitTask(setMemoryEnabled(true));
+        loadMemory();
+        press(m_memory->editButton());
+        QVERIFY(!m_memory->aboutMeBox()->isReadOnly());
+        QTest::keyClicks(m_memory->aboutMeBox(), QStringLiteral("  Short answers.  "));
+        press(m_memory->saveButton());
+        QVERIFY(m_memory->aboutMeBox()->isReadOnly());
+        QCOMPARE(m_memory->aboutMeBox()->toPlainText(), QStringLiteral("  Short answers.  "));
+        QCOMPARE(TsAppState::instance().userMemoryText, QStringLiteral("Short answers."));
+        QCOMPARE(storedMemory("about_me").toString(), QStringLiteral("Short answers."));
+
+        // A save the database refuses keeps the box editable with what was typed.
+        press(m_memory->editButton());
+        QTest::keyClicks(m_memory->aboutMeBox(), QStringLiteral(" More."));
+        SQLiteManager::closeDatabase();
+        press(m_memory->saveButton());
+        QTRY_COMPARE(notice(), kSaveFailed);
+        QVERIFY(!m_memory->aboutMeBox()->isReadOnly());
+        QCOMPARE(m_memory->aboutMeBox()->toPlainText(), QStringLiteral("  Short answers.   More."));
+        QCOMPARE(TsAppState::instance().userMemoryText, QStringLiteral("Short answers."));
+    }
+};
+
+QTEST_MAIN(TestProfileMemoryCards)
+#include "tst_profile_memory_cards.moc"
