@@ -25,6 +25,7 @@ struct AppTimings
     int spinnerTurnMs = 1000;            // one turn of the loading spinner
     int companyActivationMs = 600000;    // a new company's subscription turning "active" after checkout
     int updateCheckIntervalMs = 86400000; // between two scheduled reads of the update feed
+    int keyInputDebounceMs = 300;        // typing in the management-key input, before it refreshes
     bool animationsEnabled = true;       // page transitions and spinners move (tests switch off)
 };
 

@@ -110,6 +110,24 @@ void drawOnGrid(QPainter &p, TsGlyph glyph)
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
         return;
+    case TsGlyph::Refresh:
+        p.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 300 * 16);
+        fill.moveTo(13, 2.5);
+        fill.lineTo(18.5, 5.5);
+        fill.lineTo(13.5, 9.5);
+        fill.closeSubpath();
+        p.fillPath(fill, p.pen().color());
+        return;
+    case TsGlyph::Visibility:
+    case TsGlyph::VisibilityOff:
+        fill.moveTo(2, 12);
+        fill.quadTo(12, 2, 22, 12);
+        fill.quadTo(12, 22, 2, 12);
+        p.drawPath(fill);
+        p.drawEllipse(QPointF(12, 12), 3, 3);
+        if (glyph == TsGlyph::VisibilityOff)
+            p.drawLine(QPointF(4, 4), QPointF(20, 20));
+        return;
     }
 }
 } // namespace

@@ -9,7 +9,8 @@ class QRectF;
 // The few glyphs the controls draw, as vector shapes of our own (no icon theme is
 // needed, so they look the same on every machine and offscreen).
 enum class TsGlyph { None, Search, Edit, ArrowDropDown, ArrowBack, Play, Pause, VolumeUp, VolumeOff, Fullscreen, Close,
-                     Delete, StarOutline, History, Check, Account };
+                     Delete, StarOutline, History, Check, Account,
+                     Refresh, Visibility, VisibilityOff };
 
 // An icon: a glyph, its size in logical pixels and its colour.
 struct TsIcon

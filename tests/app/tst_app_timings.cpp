@@ -33,6 +33,7 @@ private slots:
         QTest::newRow("spinner turn") << t.spinnerTurnMs << 1000;
         QTest::newRow("company activation") << t.companyActivationMs << 600000;
         QTest::newRow("update check") << t.updateCheckIntervalMs << 86400000;
+        QTest::newRow("key input debounce") << t.keyInputDebounceMs << 300;
     }
 
     void defaults()

@@ -1,6 +1,320 @@
 #include "usage_table.h"
 
+#include "backend/sqlite/sqlite_manager.h"
+#include "components/card_frame/card_frame.h"
+#include "components/usage_table/usage_statements.h"
+#include "log_categories.h"
+#include "tessel/tessel_icon_button.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
+#include "tessel/ts_spinner.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDash = QStringLiteral("\u2014");
+const QString kNoUsage = QStringLiteral("No usage this month yet. Send a prompt and it shows up here.");
+const QString kLoadFailed = QStringLiteral("Usage could not be loaded.");
+const QString kFootnote = QStringLiteral("Costs as charged by OpenRouter, counted on this computer");
+
+enum LineKind { Heading, Brand, Total };
+
+double doubleOf(const SqlRow &row, const QString &column)
+{
+    const QVariant value = row.value(column);
+    return value.isValid() ? value.toDouble() : 0.0;
+}
+
+QFrame *makeDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+} // namespace
+
+struct UsageTable::Figures
+{
+    QList<UsageRow> rows;
+    double lastTotal = 0;
+    double todayTotal = 0;
+    double monthTotal = 0;
+    qint64 lastPromptId = 0;
+    QString firstDay;
+};
+
 UsageTable::UsageTable(QWidget *parent)
     : QWidget(parent)
 {
+    setObjectName(QStringLiteral("UsageTable"));
+    // Its texts are English in both languages, so it reads left to right in both.
+    setLayoutDirection(Qt::LeftToRight);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+
+    auto *titleRow = new QHBoxLayout;
+    m_title = new QLabel(QStringLiteral("AI usage"), this);
+    titleRow->addWidget(m_title, 1);
+    TesselIconButton::Configuration refreshLook;
+    refreshLook.icon = {TsGlyph::Refresh, 20, QColor()};
+    refreshLook.buttonSize = 32;
+    m_refresh = new TesselIconButton(
+        refreshLook,
+        [self = QPointer<UsageTable>(this)]() -> QCoro::Task<void> {
+            if (self)
+                self->_load();
+            co_return;
+        },
+        QStringLiteral("Refresh"), this);
+    titleRow->addWidget(m_refresh);
+    column->addLayout(titleRow);
+
+    m_spinnerBox = new QWidget(this);
+    auto *spinnerLayout = new QVBoxLayout(m_spinnerBox);
+    spinnerLayout->setContentsMargins(16, 16, 16, 16);
+    m_spinner = new TsSpinner(24, m_spinnerBox);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    column->addWidget(m_spinnerBox);
+
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    column->addWidget(m_message);
+
+    m_table = new QWidget(this);
+    m_grid = new QGridLayout(m_table);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(8);
+    m_grid->setVerticalSpacing(0);
+    const int parts[] = {4, 3, 3, 3};
+    for (int i = 0; i < 4; ++i)
+        m_grid->setColumnStretch(i, parts[i]);
+    column->addWidget(m_table);
+
+    m_footnote = new QLabel(this);
+    m_footnote->setWordWrap(true);
+    column->addWidget(m_footnote);
+
+    if (TsAppearance *appearance = TsAppearance::instance())
+        connect(appearance, &TsAppearance::themeModeChanged, this, [this] {
+            applyLook();
+            rebuildTable();
+        });
+    refresh();
+}
+
+QString UsageTable::_two(int n)
+{
+    return QString::number(n).rightJustified(2, QLatin1Char('0'));
+}
+
+QString UsageTable::_money(double x)
+{
+    if (x <= 0)
+        return QStringLiteral("$0.00");
+    QString s = QString::number(x, 'f', 8);
+    while (s.endsWith(QLatin1Char('0')) && s.indexOf(QLatin1Char('.')) < s.size() - 3)
+        s.chop(1);
+    return QLatin1Char('$') + s;
+}
+
+QString UsageTable::_prettyDay(const QString &text)
+{
+    static const QStringList months{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                    QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                    QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                    QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    const QStringList parts = text.split(QLatin1Char('-'));
+    if (parts.size() != 3)
+        return text;
+    const int month = parts[1].toInt(); // 0 when it is no whole number
+    const int day = parts[2].toInt();
+    if (month < 1 || month > 12)
+        return text;
+    return QString::number(day) + QLatin1Char(' ') + months[month - 1] + QLatin1Char(' ') + parts[0];
+}
+
+UsageTable::Figures UsageTable::readFigures() const
+{
+    SqliteDatabase &db = SQLiteManager::database();
+    const QDate now = QDate::currentDate();
+    const QString month = QString::number(now.year()) + QLatin1Char('-') + _two(now.month());
+    const QString today = month + QLatin1Char('-') + _two(now.day());
+
+    db.execute(UsageStatements::createTable);
+    bool hasPromptId = false;
+    for (const SqlRow &column : db.query(UsageStatements::tableInfo))
+        hasPromptId = hasPromptId || column.value(QStringLiteral("name")).toString() == QLatin1String("prompt_id");
+    if (!hasPromptId) {
+        try {
+            db.execute(UsageStatements::addPromptId);
+        } catch (const SqliteError &) {
+            // The prompt engine may have added it a moment before; the load goes on.
+        }
+    }
+
+    Figures figures;
+    const QList<SqlRow> last = db.query(UsageStatements::lastPrompt);
+    if (!last.isEmpty())
+        figures.lastPromptId = last.first().value(QStringLiteral("prompt_id")).toLongLong();
+    for (const SqlRow &row : db.query(UsageStatements::perBrand, {figures.lastPromptId, today, month})) {
+        UsageRow usage;
+        usage.brand = row.value(QStringLiteral("brand")).toString();
+        usage.lastCost = doubleOf(row, QStringLiteral("last_cost"));
+        usage.todayCost = doubleOf(row, QStringLiteral("today_cost"));
+        usage.monthCost = doubleOf(row, QStringLiteral("month_cost"));
+        figures.lastTotal += usage.lastCost;
+        figures.todayTotal += usage.todayCost;
+        figures.monthTotal += usage.monthCost;
+        figures.rows.append(usage);
+    }
+    const QList<SqlRow> first = db.query(UsageStatements::firstDay);
+    if (!first.isEmpty() && first.first().value(QStringLiteral("first_day")).isValid())
+        figures.firstDay = first.first().value(QStringLiteral("first_day")).toString();
+    return figures;
+}
+
+void UsageTable::_load()
+{
+    m_loadedOnce = true;
+    m_loading = true;
+    refresh();
+    try {
+        Figures figures = readFigures();
+        m_rows = std::move(figures.rows);
+        m_lastTotal = figures.lastTotal;
+        m_todayTotal = figures.todayTotal;
+        m_monthTotal = figures.monthTotal;
+        m_hasLastPrompt = figures.lastPromptId >= 1;
+        m_firstDay = figures.firstDay;
+        m_error.clear();
+    } catch (const std::exception &error) {
+        qCInfo(lcDb).noquote() << QStringLiteral("usage view: load failed: ") + QString::fromUtf8(error.what());
+        m_error = kLoadFailed;
+    }
+    m_loading = false;
+    rebuildTable();
+    refresh();
+}
+
+void UsageTable::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_loadedOnce)
+        _load();
+}
+
+void UsageTable::refresh()
+{
+    m_refresh->setEnabled(!m_loading);
+    const bool spinner = m_loading && m_rows.isEmpty();
+    const QString message = spinner ? QString() : messageText();
+    m_spinnerBox->setVisible(spinner);
+    m_message->setVisible(!message.isEmpty());
+    m_message->setText(message);
+    m_table->setVisible(!spinner && m_error.isEmpty() && !m_rows.isEmpty());
+    m_footnote->setText(footnoteText());
+    applyLook();
+}
+
+QString UsageTable::messageText() const
+{
+    if (m_loading && m_rows.isEmpty())
+        return {};
+    if (!m_error.isEmpty())
+        return m_error;
+    return m_rows.isEmpty() ? kNoUsage : QString();
+}
+
+QString UsageTable::footnoteText() const
+{
+    if (m_firstDay.isEmpty())
+        return kFootnote + QLatin1Char('.');
+    return kFootnote + QStringLiteral(" since ") + _prettyDay(m_firstDay) + QLatin1Char('.');
+}
+
+bool UsageTable::isShowingSpinner() const
+{
+    return !m_spinnerBox->isHidden();
+}
+
+QList<QStringList> UsageTable::shownLines() const
+{
+    return m_table->isHidden() ? QList<QStringList>() : m_shownLines;
+}
+
+void UsageTable::rebuildTable()
+{
+    while (QLayoutItem *item = m_grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_shownLines.clear();
+    int row = 0;
+    addLine(row++, {QStringLiteral("AI"), QStringLiteral("Last prompt"), QStringLiteral("Today"), QStringLiteral("This month")},
+            Heading);
+    addDivider(row++);
+    for (const UsageRow &usage : std::as_const(m_rows)) {
+        addLine(row++,
+                {usage.brand, m_hasLastPrompt && usage.lastCost > 0 ? _money(usage.lastCost) : kDash,
+                 _money(usage.todayCost), _money(usage.monthCost)},
+                Brand);
+        addDivider(row++);
+    }
+    addLine(row, {QStringLiteral("Total"), m_hasLastPrompt ? _money(m_lastTotal) : kDash, _money(m_todayTotal),
+                  _money(m_monthTotal)},
+            Total);
+}
+
+void UsageTable::addLine(int row, const QStringList &cells, int kind)
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    TsTextStyle style = kind == Heading ? TextStyleHelper::override(theme.labelMedium(), {.color = theme.secondaryText()})
+                                        : TextStyleHelper::override(theme.bodyMedium(), {.color = theme.primaryText()});
+    if (kind == Total)
+        style.font.setBold(true);
+    for (int column = 0; column < cells.size(); ++column) {
+        auto *cell = new QLabel(cells[column], m_table);
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // widths follow the 4:3:3:3 parts
+        cell->setContentsMargins(0, 8, 0, 8);
+        cell->setAlignment((column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        style.applyTo(cell);
+        m_grid->addWidget(cell, row, column);
+    }
+    m_shownLines.append(cells);
+}
+
+void UsageTable::addDivider(int row)
+{
+    QFrame *line = makeDivider(m_table);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, TesselTheme::of(this).alternate());
+    line->setPalette(palette);
+    m_grid->addWidget(line, row, 0, 1, 4);
+}
+
+void UsageTable::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    theme.titleMedium().applyTo(m_title);
+    const TsTextStyle small = TextStyleHelper::override(theme.bodySmall(), {.color = theme.secondaryText()});
+    small.applyTo(m_message);
+    small.applyTo(m_footnote);
+    TesselIconButton::Configuration look = m_refresh->configuration();
+    look.icon.color = theme.primaryText();
+    m_refresh->setConfiguration(look);
+    update();
+}
+
+void UsageTable::paintEvent(QPaintEvent *)
+{
+    paintCardFrame(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/api_key_card/api_key_card_model.h"
 #include "components/delete_account/delete_account_model.h"
 #include "components/log_out/log_out_model.h"
 #include "components/manageapikeys/manageapikeys_model.h"
@@ -67,6 +68,7 @@ public:
     std::optional<QList<ProjectSummary>> projectsAfterClear;
     std::optional<QList<ProjectSummary>> projectsAfterDelete;
 
+    std::unique_ptr<ApiKeyCardModel> openrouterModel;
     std::optional<QString> revokeKeyResult;
     std::unique_ptr<LogOutModel> logOutModel;
     std::optional<QString> updateCheckResult;
@@ -94,6 +96,7 @@ protected:
         currentBalanceModel = createModel<ProfileStatModel>(context);
         monthlySpendModel = createModel<ProfileStatModel>(context);
         accountTypeModel = createModel<ProfileStatModel>(context);
+        openrouterModel = createModel<ApiKeyCardModel>(context);
         logOutModel = createModel<LogOutModel>(context);
         deleteAccountModel = createModel<DeleteAccountModel>(context);
     }
@@ -104,6 +107,7 @@ private:
         return {navItem492b63a8Model1.get(), navItem492b63a8Model2.get(), navItem492b63a8Model3.get(),
                 manageapikeysModel.get(),    buttonModel1.get(),          buttonModel2.get(),
                 buttonModel3.get(),          currentBalanceModel.get(),   monthlySpendModel.get(),
-                accountTypeModel.get(),      logOutModel.get(),           deleteAccountModel.get()};
+                accountTypeModel.get(),      openrouterModel.get(),       logOutModel.get(),
+                deleteAccountModel.get()};
     }
 };

@@ -1,0 +1,87 @@
+#include "key_field.h"
+
+#include "tessel/tessel_icon_button.h"
+#include "tessel/tessel_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+
+KeyField::KeyField(QLineEdit *input, std::function<void()> onToggle, QWidget *parent)
+    : QWidget(parent)
+    , m_input(input)
+{
+    m_input->setParent(this);
+    m_input->show(); // an input kept by a model from an earlier showing was hidden then
+    m_input->setFrame(false);
+    m_input->installEventFilter(this);
+    TesselIconButton::Configuration eye;
+    eye.icon = {TsGlyph::VisibilityOff, 22, QColor()};
+    eye.buttonSize = 30;
+    m_eye = new TesselIconButton(
+        eye,
+        [toggle = std::move(onToggle)]() -> QCoro::Task<void> {
+            if (toggle)
+                toggle();
+            co_return;
+        },
+        QStringLiteral("Show key"), this);
+    m_eye->setFocusPolicy(Qt::NoFocus);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 6, 4);
+    row->setSpacing(6);
+    row->addWidget(m_input, 1);
+    row->addWidget(m_eye);
+    setObscured(true);
+    applyLook();
+}
+
+void KeyField::setObscured(bool obscured)
+{
+    if (m_input)
+        m_input->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    TesselIconButton::Configuration look = m_eye->configuration();
+    look.icon.glyph = obscured ? TsGlyph::VisibilityOff : TsGlyph::Visibility;
+    m_eye->setConfiguration(look);
+    const QString name = obscured ? QStringLiteral("Show key") : QStringLiteral("Hide key");
+    m_eye->setAccessibleName(name);
+    m_eye->setToolTip(name);
+}
+
+void KeyField::setBorderColors(const QColor &unfocused, const QColor &focused)
+{
+    m_unfocusedBorder = unfocused;
+    m_focusedBorder = focused;
+    update();
+}
+
+void KeyField::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    if (m_input) {
+        theme.bodyMedium().applyTo(m_input);
+        m_input->setStyleSheet(
+            QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(theme.primaryText().name()));
+    }
+    TesselIconButton::Configuration look = m_eye->configuration();
+    look.icon.color = theme.secondaryText();
+    m_eye->setConfiguration(look);
+    update();
+}
+
+void KeyField::paintEvent(QPaintEvent *)
+{
+    const QColor border = m_input && m_input->hasFocus() ? m_focusedBorder : m_unfocusedBorder;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(border.isValid() && border.alpha() > 0 ? QPen(border, 1.5) : QPen(Qt::NoPen));
+    painter.setBrush(TesselTheme::of(this).primaryBackground());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+}
+
+bool KeyField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,42 @@
+#include "screen_shots.h"
+
+#include "tessel/internationalization.h"
+#include "tessel/tessel_theme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+void addScreenShotRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("dark");
+    for (const char *language : {"en", "ar"})
+        for (bool dark : {false, true})
+            QTest::addRow("%s-%s", language, dark ? "dark" : "light") << QString::fromLatin1(language) << dark;
+}
+
+QString screenShotFolder()
+{
+    return qEnvironmentVariable("ORVANE_SHOTS");
+}
+
+void applyScreenShotLook(QWidget *window, const QString &language, bool dark)
+{
+    setAppLanguage(window, language);
+    setDarkModeSetting(window, dark ? ThemeMode::Dark : ThemeMode::Light);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, TesselTheme::of(window).primaryBackground());
+    window->setPalette(palette);
+}
+
+bool saveScreenShot(QWidget *window, const QString &name, const QString &language, bool dark)
+{
+    QCoreApplication::processEvents();
+    const QString folder = screenShotFolder();
+    QDir().mkpath(folder);
+    return window->grab().save(
+        QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+}
