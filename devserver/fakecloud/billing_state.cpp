@@ -90,9 +90,10 @@ double BillingState::chargedTo(const QString &uid) const
 
 std::optional<int> BillingState::seatsOf(const QString &plan)
 {
+    // The top of each plan's seat range.
     static const QHash<QString, int> seats{{QStringLiteral("team_one"), 5},    {QStringLiteral("team_two"), 10},
-                                           {QStringLiteral("team_three"), 20}, {QStringLiteral("business"), 50},
-                                           {QStringLiteral("enterprise"), 100}, {QStringLiteral("enterprise_plus"), 250}};
+                                           {QStringLiteral("team_three"), 15}, {QStringLiteral("business"), 50},
+                                           {QStringLiteral("enterprise"), 100}, {QStringLiteral("enterprise_plus"), 200}};
     QString key = plan;
     for (const QLatin1String suffix : {QLatin1String("_monthly"), QLatin1String("_annual")}) {
         if (key.endsWith(suffix))

@@ -29,7 +29,8 @@ CompanyFunctions::CompanyFunctions(std::shared_ptr<BillingState> state) : m_stat
 
 bool CompanyFunctions::isWellFormedKey(const QString &key)
 {
-    static const QRegularExpression form(QStringLiteral("\\Ask-or-v1-[A-Za-z0-9]{16,128}\\z"));
+    // The prefix is the one the key input's hint shows.
+    static const QRegularExpression form(QStringLiteral("\\Ark-v1-[A-Za-z0-9]{16,128}\\z"));
     return form.match(key).hasMatch();
 }
 

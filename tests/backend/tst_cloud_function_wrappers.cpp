@@ -28,7 +28,7 @@ namespace {
 
 const QString kSolo = QStringLiteral("solo-uid");
 const QString kSecretBody = QStringLiteral("secret-body-text");
-const QString kGoodKey = QStringLiteral("sk-or-v1-0123456789abcdef0123");
+const QString kGoodKey = QStringLiteral("rk-v1-0123456789abcdef0123");
 
 FunctionsService::CannedReply reply(int status, const QByteArray &body, const QByteArray &type = "application/json")
 {
@@ -297,8 +297,8 @@ private slots:
         QCOMPARE(awaitTask(callSetCompanyProvisioningKey(kGoodKey)), QStringLiteral("Only the company's admin can do this."));
 
         signIn(QStringLiteral("admin"));
-        QCOMPARE(awaitTask(callSetCompanyProvisioningKey(QStringLiteral("sk-or-v1-short"))),
-                 QStringLiteral("That is not a valid Management key."));
+        for (const QString &badKey : {QStringLiteral("rk-v1-short"), QStringLiteral("xk-v1-0123456789abcdef0123")})
+            QCOMPARE(awaitTask(callSetCompanyProvisioningKey(badKey)), QStringLiteral("That is not a valid Management key."));
         QCOMPARE(awaitTask(callSetCompanyProvisioningKey(kGoodKey)), QString());
         const QString sessionKey = TsAppState::instance().sessionKey;
         QVERIFY(sessionKey.startsWith(QStringLiteral("sk-or-v1-")));

@@ -30,9 +30,9 @@ namespace typed = fakecloud::typed;
 
 namespace {
 
-const QString kKey = QStringLiteral("sk-or-v1-0123456789abcdef0123");
+const QString kKey = QStringLiteral("rk-v1-0123456789abcdef0123");
 const QString kNoKey = QStringLiteral("No Key Set");
-const QString kMaskedHint = QStringLiteral("sk-or-v1-") + QString(8, QChar(0x2022));
+const QString kMaskedHint = QStringLiteral("rk-v1-") + QString(8, QChar(0x2022));
 
 void cacheUserOfType(const QString &accountType)
 {
@@ -152,7 +152,7 @@ private slots:
         QTest::addColumn<int>("callsMade");
         QTest::newRow("empty") << "" << "Enter a Management key first." << 0;
         QTest::newRow("spaces") << "   " << "Enter a Management key first." << 0;
-        QTest::newRow("malformed") << "sk-or-v1-short" << "That is not a valid Management key." << 1;
+        QTest::newRow("malformed") << "rk-v1-short" << "That is not a valid Management key." << 1;
     }
     void refusedSaveShowsItsReason()
     {

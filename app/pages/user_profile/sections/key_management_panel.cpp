@@ -21,7 +21,7 @@
 namespace {
 
 // The routing service's management keys begin with this.
-const QString kKeyPrefix = QStringLiteral("sk-or-v1-");
+const QString kKeyPrefix = QStringLiteral("rk-v1-");
 const QColor kOrange = QColor::fromRgba(0xFFE99542);
 
 // The text cut to at most `lines` lines of the width, the last ending in an ellipsis

@@ -1,0 +1,296 @@
+#include "app_state.h"
+#include "app_timings.h"
+#include "await_outcome.h"
+#include "components/api_input/api_input.h"
+#include "fake_url_opener.h"
+#include "identity_client.h"
+#include "log_capture.h"
+#include "pages/corporate_onboarding/company_step.h"
+#include "pages/corporate_onboarding/corporate_onboarding_widget.h"
+#include "pages/corporate_onboarding/key_step.h"
+#include "pages/corporate_onboarding/payment_step.h"
+#include "pages/corporate_onboarding/plan_step.h"
+#include "pages/corporate_onboarding/ready_step.h"
+#include "pages/corporate_onboarding/step_node.h"
+#include "platform_services.h"
+#include "sign_in_world.h"
+#include "tessel/notice_bar.h"
+#include "tessel/tessel_icon_button.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace typed = fakecloud::typed;
+
+namespace {
+
+const QString kEmail = QStringLiteral("ann@acme.com");
+const QString kPassword = QStringLiteral("pw-Ann-1");
+const QString kKey = QStringLiteral("rk-v1-0123456789abcdefABCD");
+
+// A signed-in individual user at a company address, with the wizard opened for a plan
+// as the purchase screen opens it.
+struct OnboardingWorld
+{
+    explicit OnboardingWorld(const QueryParameters &plan = {
+                                 {QStringLiteral("selectedPlan"), QStringLiteral("145")},
+                                 {QStringLiteral("selectedPlanYearly"), QStringLiteral("1595")},
+                                 {QStringLiteral("planKey"), QStringLiteral("team_one")}})
+    {
+        uid = w.cloud.identity().addAccount(kEmail, kPassword, QStringLiteral("Ann"), true);
+        w.cloud.documents().putDocument(QStringLiteral("users/") + uid,
+                                        {{QStringLiteral("account_type"), typed::string(QStringLiteral("orvane_solo"))},
+                                         {QStringLiteral("email"), typed::string(kEmail)}});
+        awaitTask(PlatformServices::identity().signInWithEmailAndPassword(kEmail, kPassword));
+        QTRY_COMPARE_WITH_TIMEOUT(w.router().currentRouteName(), QStringLiteral("PaymentPage"), 10000);
+        w.router().goNamed(QStringLiteral("CorporateOnboarding"), {}, plan);
+        QTRY_VERIFY(w.page<CorporateOnboarding>());
+    }
+
+    CorporateOnboarding *wizard() { return w.page<CorporateOnboarding>(); }
+    int step() { return wizard()->model()->currentStep; }
+    template<class Section>
+    Section *section(int number)
+    {
+        return qobject_cast<Section *>(wizard()->section(number));
+    }
+
+    void fillCompany(const QString &name, const QString &domain)
+    {
+        auto *company = section<CompanyStep>(2);
+        company->companyNameField()->setText(name);
+        company->domainField()->setText(domain);
+        SignInWorld::press(company->continueButton());
+    }
+    void goBack(int fromStep) { QTest::mouseClick(wizard()->section(fromStep)->backButton(), Qt::LeftButton); }
+    QStringList companies() { return w.cloud.documents().documentPaths(QStringLiteral("companies")); }
+    QJsonObject fieldsOf(const QString &path) { return w.cloud.documents().document(path).value_or(QJsonObject()); }
+    int callsOf(const char *function) { return int(w.cloud.server().requestsTo(function).size()); }
+    QList<QUrl> opened() { return w.shell.urlOpener().opened; }
+
+    SignInWorld w;
+    QString uid;
+};
+
+} // namespace
+
+class TestCorporateOnboarding : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A visit opens on the Plan step with annual billing; the price row follows the
+    // billing choice, and a missing monthly price shows "Custom Plan".
+    void planStepShowsThePlan_data()
+    {
+        QTest::addColumn<QueryParameters>("plan");
+        QTest::addColumn<bool>("chooseMonthly");
+        QTest::addColumn<QString>("planText");
+        QTest::addColumn<QStringList>("prices");
+        const QueryParameters team{{"selectedPlan", "145"}, {"selectedPlanYearly", "1595"}, {"planKey", "team_one"}};
+        QTest::newRow("annual") << team << false << "145" << QStringList{"$1595/yr", "$145/mo", "1 month free"};
+        QTest::newRow("monthly") << team << true << "145" << QStringList{"$145/mo"};
+        QTest::newRow("no monthly price") << QueryParameters{{"selectedPlan", ""}} << false << "Custom Plan"
+                                          << QStringList{"$/yr", "$/mo", "1 month free"};
+    }
+    void planStepShowsThePlan()
+    {
+        QFETCH(QueryParameters, plan);
+        QFETCH(bool, chooseMonthly);
+        QFETCH(QString, planText);
+        QFETCH(QStringList, prices);
+        OnboardingWorld o(plan);
+        auto *planStep = o.section<PlanStep>(1);
+        QCOMPARE(o.step(), 1);
+        QVERIFY(planStep->isVisible());
+        QVERIFY(planStep->annualTile()->isChecked());
+        if (chooseMonthly)
+            QTest::mouseClick(planStep->monthlyTile(), Qt::LeftButton);
+        QCOMPARE(o.wizard()->model()->isAnnual, !chooseMonthly);
+        QCOMPARE(planStep->planText()->text(), planText);
+        QTRY_COMPARE(planStep->priceTexts(), prices);
+        // The indicator takes no taps; "continue" moves on and the nodes follow.
+        QTest::mouseClick(o.wizard()->stepNode(3), Qt::LeftButton);
+        QCOMPARE(o.step(), 1);
+        SignInWorld::press(planStep->continueButton());
+        QTRY_COMPARE(o.step(), 2);
+        QTRY_COMPARE(o.wizard()->stepNode(1)->state(), StepNode::State::Done);
+        QCOMPARE(o.wizard()->stepNode(2)->state(), StepNode::State::Active);
+        QCOMPARE(o.wizard()->stepNode(3)->state(), StepNode::State::Pending);
+    }
+
+    // Continue takes both texts as typed: blanks count, an empty one gets the notice
+    // with its quotation marks and the step stays.
+    void companyStepNeedsBothTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<int>("step");
+        QTest::newRow("no domain") << "Acme Corp"
+                                   << "" << 2;
+        QTest::newRow("no name") << ""
+                                 << "acme.com" << 2;
+        QTest::newRow("blanks") << " "
+                                << "  " << 3;
+    }
+    void companyStepNeedsBothTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, domain);
+        QFETCH(int, step);
+        OnboardingWorld o;
+        SignInWorld::press(o.section<PlanStep>(1)->continueButton());
+        QTRY_COMPARE(o.step(), 2);
+        o.fillCompany(name, domain);
+        QTRY_COMPARE(o.step(), step);
+        const QStringList notices = o.w.takeNotices();
+        if (step == 2) {
+            QCOMPARE(notices, QStringList{"\"Please enter both your company name and corporate domain.\""});
+            QCOMPARE(o.wizard()->model()->companyDomain, QStringLiteral("Not Set"));
+        } else {
+            QCOMPARE(notices, QStringList());
+            QCOMPARE(o.wizard()->model()->companyDomain, domain);
+            // Back on the Company step, the texts are as they were typed.
+            o.goBack(3);
+            QTRY_COMPARE(o.step(), 2);
+            QCOMPARE(o.section<CompanyStep>(2)->companyNameField()->text(), name);
+            QCOMPARE(o.section<CompanyStep>(2)->domainField()->text(), domain);
+        }
+    }
+
+    // The whole road: the company and the admin are written, the checkout page opens,
+    // payment seen while the user has gone back moves the wizard to the Key step, a blank
+    // key is refused without a call, the saved key shows "Configured (BYOK)" with the
+    // seats the service granted, and going back to pay again writes and calls nothing.
+    void onboardingEndToEnd()
+    {
+        OnboardingWorld o;
+        LogCapture log;
+        SignInWorld::press(o.section<PlanStep>(1)->continueButton());
+        QTRY_COMPARE(o.step(), 2);
+        o.fillCompany(QStringLiteral("Acme Corp"), QStringLiteral("acme.io"));
+        QTRY_COMPARE(o.step(), 3);
+        auto *payment = o.section<PaymentStep>(3);
+        QCOMPARE(payment->priceLabel()->text(), QStringLiteral("$1595/yr"));
+        SignInWorld::press(payment->checkoutButton());
+
+        QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), 1, 5000);
+        QCOMPARE(o.opened().first().host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(o.companies().size(), 1);
+        const QString companyPath = o.companies().first();
+        const QJsonObject company = o.fieldsOf(companyPath);
+        QCOMPARE(typed::textOf(company, "company_name"), QStringLiteral("Acme Corp"));
+        QCOMPARE(typed::textOf(company, "domain"), QStringLiteral("acme.com")); // the e-mail's, not the typed one
+        QCOMPARE(typed::textOf(company, "admin_uid"), o.uid);
+        QCOMPARE(typed::textOf(company, "plan"), QStringLiteral("team_one"));
+        QCOMPARE(typed::integerOf(company, "max_seats"), 0);
+        QCOMPARE(typed::integerOf(company, "active_seats_count"), 1);
+        QCOMPARE(typed::textOf(company, "subscription_status"), QStringLiteral("pending_payment"));
+        QVERIFY(company.contains("created_at"));
+        const QJsonObject user = o.fieldsOf("users/" + o.uid);
+        QCOMPARE(typed::textOf(user, "account_type"), QStringLiteral("corp_admin"));
+        QCOMPARE(typed::textOf(user, "company_id"), companyPath.section('/', 1));
+        QCOMPARE(typed::textOf(user, "email"), kEmail); // nothing else of the user changed
+        QVERIFY(payment->checkoutButton()->isLoading());
+
+        // Back to the Company step while waiting; paying moves the wizard on from there.
+        o.goBack(3);
+        QTRY_COMPARE(o.step(), 2);
+        QVERIFY(o.w.cloud.billing().state->completeCheckout(o.w.cloud.billing().state->lastCheckoutId()));
+        QTRY_COMPARE_WITH_TIMEOUT(o.step(), 4, 5000);
+        QVERIFY(o.section<KeyStep>(4)->isVisible());
+
+        auto *key = o.section<KeyStep>(4);
+        QLineEdit *keyInput = o.wizard()->model()->openrouterModel->textController;
+        QCOMPARE(keyInput->echoMode(), QLineEdit::Password);
+        keyInput->setText(QStringLiteral("   "));
+        SignInWorld::press(key->saveButton());
+        QTRY_VERIFY(o.w.notices()->isShowing());
+        QCOMPARE(o.w.takeNotices(), QStringList{"Enter a Management key first."});
+        QCOMPARE(o.callsOf("setCompanyProvisioningKey"), 0);
+        QCOMPARE(o.step(), 4);
+
+        keyInput->setText(QStringLiteral("  ") + kKey + QStringLiteral(" "));
+        SignInWorld::press(key->saveButton());
+        QTRY_COMPARE_WITH_TIMEOUT(o.step(), 5, 5000);
+        QCOMPARE(o.callsOf("setCompanyProvisioningKey"), 1);
+        QVERIFY(!o.w.cloud.server().requestsTo("setCompanyProvisioningKey").first().body.contains(" "));
+        QVERIFY(!QJsonDocument(o.fieldsOf(companyPath)).toJson().contains(kKey.toUtf8()));
+        auto *ready = o.section<ReadyStep>(5);
+        QTRY_COMPARE(ready->apiStatusValue()->text(), QStringLiteral("Configured (BYOK)"));
+        QCOMPARE(ready->planValue()->text(), QStringLiteral("team_one"));
+        QCOMPARE(ready->maxUsersValue()->text(), QStringLiteral("5"));
+        QCOMPARE(ready->domainValue()->text(), QStringLiteral("acme.io"));
+
+        // Back to the Payment step of an active company: no second company or checkout.
+        o.goBack(5);
+        QTRY_COMPARE(o.step(), 4);
+        QCOMPARE(keyInput->text().trimmed(), kKey);
+        o.goBack(4);
+        QTRY_COMPARE(o.step(), 3);
+        const int checkouts = o.callsOf("createCorporateCheckout");
+        SignInWorld::press(payment->checkoutButton());
+        QTRY_COMPARE(o.step(), 4);
+        QCOMPARE(o.companies().size(), 1);
+        QCOMPARE(o.callsOf("createCorporateCheckout"), checkouts);
+        QCOMPARE(o.opened().size(), 1);
+
+        SignInWorld::press(key->saveButton());
+        QTRY_COMPARE_WITH_TIMEOUT(o.step(), 5, 5000);
+        SignInWorld::press(ready->finishButton());
+        QTRY_COMPARE(o.w.router().currentRouteName(), QStringLiteral("MultiPromptWorkspace"));
+        QCOMPARE(o.w.router().locations().size(), 1);
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(kKey), qPrintable(line));
+    }
+
+    // Checkout failures show nothing: the spinner ends and the Payment step stays; until
+    // the company is active, another press starts a second company and moves the user to it.
+    void checkoutFailuresStaySilent_data()
+    {
+        QTest::addColumn<QString>("planKey");
+        QTest::addColumn<int>("pagesOpened");
+        QTest::newRow("checkout refused") << "gold" << 0;
+        QTest::newRow("never paid") << "team_two" << 1;
+    }
+    void checkoutFailuresStaySilent()
+    {
+        QFETCH(QString, planKey);
+        QFETCH(int, pagesOpened);
+        OnboardingWorld o({{"selectedPlan", "290"}, {"selectedPlanYearly", "3190"}, {"planKey", planKey}});
+        appTimings().companyActivationMs = 300;
+        SignInWorld::press(o.section<PlanStep>(1)->continueButton());
+        QTRY_COMPARE(o.step(), 2);
+        o.fillCompany(QStringLiteral("Acme Corp"), QStringLiteral("acme.com"));
+        QTRY_COMPARE(o.step(), 3);
+        auto *payment = o.section<PaymentStep>(3);
+        SignInWorld::press(payment->checkoutButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 5000);
+        QCOMPARE(o.step(), 3);
+        QCOMPARE(o.opened().size(), pagesOpened);
+        QCOMPARE(o.w.takeNotices(), QStringList());
+        QCOMPARE(o.companies().size(), 1);
+
+        SignInWorld::press(payment->checkoutButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 5000);
+        QCOMPARE(o.companies().size(), 2);
+        const QString companyId = typed::textOf(o.fieldsOf("users/" + o.uid), "company_id");
+        QCOMPARE(companyId, o.wizard()->model()->newCompany->reference().id());
+        QCOMPARE(o.step(), 3);
+    }
+
+    // Skipping the key leaves for the workspace without a call.
+    void skipLeavesWithoutKey()
+    {
+        OnboardingWorld o;
+        o.wizard()->model()->currentStep = 4;
+        o.wizard()->refresh();
+        QTest::mouseClick(o.section<KeyStep>(4)->skipButton(), Qt::LeftButton);
+        QTRY_COMPARE(o.w.router().currentRouteName(), QStringLiteral("MultiPromptWorkspace"));
+        QCOMPARE(o.callsOf("setCompanyProvisioningKey"), 0);
+    }
+};
+
+QTEST_MAIN(TestCorporateOnboarding)
+#include "tst_corporate_onboarding.moc"
