@@ -67,7 +67,7 @@ QString BillingState::sealKey(const QString &key)
 
 QString BillingState::mintKeyFor(const QString &uid)
 {
-    const QString key = QStringLiteral("sk-or-v1-demo%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const QString key = QStringLiteral("rk-v1-demo%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     m_uidByKey.insert(key, uid);
     return key;
 }

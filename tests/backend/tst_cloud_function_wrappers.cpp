@@ -301,7 +301,7 @@ private slots:
             QCOMPARE(awaitTask(callSetCompanyProvisioningKey(badKey)), QStringLiteral("That is not a valid Management key."));
         QCOMPARE(awaitTask(callSetCompanyProvisioningKey(kGoodKey)), QString());
         const QString sessionKey = TsAppState::instance().sessionKey;
-        QVERIFY(sessionKey.startsWith(QStringLiteral("sk-or-v1-")));
+        QVERIFY(sessionKey.startsWith(QStringLiteral("rk-v1-")));
         QVERIFY(sessionKey != kGoodKey); // the management key is not handed out
         QVERIFY(!QJsonDocument(billing().fieldsOf(QStringLiteral("companies/co1"))).toJson().contains(kGoodKey.toUtf8()));
 

@@ -131,7 +131,7 @@ private slots:
 
         // The badge and the hint follow the session key the service handed out.
         const QString sessionKey = TsAppState::instance().sessionKey;
-        QVERIFY(sessionKey.startsWith(QStringLiteral("sk-or-v1-")) && sessionKey != kKey);
+        QVERIFY(sessionKey.startsWith(QStringLiteral("rk-v1-")) && sessionKey != kKey);
         QTRY_VERIFY(card().badgeShowsKey());
         QCOMPARE(hint(), kMaskedHint);
         // The company keeps only a vault, which the members' sessions follow.
@@ -240,16 +240,16 @@ private slots:
     {
         appTimings().keyInputDebounceMs = 50;
         ApiInputModel model;
-        ApiInput input(wrapWithModel(&model, [] {}), QString(), QStringLiteral("sk-or-v1-..."));
+        ApiInput input(wrapWithModel(&model, [] {}), QString(), QStringLiteral("rk-v1-..."));
         input.show();
         QCOMPARE(input.labelText(), QStringLiteral("Claude"));
         QCOMPARE(input.keyField()->input()->echoMode(), QLineEdit::Password);
         const int before = input.refreshCount();
-        QTest::keyClicks(input.keyField()->input(), QStringLiteral("sk-or"));
+        QTest::keyClicks(input.keyField()->input(), QStringLiteral("rk-v1"));
         QCOMPARE(input.refreshCount(), before);
         QTRY_COMPARE(input.refreshCount(), before + 1);
         QVERIFY(!input.isRefreshPending());
-        QCOMPARE(model.textController->text(), QStringLiteral("sk-or"));
+        QCOMPARE(model.textController->text(), QStringLiteral("rk-v1"));
         model.dispose();
     }
 
@@ -264,11 +264,11 @@ private slots:
         TsAppState::instance().sessionKey = dark ? QStringLiteral("vault-v1:abc") : QString();
         openPanel();
         applyScreenShotLook(m_window.get(), language, dark);
-        auto *input = new ApiInput(nullptr, QString(), QStringLiteral("sk-or-v1-..."), m_window.get());
+        auto *input = new ApiInput(nullptr, QString(), QStringLiteral("rk-v1-..."), m_window.get());
         input->setGeometry(20, 430, 860, 100);
         input->show();
         if (dark) // light shows the hint of an empty field
-            QTest::keyClicks(keyInput(), QStringLiteral("sk-or-v1-abc"));
+            QTest::keyClicks(keyInput(), QStringLiteral("rk-v1-abc"));
         QVERIFY(saveScreenShot(m_window.get(), QStringLiteral("keys"), language, dark));
     }
 };
