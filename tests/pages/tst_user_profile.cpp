@@ -17,6 +17,7 @@
 #include "pages/user_profile/sections/profile_updates_row.h"
 #include "pages/user_profile/user_profile_widget.h"
 #include "platform_services.h"
+#include "screen_shots.h"
 #include "sign_in_world.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_drop_down.h"
@@ -421,6 +422,38 @@ private slots:
             QVERIFY(loggedIn());
             QCOMPARE(state.sessionKey, QStringLiteral("vault"));
         }
+    }
+
+    // Pictures of the whole page for looking at, saved only when ORVANE_SHOTS is set.
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("accountType");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        for (const char *type : {"orvane_solo", "corp_admin"})
+            for (const char *language : {"en", "ar"})
+                for (bool dark : {false, true})
+                    QTest::addRow("%s-%s-%s", type, language, dark ? "dark" : "light")
+                        << QString::fromLatin1(type) << QString::fromLatin1(language) << dark;
+    }
+    void pictures()
+    {
+        if (screenShotFolder().isEmpty())
+            QSKIP("set ORVANE_SHOTS to a folder to save the profile's pictures");
+        QFETCH(QString, accountType);
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        signIn(accountType, {{QStringLiteral("display_name"), typed::string(QStringLiteral("Ann Account"))},
+                             {QStringLiteral("country"), typed::string(QStringLiteral("Jordan"))},
+                             {QStringLiteral("credits_purchased"), typed::real(42.5)}});
+        TsAppState::instance().update([] { TsAppState::instance().userMemoryEnabled = true; });
+        UserProfile *page = openProfile();
+        QVERIFY(page);
+        if (accountType == QLatin1String("corp_admin"))
+            emit page->sidebar()->findChild<TapArea *>(QStringLiteral("navManageKey"))->clicked();
+        window()->resize(1280, 2600);
+        applyScreenShotLook(window(), language, dark);
+        QVERIFY(saveScreenShot(window(), QStringLiteral("profile-") + accountType, language, dark));
     }
 };
 
