@@ -1,5 +1,6 @@
 #include "app_state.h"
 #include "await_outcome.h"
+#include "dialog_support.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/history_card/history_card_widget.h"
 #include "components/rename_chat_dialog/rename_chat_dialog_widget.h"
@@ -77,26 +78,6 @@ QAbstractButton *buttonOf(QWidget *card, const QString &accessibleName)
         if (button->accessibleName() == accessibleName)
             return button;
     return nullptr;
-}
-
-ModalOverlay *openOverlay(QWidget *window)
-{
-    for (ModalOverlay *overlay : window->findChildren<ModalOverlay *>())
-        if (overlay->isVisible())
-            return overlay;
-    return nullptr;
-}
-
-void pressDialogButton(QWidget *window, const QString &text)
-{
-    ModalOverlay *overlay = openOverlay(window);
-    QVERIFY(overlay);
-    for (TsButton *button : overlay->findChildren<TsButton *>())
-        if (button->text() == text) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no button ") + text));
 }
 
 void tapOutside(QWidget *window)

@@ -6,7 +6,7 @@
 #include "components/projectnamesheet_a_bottom/projectnamesheet_a_bottom_widget.h"
 #include "custom_code/actions/stores/projects_store.h"
 #include "database_test_support.h"
-#include "overlay_driver.h"
+#include "dialog_support.h"
 #include "pages/user_profile/sections/profile_projects_card.h"
 #include "pages/user_profile/sections/project_panel.h"
 #include "pages/user_profile/user_profile_model.h"
@@ -72,7 +72,7 @@ TesselIconButton *factIcon(ProjectPanel *panel, int row, const QString &name)
 template<class Sheet>
 Sheet *shownSheet(QWidget *window)
 {
-    ModalOverlay *overlay = shownOverlay(window);
+    ModalOverlay *overlay = openOverlay(window);
     return overlay ? qobject_cast<Sheet *>(overlay->content()) : nullptr;
 }
 
@@ -119,7 +119,7 @@ class TestProfileProjectsCard : public QObject
         if (text.isEmpty())
             QTest::keyClick(field, Qt::Key_Delete);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!shownOverlay(m_window));
+        QTRY_VERIFY(!openOverlay(m_window));
         QCoreApplication::processEvents(); // the page refresh that follows the reload
     }
 
@@ -233,9 +233,9 @@ private slots:
         load();
         TsButton *button = panelButton(openPanel(0), action);
         press(button);
-        QTRY_VERIFY(shownOverlay(m_window));
+        QTRY_VERIFY(openOverlay(m_window));
         // The question has no title: its first text is the question itself.
-        QLabel *firstText = shownOverlay(m_window)->findChild<QLabel *>();
+        QLabel *firstText = openOverlay(m_window)->findChild<QLabel *>();
         QVERIFY(firstText->isHidden());
         QVERIFY(tapOutside ? tapOutsideOverlay(m_window) : pressOverlayButton(m_window, QStringLiteral("Cancel")));
         QTRY_VERIFY(!button->isLoading());
@@ -252,13 +252,13 @@ private slots:
         awaitTask(setChatProject(7, id));
         load();
         press(panelButton(openPanel(0), QStringLiteral("Clear Facts")));
-        QTRY_VERIFY(shownOverlay(m_window));
+        QTRY_VERIFY(openOverlay(m_window));
         QVERIFY(pressOverlayButton(m_window, QStringLiteral("Confirm")));
         QTRY_COMPARE(panel(0)->header()->countLabel()->text(), QStringLiteral("0facts"));
         QVERIFY(factTexts(id).isEmpty());
 
         press(panelButton(panel(0), QStringLiteral("Delete Project")));
-        QTRY_VERIFY(shownOverlay(m_window));
+        QTRY_VERIFY(openOverlay(m_window));
         QVERIFY(pressOverlayButton(m_window, QStringLiteral("Confirm")));
         QTRY_VERIFY(m_card->panels().isEmpty());
         QVERIFY(m_model->projectsAfterDelete.has_value());

@@ -1,6 +1,7 @@
 #include "app_state.h"
 #include "auth/auth_util.h"
 #include "await_outcome.h"
+#include "dialog_support.h"
 #include "backend/sqlite/sqlite_database.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/profile_stat/profile_stat.h"
@@ -36,14 +37,6 @@ namespace {
 
 const QString kEmail = QStringLiteral("ann@example.com");
 const QString kPassword = QStringLiteral("pw-Ann-1");
-
-ModalOverlay *openOverlay(QWidget *window)
-{
-    for (ModalOverlay *overlay : window->findChildren<ModalOverlay *>())
-        if (overlay->isVisible())
-            return overlay;
-    return nullptr;
-}
 
 // "Yes", "Delete" and the like press that button; "outside" taps the scrim.
 void answerDialog(QWidget *window, const QString &answer)

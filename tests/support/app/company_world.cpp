@@ -2,6 +2,7 @@
 
 #include "auth/auth_util.h"
 #include "await_outcome.h"
+#include "dialog_support.h"
 #include "platform_services.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
@@ -77,11 +78,7 @@ QWidget *CompanyWorld::window()
 
 ModalOverlay *CompanyWorld::topOverlay(QWidget *window)
 {
-    ModalOverlay *top = nullptr;
-    for (ModalOverlay *overlay : window->findChildren<ModalOverlay *>(Qt::FindDirectChildrenOnly))
-        if (overlay->isVisible())
-            top = overlay;
-    return top;
+    return openOverlay(window);
 }
 
 QWidget *CompanyWorld::messageDialog(QWidget *window)
@@ -92,19 +89,10 @@ QWidget *CompanyWorld::messageDialog(QWidget *window)
 
 void CompanyWorld::pressInOverlay(QWidget *window, const QString &text)
 {
-    ModalOverlay *overlay = topOverlay(window);
-    QVERIFY(overlay);
-    for (TsButton *button : overlay->findChildren<TsButton *>())
-        if (button->text() == text) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no button ") + text));
+    QVERIFY2(pressOverlayButton(window, text), qPrintable(QStringLiteral("no button ") + text));
 }
 
 void CompanyWorld::tapOutside(QWidget *window)
 {
-    ModalOverlay *overlay = topOverlay(window);
-    QVERIFY(overlay);
-    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(tapOutsideOverlay(window));
 }

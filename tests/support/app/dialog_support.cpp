@@ -7,19 +7,38 @@
 
 ModalOverlay *openOverlay(QWidget *window)
 {
+    // Overlays are made in the order they open: the last one shown is on top.
+    ModalOverlay *top = nullptr;
     for (ModalOverlay *overlay : window->findChildren<ModalOverlay *>())
         if (overlay->isVisible())
-            return overlay;
-    return nullptr;
+            top = overlay;
+    return top;
+}
+
+bool pressOverlayButton(QWidget *window, const QString &text)
+{
+    ModalOverlay *overlay = openOverlay(window);
+    if (!overlay)
+        return false;
+    for (TsButton *button : overlay->findChildren<TsButton *>())
+        if (button->text() == text) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        }
+    return false;
+}
+
+bool tapOutsideOverlay(QWidget *window)
+{
+    ModalOverlay *overlay = openOverlay(window);
+    if (!overlay)
+        return false;
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+    return true;
 }
 
 void pressDialogButton(QWidget *window, const QString &text)
 {
     QTRY_VERIFY(openOverlay(window));
-    for (TsButton *button : openOverlay(window)->findChildren<TsButton *>())
-        if (button->text() == text) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no button ") + text));
+    QVERIFY2(pressOverlayButton(window, text), qPrintable(QStringLiteral("no button ") + text));
 }
