@@ -2,6 +2,7 @@
 
 #include "backend/sqlite/sqlite_database.h"
 #include "backend/sqlite/sqlite_manager.h"
+#include "components/app_icon/app_icon.h"
 #include "components/text_field/text_field_widget.h"
 #include "history_list.h"
 #include "log_categories.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -106,9 +108,14 @@ QWidget *ChatHistory::buildHeader()
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(10);
+    auto *brand = new QHBoxLayout;
+    brand->setSpacing(8);
     m_productName = new QLabel(m_header);
     m_screenTitle = new QLabel(m_header);
-    titles->addWidget(m_productName);
+    brand->addWidget(createAppIconButton(m_header));
+    brand->addWidget(m_productName);
+    brand->addStretch(1);
+    titles->addLayout(brand);
     titles->addWidget(m_screenTitle);
     top->addLayout(titles);
     top->addStretch(1);
