@@ -10,12 +10,17 @@
 #include "log_categories.h"
 #include "pages/chat_history/chat_history_widget.h"
 #include "pages/chat_history/history_list.h"
+#include "screenshot_rows.h"
 #include "shell_fixture.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
+#include "tessel/internationalization.h"
 #include "tessel/tessel_icon_button.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -121,6 +126,7 @@ class TestChatHistory : public QObject
     std::unique_ptr<ShellFixture> m_shell;
     std::unique_ptr<QWidget> m_window;
     ChatHistory *m_page = nullptr;
+    QString m_shots;
 
     void openPage()
     {
@@ -137,6 +143,7 @@ class TestChatHistory : public QObject
 private slots:
     void initTestCase()
     {
+        m_shots = qEnvironmentVariable("ORVANE_SHOTS"); // read before the fixture sets its own environment
         qputenv("TZ", "UTC"); // stored times are UTC; the card shows them in local time
     }
     void init()
@@ -384,6 +391,29 @@ private slots:
         QVERIFY(!shown.isEmpty());
         QCOMPARE(shown.last()->chat().id, m_page->list()->entries().last().chat.id);
         QCOMPARE(m_page->list()->cardWidgetCount(), built);
+    }
+
+    void screenshots_data() { addScreenshotRows(); }
+    void screenshots()
+    {
+        const QString folder = m_shots;
+        if (folder.isEmpty())
+            QSKIP("set ORVANE_SHOTS to a folder to save the history's pictures");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        TsAppearance appearance;
+        openPage(); // again, now that the page can follow the appearance
+        setAppLanguage(m_page, language);
+        setDarkModeSetting(m_page, dark ? ThemeMode::Dark : ThemeMode::Light);
+        m_window->resize(width, 900);
+        m_page->resize(m_window->size());
+        settle();
+        QTest::qWait(100);
+        QDir().mkpath(folder);
+        QVERIFY(m_window->grab().save(
+            QStringLiteral("%1/history-%2-%3-%4.png").arg(folder, language, dark ? "dark" : "light").arg(width)));
+        m_window.reset(); // before the appearance goes
     }
 };
 
