@@ -346,7 +346,7 @@ void PromptWindow::refreshAnswer()
         return;
     const TesselTheme &theme = TesselTheme::of(this);
     const AnswerLook look{theme.bodyMedium().font, theme.primaryText(), theme.primary(), theme.alternate()};
-    m_answer->showDocument(layOutAnswer(text, look, width));
+    m_answer->showAnswer(text, look, width);
     m_laidOutText = text;
     m_laidOutWidth = width;
     m_laidOutDark = dark;
