@@ -64,7 +64,7 @@ QList<qint64> listedIds(const ChatHistory &page)
 {
     QList<qint64> ids;
     for (const HistoryList::Entry &entry : page.list()->entries())
-        ids.append(entry.chat.id);
+        ids.append(entry.id);
     return ids;
 }
 
@@ -389,7 +389,7 @@ private slots:
         bar->setValue(bar->maximum());
         const QList<HistoryCard *> shown = m_page->list()->shownCards();
         QVERIFY(!shown.isEmpty());
-        QCOMPARE(shown.last()->chat().id, m_page->list()->entries().last().chat.id);
+        QCOMPARE(shown.last()->chat().id, m_page->list()->entries().last().id);
         QCOMPARE(m_page->list()->cardWidgetCount(), built);
     }
 

@@ -77,6 +77,12 @@ ChatHistory::ChatHistory(QWidget *parent)
     m_spinner->setColor(QColor::fromRgba(kSpinner));
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_list = new HistoryList(m_body);
+    // Card models are made for the cards placed only; a chat scrolled far away has none.
+    m_list->setModelProvider([this](qint64 chatId) {
+        HistoryCardModel *cardModel = m_model->historyCardModels->getModel(QString::number(chatId), 0);
+        wrapWithModel(cardModel, refreshRequest(this));
+        return cardModel;
+    });
     m_body->addWidget(spinnerPage);
     m_body->addWidget(m_list);
     auto *bodyFrame = new QWidget(this);
@@ -230,12 +236,8 @@ void ChatHistory::refresh()
     QList<HistoryList::Entry> entries;
     entries.reserve(rows.size());
     for (const GetAllChatsRow &row : rows) {
-        const std::optional<HistoryChat> chat = HistoryChat::fromRow(row);
-        if (!chat)
-            continue;
-        HistoryCardModel *cardModel = m_model->historyCardModels->getModel(QString::number(chat->id), entries.size());
-        wrapWithModel(cardModel, refreshRequest(this));
-        entries.append({*chat, cardModel});
+        if (const std::optional<qint64> id = HistoryChat::idOf(row))
+            entries.append({*id, row});
     }
     m_list->setEntries(std::move(entries));
     m_body->setCurrentWidget(m_list);
