@@ -1,4 +1,6 @@
 #include "app_state.h"
+#include "backend/sqlite/sqlite_database.h"
+#include "backend/sqlite/sqlite_manager.h"
 #include "components/ai_platform_box/ai_platform_box.h"
 #include "components/ai_platform_box/model_selector_popover.h"
 #include "components/theme_toggle/theme_toggle.h"
@@ -6,6 +8,7 @@
 #include "custom_code/widgets/prompt_workspace_strip.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
+#include "pages/multi_prompt_workspace/new_project_sheet.h"
 #include "pages/multi_prompt_workspace/projects_panel.h"
 #include "pages/multi_prompt_workspace/prompt_bar.h"
 #include "pages/multi_prompt_workspace/prompt_drop_zone.h"
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QMimeData>
 #include <QScrollBar>
@@ -172,6 +176,52 @@ private slots:
         auto *button = m_page->findChild<QAbstractButton *>(QStringLiteral("appIcon"));
         QVERIFY(!button->icon().isNull());
         QCOMPARE(button->iconSize(), QSize(32, 32));
+    }
+
+    void newProjectSheetSavesAndThePanelListsIt()
+    {
+        TsAppState::instance().userMemoryEnabled = true;
+        m_page->show();
+        QTest::mouseClick(m_page->findChild<QAbstractButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        settle();
+        QTest::mouseClick(m_page->findChild<QAbstractButton *>(QStringLiteral("addProject")), Qt::LeftButton);
+        QPointer<NewProjectSheet> sheet;
+        QTRY_VERIFY((sheet = m_page->window()->findChild<NewProjectSheet *>()));
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(), QStringLiteral("Launch plan"));
+        const QWidget *save = sheet->findChild<QWidget *>(QStringLiteral("saveProject"));
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, save->geometry().center());
+        QTRY_VERIFY(!sheet);
+        QTRY_COMPARE(m_page->model().workspaceProjects.size(), 1);
+        QCOMPARE(m_page->model().workspaceProjects.first().value(QStringLiteral("name")).toString(), QStringLiteral("Launch plan"));
+        QVERIFY(m_page->model().sheetProjects.has_value());
+        QTRY_VERIFY(m_page->findChild<QAbstractButton *>(QStringLiteral("projectName")));
+    }
+
+    void aChatOpenedFromTheProjectsPanelFillsThePanes()
+    {
+        SqliteDatabase &db = SQLiteManager::database();
+        db.execute(QStringLiteral("INSERT INTO projects (id, name) VALUES (3, 'Launch plan');"));
+        db.execute(QStringLiteral("INSERT INTO chats (id, title, project_id) VALUES (9, 'Pricing', 3);"));
+        db.execute(QStringLiteral("INSERT INTO prompts (chat_id, prompt_text) VALUES (9, 'Price it');"));
+        db.execute(QStringLiteral("INSERT INTO ai_responses (prompt_id, chat_id, model_name, response_text, response_type, "
+                                  "privacy_status, status) VALUES (?, 9, 'openai/gpt-4o', 'Ten a seat', 'text', 'safe', "
+                                  "'success');"),
+                   {db.lastInsertRowId()});
+        TsAppState &state = TsAppState::instance();
+        state.userMemoryEnabled = true;
+        state.currentProjectId = 3;
+        QSignalSpy ended(m_page.get(), &MultiPromptWorkspace::firstFrameLoadEnded);
+        m_page->show();
+        QVERIFY(ended.wait(10000));
+        QTest::mouseClick(m_page->findChild<QAbstractButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        QAbstractButton *chat = nullptr;
+        QTRY_VERIFY((chat = m_page->findChild<QAbstractButton *>(QStringLiteral("projectChat"))));
+        QCOMPARE(chat->accessibleName(), QStringLiteral("Pricing"));
+        chat->click();
+        QTRY_COMPARE(state.currentChatId, qint64(9));
+        QTRY_COMPARE(m_page->strip()->paneCount(), 1);
+        QVERIFY(state.sessionPanes.first().value(QStringLiteral("exchanges")).toArray().first().toString().contains(
+            QStringLiteral("Ten a seat")));
     }
 
     void languageButtonsMarkTheLanguageInUse()

@@ -24,6 +24,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/nav/nav.h"
+#include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_appearance.h"
@@ -111,7 +112,8 @@ QCoro::Task<> openNewProjectSheet(QPointer<MultiPromptWorkspace> page, std::shar
 QCoro::Task<> openProjectChat(QPointer<MultiPromptWorkspace> page, qint64 chatId, double width)
 {
     co_await openChatInWorkspace(chatId, width);
-    if (page)
+    // As the history's Open Chat: a page shown outside the router has nowhere to go.
+    if (page && TsRouter::of(page))
         co_await pushNamedAuth(page, QStringLiteral("MultiPromptWorkspace"), true);
 }
 
