@@ -146,7 +146,7 @@ BENCHMARK(BM_PatchOnePane)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 void BM_ReopenStoredChat(benchmark::State &state)
@@ -173,7 +173,7 @@ void BM_ReopenStoredChat(benchmark::State &state)
 BENCHMARK(BM_ReopenStoredChat)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "platform_services.h"
 #include "url_opener.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
@@ -35,6 +37,40 @@ LaunchUrlResult launchURL(const QString &text)
         return failure(shown, QStringLiteral("links of the kind \"%1\" are not opened").arg(scheme));
     }
     return LaunchUrlResult{PlatformServices::urlOpener().openUrl(url), QString()};
+}
+
+namespace {
+
+class StartAlignment : public QObject
+{
+public:
+    explicit StartAlignment(QLabel *label)
+        : QObject(label)
+    {
+        apply(label);
+        label->installEventFilter(this);
+    }
+
+    static void apply(QLabel *label)
+    {
+        const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+        label->setAlignment((label->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | vertical);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            apply(static_cast<QLabel *>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void alignTextToStart(QLabel *label)
+{
+    new StartAlignment(label);
 }
 
 void fadeOutAndDelete(QWidget *widget, int durationMs)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <utility>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextEdit;
@@ -33,6 +34,11 @@ struct LaunchUrlResult
 // error the screen can show. A handler that declines the link is not a failure: the
 // result then just says it was not opened.
 LaunchUrlResult launchURL(const QString &url);
+
+// Keeps the label's text at the start of its reading direction (the right in right to
+// left), whatever script the text is in; Qt would align a Latin text to the left in an
+// Arabic screen. Follows later changes of the direction; the vertical alignment stays.
+void alignTextToStart(QLabel *label);
 
 // Fades the widget out over the given time and then deletes it.
 void fadeOutAndDelete(QWidget *widget, int durationMs);

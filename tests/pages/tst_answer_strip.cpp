@@ -324,6 +324,36 @@ private slots:
         QVERIFY(!window.imageView()->showsImage()); // the broken-image box
     }
 
+    void narrowPaneKeepsItsBodyInsideAndTextsAtTheStart_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void narrowPaneKeepsItsBodyInsideAndTextsAtTheStart()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QJsonObject pane = paneOf("v/table", {exchange("sum up", "done")});
+        pane.insert(QStringLiteral("docPath"), m_env->rootPath() + QStringLiteral("/t.csv"));
+        pane.insert(QStringLiteral("docName"), QStringLiteral("t.csv"));
+        QWidget host;
+        host.setLayoutDirection(direction);
+        auto *window = new PromptWindow(PaneInputs::fromPane(pane), 325, &host);
+        window->resize(325, 700);
+        host.resize(325, 700);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // The saved-table caption is cut to the row rather than widening the body past
+        // the pane, where the far end (in Arabic the start) would be cut off.
+        auto *body = window->findChild<QScrollArea *>();
+        QTRY_VERIFY(body->widget()->width() <= body->viewport()->width());
+        // A Latin title starts at the reading start in either direction.
+        const Qt::Alignment start = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        for (QLabel *label : window->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("table"))
+                QVERIFY(label->alignment() & start);
+    }
+
 private:
     std::unique_ptr<TestEnvironment> m_env;
     std::shared_ptr<AudioPlayerLog> m_audioLog;

@@ -11,12 +11,17 @@
 #include "log_categories.h"
 #include "pages/chat_history/chat_history_widget.h"
 #include "pages/chat_history/history_list.h"
+#include "screenshot_rows.h"
 #include "shell_fixture.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
+#include "tessel/internationalization.h"
 #include "tessel/tessel_icon_button.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -60,7 +65,7 @@ QList<qint64> listedIds(const ChatHistory &page)
 {
     QList<qint64> ids;
     for (const HistoryList::Entry &entry : page.list()->entries())
-        ids.append(entry.chat.id);
+        ids.append(entry.id);
     return ids;
 }
 
@@ -102,6 +107,7 @@ class TestChatHistory : public QObject
     std::unique_ptr<ShellFixture> m_shell;
     std::unique_ptr<QWidget> m_window;
     ChatHistory *m_page = nullptr;
+    QString m_shots;
 
     void openPage()
     {
@@ -118,6 +124,7 @@ class TestChatHistory : public QObject
 private slots:
     void initTestCase()
     {
+        m_shots = qEnvironmentVariable("ORVANE_SHOTS"); // read before the fixture sets its own environment
         qputenv("TZ", "UTC"); // stored times are UTC; the card shows them in local time
     }
     void init()
@@ -363,8 +370,31 @@ private slots:
         bar->setValue(bar->maximum());
         const QList<HistoryCard *> shown = m_page->list()->shownCards();
         QVERIFY(!shown.isEmpty());
-        QCOMPARE(shown.last()->chat().id, m_page->list()->entries().last().chat.id);
+        QCOMPARE(shown.last()->chat().id, m_page->list()->entries().last().id);
         QCOMPARE(m_page->list()->cardWidgetCount(), built);
+    }
+
+    void screenshots_data() { addScreenshotRows(); }
+    void screenshots()
+    {
+        const QString folder = m_shots;
+        if (folder.isEmpty())
+            QSKIP("set ORVANE_SHOTS to a folder to save the history's pictures");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        TsAppearance appearance;
+        openPage(); // again, now that the page can follow the appearance
+        setAppLanguage(m_page, language);
+        setDarkModeSetting(m_page, dark ? ThemeMode::Dark : ThemeMode::Light);
+        m_window->resize(width, 900);
+        m_page->resize(m_window->size());
+        settle();
+        QTest::qWait(100);
+        QDir().mkpath(folder);
+        QVERIFY(m_window->grab().save(
+            QStringLiteral("%1/history-%2-%3-%4.png").arg(folder, language, dark ? "dark" : "light").arg(width)));
+        m_window.reset(); // before the appearance goes
     }
 };
 

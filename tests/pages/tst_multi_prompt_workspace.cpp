@@ -1,4 +1,6 @@
 #include "app_state.h"
+#include "backend/sqlite/sqlite_database.h"
+#include "backend/sqlite/sqlite_manager.h"
 #include "components/ai_platform_box/ai_platform_box.h"
 #include "components/ai_platform_box/model_selector_popover.h"
 #include "components/theme_toggle/theme_toggle.h"
@@ -6,6 +8,7 @@
 #include "custom_code/widgets/prompt_workspace_strip.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
+#include "pages/multi_prompt_workspace/new_project_sheet.h"
 #include "pages/multi_prompt_workspace/projects_panel.h"
 #include "pages/multi_prompt_workspace/prompt_bar.h"
 #include "pages/multi_prompt_workspace/prompt_drop_zone.h"
@@ -16,10 +19,14 @@
 #include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
 #include "await_outcome.h"
+#include "screenshot_rows.h"
 #include "workspace_session.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QJsonArray>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -42,6 +49,47 @@ void dropOn(QWidget *target, const QList<QUrl> &urls)
     QApplication::sendEvent(target, &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+}
+
+// Answered panes of every kind, for the pictures: a table, Arabic, an image, audio.
+QList<QJsonObject> shotPanes(const QString &folder)
+{
+    QImage picture(640, 400, QImage::Format_RGB32);
+    picture.fill(QColor(0x47, 0x91, 0xEC));
+    const QString imagePath = folder + QStringLiteral("/sunset.png");
+    picture.save(imagePath);
+    const QString audioPath = folder + QStringLiteral("/reply.mp3");
+    QFile audio(audioPath);
+    audio.open(QIODevice::WriteOnly);
+    audio.write("ID3");
+    audio.close();
+    const QString stamp = QStringLiteral("\n\nModel - 10:15 - 16-12-2026\n\n");
+    const auto pane = [](const QString &model, const QString &name, const QString &type, const QString &exchange,
+                         const QString &mediaPath) {
+        return QJsonObject{{QStringLiteral("model"), model},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("status"), QStringLiteral("done")},
+                           {QStringLiteral("responseType"), type},
+                           {QStringLiteral("exchanges"), QJsonArray{exchange, QStringLiteral("**Earlier**\n\nolder answer")}},
+                           {QStringLiteral("exchangeMedia"), QJsonArray{mediaPath, QString()}},
+                           {QStringLiteral("exchangeTypes"), QJsonArray{type, QStringLiteral("text")}}};
+    };
+    QJsonObject table = pane(QStringLiteral("anthropic/claude"), QStringLiteral("Claude Sonnet"), QStringLiteral("text"),
+                             QStringLiteral("**Compare the plans**") + stamp
+                                 + QStringLiteral("Here they are:\n\n| Plan | Seats | Price |\n|---|---:|---:|\n"
+                                                  "| Team | 5 | 49 |\n| Business | 20 | 179 |\n\nA [link](https://example.org)."),
+                             QString());
+    table.insert(QStringLiteral("docPath"), folder + QStringLiteral("/plans.csv"));
+    table.insert(QStringLiteral("docName"), QStringLiteral("plans.csv"));
+    const QJsonObject arabic = pane(QStringLiteral("qwen/qwen-max"), QStringLiteral("Qwen Max"), QStringLiteral("text"),
+                                    QStringLiteral("**قارن الخطط**") + stamp
+                                        + QStringLiteral("هذه هي الخطط:\n\n| الخطة | المقاعد |\n|---|---|\n| فريق | 5 |\n| أعمال | 20 |"),
+                                    QString());
+    const QJsonObject image = pane(QStringLiteral("google/gemini"), QStringLiteral("Gemini Image"), QStringLiteral("image"),
+                                   QStringLiteral("**Draw a sunset**") + stamp + QStringLiteral("Here is your picture."), imagePath);
+    const QJsonObject sound = pane(QStringLiteral("openai/gpt-audio"), QStringLiteral("GPT Audio"), QStringLiteral("audio"),
+                                   QStringLiteral("**Read it aloud**") + stamp + QStringLiteral("Here is the audio."), audioPath);
+    return {table, arabic, image, sound};
 }
 
 } // namespace
@@ -105,6 +153,75 @@ private slots:
         auto *sidebar = m_page->findChild<QWidget *>(QStringLiteral("workspaceSidebar"));
         QTRY_COMPARE(sidebar->width(), wide ? 240 : 52);
         QCOMPARE(m_page->findChild<ProjectsPanel *>()->isVisible(), wide && memory);
+    }
+
+    void withoutPanesTheTilesAndPromptBarStayAtTheBottom()
+    {
+        m_page->resize(1280, 1000);
+        m_page->show();
+        settle();
+        QCOMPARE(m_page->strip()->paneCount(), 0);
+        // The strip's empty area takes the height; nothing floats in the middle.
+        QWidget *tiles = m_page->findChild<QWidget *>(QStringLiteral("tileArea"));
+        const int tilesBottom = tiles->mapTo(m_page.get(), QPoint(0, tiles->height())).y();
+        const int barTop = m_page->promptBar()->mapTo(m_page.get(), QPoint(0, 0)).y();
+        QVERIFY2(barTop - tilesBottom < 40, qPrintable(QStringLiteral("%1 %2").arg(tilesBottom).arg(barTop)));
+        QVERIFY(m_page->promptBar()->mapTo(m_page.get(), QPoint(0, m_page->promptBar()->height())).y() >= 990);
+    }
+
+    void theAppIconIsOurBundledDrawing()
+    {
+        const QImage icon(QStringLiteral(":/assets/images/orvane_icon_1024.png"));
+        QCOMPARE(icon.size(), QSize(1024, 1024));
+        auto *button = m_page->findChild<QAbstractButton *>(QStringLiteral("appIcon"));
+        QVERIFY(!button->icon().isNull());
+        QCOMPARE(button->iconSize(), QSize(32, 32));
+    }
+
+    void newProjectSheetSavesAndThePanelListsIt()
+    {
+        TsAppState::instance().userMemoryEnabled = true;
+        m_page->show();
+        QTest::mouseClick(m_page->findChild<QAbstractButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        settle();
+        QTest::mouseClick(m_page->findChild<QAbstractButton *>(QStringLiteral("addProject")), Qt::LeftButton);
+        QPointer<NewProjectSheet> sheet;
+        QTRY_VERIFY((sheet = m_page->window()->findChild<NewProjectSheet *>()));
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(), QStringLiteral("Launch plan"));
+        const QWidget *save = sheet->findChild<QWidget *>(QStringLiteral("saveProject"));
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, save->geometry().center());
+        QTRY_VERIFY(!sheet);
+        QTRY_COMPARE(m_page->model().workspaceProjects.size(), 1);
+        QCOMPARE(m_page->model().workspaceProjects.first().value(QStringLiteral("name")).toString(), QStringLiteral("Launch plan"));
+        QVERIFY(m_page->model().sheetProjects.has_value());
+        QTRY_VERIFY(m_page->findChild<QAbstractButton *>(QStringLiteral("projectName")));
+    }
+
+    void aChatOpenedFromTheProjectsPanelFillsThePanes()
+    {
+        SqliteDatabase &db = SQLiteManager::database();
+        db.execute(QStringLiteral("INSERT INTO projects (id, name) VALUES (3, 'Launch plan');"));
+        db.execute(QStringLiteral("INSERT INTO chats (id, title, project_id) VALUES (9, 'Pricing', 3);"));
+        db.execute(QStringLiteral("INSERT INTO prompts (chat_id, prompt_text) VALUES (9, 'Price it');"));
+        db.execute(QStringLiteral("INSERT INTO ai_responses (prompt_id, chat_id, model_name, response_text, response_type, "
+                                  "privacy_status, status) VALUES (?, 9, 'openai/gpt-4o', 'Ten a seat', 'text', 'safe', "
+                                  "'success');"),
+                   {db.lastInsertRowId()});
+        TsAppState &state = TsAppState::instance();
+        state.userMemoryEnabled = true;
+        state.currentProjectId = 3;
+        QSignalSpy ended(m_page.get(), &MultiPromptWorkspace::firstFrameLoadEnded);
+        m_page->show();
+        QVERIFY(ended.wait(10000));
+        QTest::mouseClick(m_page->findChild<QAbstractButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        QAbstractButton *chat = nullptr;
+        QTRY_VERIFY((chat = m_page->findChild<QAbstractButton *>(QStringLiteral("projectChat"))));
+        QCOMPARE(chat->accessibleName(), QStringLiteral("Pricing"));
+        chat->click();
+        QTRY_COMPARE(state.currentChatId, qint64(9));
+        QTRY_COMPARE(m_page->strip()->paneCount(), 1);
+        QVERIFY(state.sessionPanes.first().value(QStringLiteral("exchanges")).toArray().first().toString().contains(
+            QStringLiteral("Ten a seat")));
     }
 
     void languageButtonsMarkTheLanguageInUse()
@@ -254,16 +371,7 @@ private slots:
         QVERIFY(field->verticalScrollBar()->maximum() > 0);
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<int>("width");
-        for (const char *language : {"en", "ar"})
-            for (bool dark : {false, true})
-                for (int width : {1280, 1600})
-                    QTest::addRow("%s-%s-%d", language, dark ? "dark" : "light", width) << QString::fromLatin1(language) << dark << width;
-    }
+    void screenshots_data() { addScreenshotRows(); }
     void screenshots()
     {
         const QString folder = qEnvironmentVariable("ORVANE_SHOTS");
@@ -279,13 +387,22 @@ private slots:
         m_page->model().sidebarExpanded = true;
         m_page->model().uploadedFilePath = {TsUploadedFile::fromBytes(QStringLiteral("a.pdf"), "x", QStringLiteral("a.pdf"))};
         m_page->model().workspaceProjects = {QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("Launch plan")}}};
+        QTemporaryDir media;
+        TsAppState::instance().sessionPanes = shotPanes(media.path());
         m_page->model().updatePage();
         m_page->resize(width, 1000);
         m_page->show();
         settle();
-        QTest::qWait(200);
+        QTest::qWait(1300); // the panes' titles fade in
         QDir().mkpath(folder);
-        QVERIFY(m_page->grab().save(QStringLiteral("%1/workspace-%2-%3-%4.png").arg(folder, language, dark ? "dark" : "light").arg(width)));
+        const QString name = QStringLiteral("%1/workspace-%2-%3-%4").arg(folder, language, dark ? "dark" : "light").arg(width);
+        QVERIFY(m_page->grab().save(name + QStringLiteral(".png")));
+        // The strip's other end, where the audio pane is.
+        QScrollBar *bar = m_page->strip()->scrollArea()->horizontalScrollBar();
+        bar->setValue(bar->maximum()); // the end in either direction
+        settle();
+        QTest::qWait(1300);
+        QVERIFY(m_page->grab().save(name + QStringLiteral("-end.png")));
     }
 };
 

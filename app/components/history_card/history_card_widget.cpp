@@ -13,6 +13,7 @@
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
 #include "tessel/ts_button.h"
 #include "tessel/util/dates.h"
 
@@ -64,13 +65,16 @@ HistoryCard::HistoryCard(QWidget *parent)
     m_title->setCursor(Qt::PointingHandCursor);
     m_title->installEventFilter(this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    alignTextToStart(m_title);
     m_createdCaption = new QLabel(this);
     m_created = new QLabel(this);
     m_updatedCaption = new QLabel(this);
     m_updated = new QLabel(this);
     m_divider = new QWidget(this);
+    m_divider->setObjectName(QStringLiteral("historyCardDivider"));
     m_divider->setFixedHeight(1);
-    m_divider->setAutoFillBackground(true);
+    m_divider->setAttribute(Qt::WA_StyledBackground);
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(QColor::fromRgba(kLine).name()));
 
     TsButtonOptions options;
     options.color = QColor::fromRgba(kButtonFill);
@@ -152,9 +156,6 @@ void HistoryCard::applyLook()
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.secondaryBackground());
     setPalette(palette);
-    QPalette line = m_divider->palette();
-    line.setColor(QPalette::Window, QColor::fromRgba(kLine));
-    m_divider->setPalette(line);
     TextStyleHelper::override(theme.titleLarge(), {.fontSize = 20, .fontWeight = QFont::DemiBold}).applyTo(m_title);
     const TsTextStyle caption = TextStyleHelper::override(theme.bodyMedium(), {.fontSize = 15, .fontWeight = QFont::Bold});
     const TsTextStyle date = TextStyleHelper::override(theme.bodySmall(), {.color = theme.secondaryText()});

@@ -18,9 +18,14 @@ auto leniently(Read read) -> std::optional<std::decay_t<decltype(read())>>
 
 } // namespace
 
+std::optional<qint64> HistoryChat::idOf(const GetAllChatsRow &row)
+{
+    return leniently([&] { return row.id(); });
+}
+
 std::optional<HistoryChat> HistoryChat::fromRow(const GetAllChatsRow &row)
 {
-    const std::optional<qint64> id = leniently([&] { return row.id(); });
+    const std::optional<qint64> id = idOf(row);
     if (!id)
         return std::nullopt;
     HistoryChat chat;

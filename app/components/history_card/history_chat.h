@@ -17,5 +17,7 @@ struct HistoryChat
     std::optional<QDateTime> updatedAt;
     bool starred = false;
 
+    // The row's id, or nothing when it cannot be read.
+    static std::optional<qint64> idOf(const GetAllChatsRow &row);
     static std::optional<HistoryChat> fromRow(const GetAllChatsRow &row);
 };

@@ -4,7 +4,6 @@
 #include "tessel/tessel_util.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QtMath>
 
@@ -13,24 +12,9 @@ QVariant AnswerDocument::loadResource(int, const QUrl &)
     return {};
 }
 
-std::unique_ptr<AnswerDocument> layOutAnswer(const QString &markdown, const AnswerLook &look, qreal width)
-{
-    auto document = std::make_unique<AnswerDocument>();
-    document->setDocumentMargin(0);
-    document->setDefaultFont(look.font);
-    document->setDefaultStyleSheet(
-        QStringLiteral("body { color: %1; } a { color: %2; } "
-                       "table { border-collapse: collapse; margin-top: 6px; margin-bottom: 6px; } "
-                       "th, td { border: 1px solid %3; padding: 4px; }")
-            .arg(look.text.name(), look.link.name(), look.rule.name()));
-    document->setTextWidth(width);
-    document->setHtml(markdownToHtml(markdown));
-    document->documentLayout()->documentSize(); // the whole layout happens here, off screen
-    return document;
-}
-
 AnswerBrowser::AnswerBrowser(QWidget *parent) : QTextBrowser(parent)
 {
+    setDocument(new AnswerDocument(this)); // empty, so this costs no layout
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
@@ -39,19 +23,29 @@ AnswerBrowser::AnswerBrowser(QWidget *parent) : QTextBrowser(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { launchURL(url.toString()); });
-    showDocument(std::make_unique<AnswerDocument>());
+    fitHeight();
 }
 
-void AnswerBrowser::showDocument(std::unique_ptr<AnswerDocument> document)
+void AnswerBrowser::showAnswer(const QString &markdown, const AnswerLook &look, int width)
 {
-    // The browser deletes only the document it made itself; ours are its children.
-    QPointer<QTextDocument> previous = this->document();
-    const bool ours = previous && previous->parent() == this;
-    document->setParent(this);
-    setDocument(document.release());
-    if (ours && previous)
-        delete previous.data();
+    QTextDocument *answer = document();
+    // Emptied first, so that a new look or width lays out nothing of the old answer.
+    answer->clear();
+    if (m_look != look) {
+        answer->setDefaultFont(look.font);
+        answer->setDefaultStyleSheet(
+            QStringLiteral("body { color: %1; } a { color: %2; } "
+                           "table { border-collapse: collapse; margin-top: 6px; margin-bottom: 6px; } "
+                           "th, td { border: 1px solid %3; padding: 4px; }")
+                .arg(look.text.name(), look.link.name(), look.rule.name()));
+        m_look = look;
+    }
+    if (answer->textWidth() != width)
+        answer->setTextWidth(width);
+    // One edit block: the answer is laid out once, when its height is asked for.
+    answer->setHtml(markdownToHtml(markdown));
     fitHeight();
 }
 
@@ -62,9 +56,9 @@ QVariant AnswerBrowser::loadResource(int, const QUrl &)
 
 void AnswerBrowser::resizeEvent(QResizeEvent *event)
 {
-    // Growing to the answer's own height changes no line: only a new width needs the
-    // browser to lay the answer out again.
-    if (event->size().width() == event->oldSize().width())
+    // Growing to the answer's own height changes no line, nor does reaching the width the
+    // answer was already laid out at: only another width needs a new layout.
+    if (event->size().width() == event->oldSize().width() || viewport()->width() == qRound(document()->textWidth()))
         return;
     QTextBrowser::resizeEvent(event);
     fitHeight();

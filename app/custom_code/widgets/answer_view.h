@@ -4,10 +4,11 @@
 #include <QFont>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <memory>
+#include <optional>
 
-// An answer laid out for the screen. It loads no resource: an image or style sheet named
-// in an answer is neither read from disk nor fetched.
+// The browser's document. It loads no resource: an image or style sheet named in an
+// answer is neither read from disk nor fetched (a plain document reads local files itself
+// when its browser gives nothing).
 class AnswerDocument : public QTextDocument
 {
     Q_OBJECT
@@ -24,24 +25,23 @@ struct AnswerLook
     QColor text;
     QColor link;
     QColor rule; // table borders
+
+    bool operator==(const AnswerLook &) const = default;
 };
 
-// Renders the markdown (GitHub's dialect, with its tag filter) into a new document laid
-// out at the given width, away from any widget: laying out inside a shown browser
-// repaints and re-lays it out many times over.
-std::unique_ptr<AnswerDocument> layOutAnswer(const QString &markdown, const AnswerLook &look, qreal width);
-
-// Shows one laid-out answer at its full height (the pane's body scrolls, not the
-// answer). Links go only to launchURL; nothing else is opened or loaded.
+// Shows one answer at its full height (the pane's body scrolls, not the answer). Links go
+// only to launchURL; nothing is loaded.
 class AnswerBrowser : public QTextBrowser
 {
     Q_OBJECT
 public:
     explicit AnswerBrowser(QWidget *parent = nullptr);
 
-    // Takes the document; the one shown before is deleted.
-    void showDocument(std::unique_ptr<AnswerDocument> document);
-    // The width a document must be laid out at to be shown without another layout.
+    // Renders the markdown (GitHub's dialect, with its tag filter) into the browser's one
+    // document, laid out once at the given width, which is the width the browser shows it
+    // at. (Setting a new document into the browser lays it out twice more.)
+    void showAnswer(const QString &markdown, const AnswerLook &look, int width);
+    // The width an answer is laid out at, once the browser has its size.
     int layoutWidth() const { return viewport()->width(); }
 
     QVariant loadResource(int type, const QUrl &name) override;
@@ -51,4 +51,6 @@ protected:
 
 private:
     void fitHeight();
+
+    std::optional<AnswerLook> m_look;
 };

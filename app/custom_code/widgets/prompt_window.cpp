@@ -9,6 +9,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
 #include "tessel/tessel_video_player.h"
 #include "tessel/ts_button.h"
 
@@ -117,6 +118,7 @@ QWidget *PromptWindow::buildHeader()
     m_title = new QLabel(header);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alignTextToStart(m_title);
     row->addWidget(m_title, 1);
     m_down = arrowButton(Qt::DownArrow, tr("Older answer"), header);
     connect(m_down, &QToolButton::clicked, this, &PromptWindow::showOlder);
@@ -147,6 +149,7 @@ QWidget *PromptWindow::buildBody()
     m_question->setWordWrap(true);
     m_question->setTextFormat(Qt::PlainText);
     m_question->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alignTextToStart(m_question);
     m_image = new LocalImageView(320, QString(), m_bodyContent);
     m_audio = new LocalAudioPlayer(72, QString(), m_bodyContent);
     m_answer = new AnswerBrowser(m_bodyContent);
@@ -188,6 +191,10 @@ QWidget *PromptWindow::buildTableRow()
     m_tableName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_tableName->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_tableCaption = new QLabel(row);
+    // Both texts are cut to the row: a longer one must not widen the body past the pane.
+    m_tableCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    alignTextToStart(m_tableName);
+    alignTextToStart(m_tableCaption);
     texts->addStretch();
     texts->addWidget(m_tableName);
     texts->addWidget(m_tableCaption);
@@ -267,7 +274,7 @@ void PromptWindow::refresh()
     refreshAnswer();
     m_tableRow->setVisible(!m_inputs.docPath.isEmpty());
     m_tableName->setText(elided(m_tableName, m_inputs.docName));
-    m_tableCaption->setText(textOf(this, "78xqcstg"));
+    m_tableCaption->setText(elided(m_tableCaption, textOf(this, "78xqcstg")));
 }
 
 void PromptWindow::applyTheme()
@@ -339,7 +346,7 @@ void PromptWindow::refreshAnswer()
         return;
     const TesselTheme &theme = TesselTheme::of(this);
     const AnswerLook look{theme.bodyMedium().font, theme.primaryText(), theme.primary(), theme.alternate()};
-    m_answer->showDocument(layOutAnswer(text, look, width));
+    m_answer->showAnswer(text, look, width);
     m_laidOutText = text;
     m_laidOutWidth = width;
     m_laidOutDark = dark;
@@ -364,6 +371,7 @@ void PromptWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_title->setText(elided(m_title, titleText()));
     m_tableName->setText(elided(m_tableName, m_inputs.docName));
+    m_tableCaption->setText(elided(m_tableCaption, textOf(this, "78xqcstg")));
 }
 
 void PromptWindow::startAnimations()

@@ -1,5 +1,6 @@
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 
+#include "components/app_icon/app_icon.h"
 #include "orvane_auth_flow/auth_frame/auth_frame_colors.h"
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
 #include "tessel/internationalization.h"
@@ -55,17 +56,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // The application logo, cropped to fill, corners rounded 8.
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(clip, authButtonBlue());
-        QFont font = TesselTheme::of(this).titleSmall().font;
-        font.setPixelSize(24);
-        font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("O"));
+        painter.setClipPath(clip);
+        painter.drawPixmap(rect(), appIconPixmap(width(), devicePixelRatioF()));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "backend/sqlite/sqlite_database.h"
 #include "backend/sqlite/sqlite_manager.h"
+#include "components/app_icon/app_icon.h"
 #include "components/text_field/text_field_widget.h"
 #include "history_list.h"
 #include "log_categories.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -75,6 +77,12 @@ ChatHistory::ChatHistory(QWidget *parent)
     m_spinner->setColor(QColor::fromRgba(kSpinner));
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_list = new HistoryList(m_body);
+    // Card models are made for the cards placed only; a chat scrolled far away has none.
+    m_list->setModelProvider([this](qint64 chatId) {
+        HistoryCardModel *cardModel = m_model->historyCardModels->getModel(QString::number(chatId), 0);
+        wrapWithModel(cardModel, refreshRequest(this));
+        return cardModel;
+    });
     m_body->addWidget(spinnerPage);
     m_body->addWidget(m_list);
     auto *bodyFrame = new QWidget(this);
@@ -106,9 +114,14 @@ QWidget *ChatHistory::buildHeader()
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(10);
+    auto *brand = new QHBoxLayout;
+    brand->setSpacing(8);
     m_productName = new QLabel(m_header);
     m_screenTitle = new QLabel(m_header);
-    titles->addWidget(m_productName);
+    brand->addWidget(createAppIconButton(m_header));
+    brand->addWidget(m_productName);
+    brand->addStretch(1);
+    titles->addLayout(brand);
     titles->addWidget(m_screenTitle);
     top->addLayout(titles);
     top->addStretch(1);
@@ -223,12 +236,8 @@ void ChatHistory::refresh()
     QList<HistoryList::Entry> entries;
     entries.reserve(rows.size());
     for (const GetAllChatsRow &row : rows) {
-        const std::optional<HistoryChat> chat = HistoryChat::fromRow(row);
-        if (!chat)
-            continue;
-        HistoryCardModel *cardModel = m_model->historyCardModels->getModel(QString::number(chat->id), entries.size());
-        wrapWithModel(cardModel, refreshRequest(this));
-        entries.append({*chat, cardModel});
+        if (const std::optional<qint64> id = HistoryChat::idOf(row))
+            entries.append({*id, row});
     }
     m_list->setEntries(std::move(entries));
     m_body->setCurrentWidget(m_list);

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-HistoryList::HistoryList(QWidget *parent)
-    : QAbstractScrollArea(parent)
+HistoryList::HistoryList(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -19,7 +18,7 @@ void HistoryList::setEntries(QList<Entry> entries)
     m_rowOfChat.clear();
     m_rowOfChat.reserve(m_entries.size());
     for (qsizetype row = 0; row < m_entries.size(); ++row)
-        m_rowOfChat.insert(m_entries.at(row).chat.id, row);
+        m_rowOfChat.insert(m_entries.at(row).id, row);
     updateScrollRange();
     placeCards(true);
 }
@@ -68,7 +67,9 @@ void HistoryList::placeCards(bool rebindAll)
         if (row >= first && row <= last && !byRow[size_t(row - first)]) {
             byRow[size_t(row - first)] = card;
         } else if (card->isBusy()) {
-            card->hide(); // keeps its chat until its action ends
+            card->hide(); // keeps its chat, and its chat its model, until its action ends
+            if (m_modelFor)
+                m_modelFor(card->chat().id);
         } else {
             card->hide();
             free.push_back(card);
@@ -88,8 +89,10 @@ void HistoryList::placeCards(bool rebindAll)
             }
         }
         card->setGeometry(0, int(row * kPitch - top), width, HistoryCard::kHeight);
+        const Entry &entry = m_entries.at(row);
+        HistoryCardModel *model = m_modelFor ? m_modelFor(entry.id) : nullptr;
         if (fresh || rebindAll)
-            card->bind(m_entries.at(row).chat, m_entries.at(row).model);
+            card->bind(HistoryChat::fromRow(entry.row).value_or(HistoryChat{.id = entry.id}), model);
         card->show();
     }
 }

@@ -5,11 +5,12 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <vector>
 
 // The chat list. Every card has the same height, so the scroll range is the row count
 // times the row pitch and only the cards in view, plus one screen either way, exist as
-// widgets; they are rebound to other chats as the list scrolls. A card whose export
+// widgets and have card models; they are rebound to other chats as the list scrolls. A card whose export
 // or Open Chat is still running keeps its chat (hidden when out of view) until the
 // action ends.
 class HistoryList : public QAbstractScrollArea
@@ -19,13 +20,19 @@ public:
     static constexpr int kGap = 5;
     static constexpr int kPitch = HistoryCard::kHeight + kGap;
 
+    // A listed chat: its id, and its row, read for a card only when one shows it (reading
+    // dates for 10,000 rows at each keystroke would cost more than the query).
     struct Entry
     {
-        HistoryChat chat;
-        HistoryCardModel *model;
+        qint64 id;
+        GetAllChatsRow row;
     };
+    // The card model of a chat. Asked for the chats of the placed cards (and of a busy
+    // card) each time the cards are placed, so only those chats hold a model.
+    using ModelProvider = std::function<HistoryCardModel *(qint64 chatId)>;
 
     explicit HistoryList(QWidget *parent = nullptr);
+    void setModelProvider(ModelProvider provider) { m_modelFor = std::move(provider); }
 
     // Shows these chats in this order and rebinds the cards in view.
     void setEntries(QList<Entry> entries);
@@ -46,4 +53,5 @@ private:
     QList<Entry> m_entries;
     QHash<qint64, qsizetype> m_rowOfChat;
     std::vector<HistoryCard *> m_cards;
+    ModelProvider m_modelFor;
 };

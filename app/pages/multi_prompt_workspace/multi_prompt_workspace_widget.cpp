@@ -5,6 +5,7 @@
 #include "components/ai_platform_box/ai_platform_box.h"
 #include "components/new_session/new_session.h"
 #include "components/tap_area/tap_area.h"
+#include "components/toggle_switch/toggle_switch.h"
 #include "custom_code/actions/open_chat_in_workspace.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
 #include "custom_code/actions/prompt_engine/platform_slots.h"
@@ -23,6 +24,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/nav/nav.h"
+#include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_appearance.h"
@@ -30,7 +32,6 @@
 #include "tessel/upload_data.h"
 #include "tessel/util/json_path.h"
 
-#include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -111,7 +112,8 @@ QCoro::Task<> openNewProjectSheet(QPointer<MultiPromptWorkspace> page, std::shar
 QCoro::Task<> openProjectChat(QPointer<MultiPromptWorkspace> page, qint64 chatId, double width)
 {
     co_await openChatInWorkspace(chatId, width);
-    if (page)
+    // As the history's Open Chat: a page shown outside the router has nowhere to go.
+    if (page && TsRouter::of(page))
         co_await pushNamedAuth(page, QStringLiteral("MultiPromptWorkspace"), true);
 }
 
@@ -129,7 +131,15 @@ MultiPromptWorkspace::MultiPromptWorkspace(QWidget *parent)
     m_sidebar = new WorkspaceSidebar(this);
     m_workArea = new QWidget(this);
     m_workArea->setObjectName(QStringLiteral("workArea"));
-    m_strip = new PromptWorkspaceStrip(m_workArea);
+    // The strip fills the height between the header and the tiles row, also while it
+    // shows no pane: the tiles and the prompt bar stay at the bottom.
+    auto *stripArea = new QWidget(m_workArea);
+    stripArea->setObjectName(QStringLiteral("stripArea"));
+    stripArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_strip = new PromptWorkspaceStrip(stripArea);
+    auto *stripLayout = new QVBoxLayout(stripArea);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->addWidget(m_strip);
     m_promptBar = new PromptBar(m_workArea);
     m_model->textController = m_promptBar->field();
 
@@ -137,7 +147,7 @@ MultiPromptWorkspace::MultiPromptWorkspace(QWidget *parent)
     work->setContentsMargins(16, 12, 16, 0);
     work->setSpacing(8);
     work->addWidget(buildHeader());
-    work->addWidget(m_strip, 1);
+    work->addWidget(stripArea, 1);
     work->addWidget(buildTilesRow());
     work->addWidget(m_promptBar);
 
@@ -238,7 +248,7 @@ QWidget *MultiPromptWorkspace::buildTilesRow()
 {
     auto *row = new QWidget;
     auto *switchColumn = new QVBoxLayout;
-    m_veilguard = new QCheckBox(row);
+    m_veilguard = new ToggleSwitch(row);
     m_veilguard->setObjectName(QStringLiteral("veilguardSwitch"));
     m_veilguard->setChecked(m_model->switchValue);
     m_veilguardLabel = new QLabel(row);
@@ -378,6 +388,8 @@ void MultiPromptWorkspace::applyTheme()
     m_subtitle->setText(texts.getText(QStringLiteral("tjwzo5op")));
     theme.bodySmall().applyTo(m_subtitle);
     m_veilguardLabel->setText(texts.getText(QStringLiteral("mq7lkbjl")));
+    m_veilguard->setAccessibleName(m_veilguardLabel->text());
+    m_veilguard->setColors(theme.success(), theme.alternate(), Qt::white);
     theme.labelSmall().applyTo(m_veilguardLabel);
     m_newSession->setText(texts.getText(QStringLiteral("2kcp8gac")));
 

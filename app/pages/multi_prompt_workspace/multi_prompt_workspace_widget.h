@@ -12,9 +12,9 @@ class PromptBar;
 class PromptDropZone;
 class PromptWorkspaceStrip;
 class ProjectsPanel;
-class QCheckBox;
 class QLabel;
 class QToolButton;
+class ToggleSwitch;
 class TsButton;
 class WorkspaceSidebar;
 
@@ -71,7 +71,7 @@ private:
     TsButton *m_arabic = nullptr;
     NewSession *m_newSession = nullptr;
     PromptWorkspaceStrip *m_strip = nullptr;
-    QCheckBox *m_veilguard = nullptr;
+    ToggleSwitch *m_veilguard = nullptr;
     QLabel *m_veilguardLabel = nullptr;
     QWidget *m_tileArea = nullptr;
     QList<AIPlatformBox *> m_tiles;

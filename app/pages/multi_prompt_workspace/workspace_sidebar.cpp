@@ -1,11 +1,10 @@
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
 
-#include "components/app_logo/app_logo.h"
+#include "components/app_icon/app_icon.h"
 #include "components/theme_toggle/theme_toggle.h"
 #include "pages/multi_prompt_workspace/projects_panel.h"
 #include "tessel/nav/nav.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/tessel_util.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -43,14 +42,9 @@ QIcon personIcon(const QColor &colour)
 
 } // namespace
 
-QString makerWebSite()
-{
-    return QStringLiteral("https://orvane.example");
-}
-
 WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
     : QWidget(parent)
-    , m_appIcon(iconButton(QStringLiteral("appIcon"), tr("orvane web site"), this))
+    , m_appIcon(createAppIconButton(this))
     , m_menu(iconButton(QStringLiteral("menuButton"), tr("Menu"), this))
     , m_history(iconButton(QStringLiteral("historyButton"), tr("Chat history"), this))
     , m_projects(new ProjectsPanel(this))
@@ -59,8 +53,6 @@ WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
 {
     setObjectName(QStringLiteral("workspaceSidebar"));
     setAutoFillBackground(true);
-    m_appIcon->setIcon(orvaneAppIcon());
-    m_appIcon->setIconSize(QSize(32, 32));
     m_menu->setText(QStringLiteral("☰"));
     m_history->setText(QStringLiteral("🕘"));
     auto *divider = new QFrame(this);
@@ -78,7 +70,6 @@ WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
     layout->addWidget(m_themeToggle, 0, Qt::AlignHCenter);
     layout->addWidget(m_account, 0, Qt::AlignHCenter);
 
-    connect(m_appIcon, &QToolButton::clicked, this, [] { launchURL(makerWebSite()); });
     connect(m_menu, &QToolButton::clicked, this, &WorkspaceSidebar::menuTapped);
     connect(m_history, &QToolButton::clicked, this, [this] { goNamedAuth(this, QStringLiteral("ChatHistory"), true); });
     connect(m_account, &QToolButton::clicked, this, [this] { goNamedAuth(this, QStringLiteral("UserProfile"), true); });

@@ -32,5 +32,3 @@ private:
     QToolButton *m_account;
 };
 
-// The address the app icon opens.
-QString makerWebSite();

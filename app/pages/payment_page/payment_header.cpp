@@ -1,7 +1,7 @@
 #include "payment_header.h"
 
 #include "auth/auth_util.h"
-#include "components/app_logo/app_logo.h"
+#include "components/app_icon/app_icon.h"
 #include "custom_code/functions/get_initials.h"
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
 #include "tessel/internationalization.h"
@@ -48,19 +48,13 @@ void InitialsAvatar::paintEvent(QPaintEvent *)
 
 PaymentHeader::PaymentHeader(QWidget *parent)
     : QWidget(parent)
-    , m_appIcon(new QToolButton(this))
+    , m_appIcon(createAppIconButton(this))
     , m_name(new QLabel(this))
     , m_workspaceLink(new QPushButton(this))
     , m_avatar(new InitialsAvatar(this))
     , m_line(new QWidget(this))
 {
     setObjectName(QStringLiteral("PaymentHeader"));
-    m_appIcon->setIcon(orvaneAppIcon());
-    m_appIcon->setIconSize({32, 32});
-    m_appIcon->setAutoRaise(true);
-    m_appIcon->setCursor(Qt::PointingHandCursor);
-    m_appIcon->setAccessibleName(tr("orvane web site"));
-    m_appIcon->setToolTip(m_appIcon->accessibleName());
     m_workspaceLink->setFlat(true);
     m_workspaceLink->setCursor(Qt::PointingHandCursor);
     m_line->setFixedHeight(1);
@@ -81,7 +75,6 @@ PaymentHeader::PaymentHeader(QWidget *parent)
     column->addLayout(row);
     column->addWidget(m_line);
 
-    connect(m_appIcon, &QToolButton::clicked, this, [] { launchURL(makerWebSite()); });
     connect(m_workspaceLink, &QPushButton::clicked, this,
             [this] { goNamedAuth(this, QStringLiteral("MultiPromptWorkspace"), true); });
     connect(m_avatar, &QAbstractButton::clicked, this,

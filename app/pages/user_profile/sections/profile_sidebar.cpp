@@ -1,7 +1,7 @@
 #include "profile_sidebar.h"
 
 #include "auth/auth_util.h"
-#include "components/app_logo/app_logo.h"
+#include "components/app_icon/app_icon.h"
 #include "components/manageapikeys/manageapikeys.h"
 #include "components/nav_item/nav_item492b63a8.h"
 #include "components/tap_area/tap_area.h"
@@ -59,17 +59,7 @@ QWidget *ProfileSidebar::buildHead()
     auto *row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    m_appIcon = new QToolButton(head);
-    m_appIcon->setObjectName(QStringLiteral("appIcon"));
-    m_appIcon->setAutoRaise(true);
-    m_appIcon->setCursor(Qt::PointingHandCursor);
-    m_appIcon->setIcon(orvaneAppIcon());
-    m_appIcon->setIconSize(QSize(32, 32));
-    m_appIcon->setFixedSize(36, 36);
-    m_appIcon->setAccessibleName(tr("orvane web site"));
-    m_appIcon->setToolTip(m_appIcon->accessibleName());
-    // A link the system will not open ends the tap quietly.
-    connect(m_appIcon, &QToolButton::clicked, this, [] { launchURL(makerWebSite()); });
+    m_appIcon = createAppIconButton(head);
     m_productName = new QLabel(head);
     row->addWidget(m_appIcon);
     row->addWidget(m_productName, 1);
