@@ -70,7 +70,16 @@ protected:
 
 void alignTextToStart(QLabel *label)
 {
-    new StartAlignment(label);
+    if (label->findChild<StartAlignment *>(QString(), Qt::FindDirectChildrenOnly))
+        StartAlignment::apply(label);
+    else
+        new StartAlignment(label);
+}
+
+void alignTextToStart(std::initializer_list<QLabel *> labels)
+{
+    for (QLabel *label : labels)
+        alignTextToStart(label);
 }
 
 void fadeOutAndDelete(QWidget *widget, int durationMs)

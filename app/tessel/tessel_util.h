@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 class QLabel;
@@ -38,7 +39,9 @@ LaunchUrlResult launchURL(const QString &url);
 // Keeps the label's text at the start of its reading direction (the right in right to
 // left), whatever script the text is in; Qt would align a Latin text to the left in an
 // Arabic screen. Follows later changes of the direction; the vertical alignment stays.
+// Calling it again for the same label only re-applies the alignment.
 void alignTextToStart(QLabel *label);
+void alignTextToStart(std::initializer_list<QLabel *> labels);
 
 // Fades the widget out over the given time and then deletes it.
 void fadeOutAndDelete(QWidget *widget, int durationMs);

@@ -1,6 +1,7 @@
 #include "profile_stat.h"
 
 #include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -49,8 +50,5 @@ void ProfileStat::applyLook()
     TextStyleHelper::override(theme.labelMedium(), {.color = theme.secondaryText()}).applyTo(m_label);
     TextStyleHelper::override(theme.titleLarge(), {.fontWeight = QFont::DemiBold}).applyTo(m_value);
     // A Latin value stays under its label in Arabic.
-    for (QLabel *line : {m_label, m_value}) {
-        const Qt::Alignment start = isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
-        line->setAlignment(start | Qt::AlignAbsolute | Qt::AlignVCenter);
-    }
+    alignTextToStart({m_label, m_value});
 }

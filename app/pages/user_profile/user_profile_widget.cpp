@@ -19,6 +19,7 @@
 #include "pages/user_profile/sections/profile_updates_row.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
 #include "tessel/ts_appearance.h"
 
 #include <QHBoxLayout>
@@ -165,7 +166,7 @@ void UserProfile::applyLook()
     TextStyleHelper::override(theme.headlineMedium(), {.fontWeight = QFont::Bold}).applyTo(m_title);
     m_subtitle->setText(texts.getText(QStringLiteral("d7sffgeg")));
     TextStyleHelper::override(theme.bodyMedium(), {.color = theme.secondaryText()}).applyTo(m_subtitle);
-    alignToReadingStart({m_title, m_subtitle});
+    alignTextToStart({m_title, m_subtitle});
 }
 
 void UserProfile::refresh()

@@ -12,6 +12,7 @@
 #include "tessel/nav/nav.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -154,7 +155,7 @@ QCoro::Task<void> AccountDeletionSection::deleteAccount()
 void AccountDeletionSection::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    alignToReadingStart({m_forfeits, m_heading, m_warning});
+    alignTextToStart({m_forfeits, m_heading, m_warning});
     placeDeleteRow();
 }
 

@@ -14,6 +14,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/tessel_drop_down.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -227,7 +228,7 @@ void ProfileCard::refresh()
     for (ProfileStat *tile : {m_balance, m_spent, m_accountType})
         tile->applyLook();
 
-    alignToReadingStart({m_nameView, m_email, m_countryView});
+    alignTextToStart({m_nameView, m_email, m_countryView});
     const bool showCompany = accountType == QLatin1String("corp_admin");
     // Made when first needed: it follows the company's document from then on.
     if (showCompany && !m_companyCard) {

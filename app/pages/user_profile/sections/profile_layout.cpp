@@ -24,11 +24,3 @@ QVBoxLayout *columnUnderDivider(QWidget *section)
     column->addWidget(new ProfileDivider(section));
     return column;
 }
-
-void alignToReadingStart(const QList<QLabel *> &labels)
-{
-    for (QLabel *label : labels) {
-        const Qt::Alignment start = label->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
-        label->setAlignment(start | Qt::AlignAbsolute | (label->alignment() & Qt::AlignVertical_Mask));
-    }
-}

@@ -19,7 +19,3 @@ protected:
 
 // The column of a section that opens with a divider: no margins, 16 between its rows.
 QVBoxLayout *columnUnderDivider(QWidget *section);
-
-// Lines up each label's text with the start of the reading direction, whatever the
-// direction of the text itself (a Latin name stays at the right in Arabic).
-void alignToReadingStart(const QList<QLabel *> &labels);

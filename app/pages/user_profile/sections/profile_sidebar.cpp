@@ -13,6 +13,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -207,5 +208,5 @@ void ProfileSidebar::refresh()
     TextStyleHelper::override(theme.labelSmall(), {.color = theme.secondaryText()}).applyTo(m_type);
     setElided(m_name, name);
     setElided(m_type, accountTypeOf(currentUserRecord()));
-    alignToReadingStart({m_productName, m_workspaceCaption, m_systemCaption, m_name, m_type});
+    alignTextToStart({m_productName, m_workspaceCaption, m_systemCaption, m_name, m_type});
 }

@@ -6,6 +6,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/tessel_util.h"
 #include "tessel/ts_button.h"
 
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ void ProfileUpdatesRow::refresh()
     const TsLocalizations texts = TsLocalizations::of(this);
     m_note->setText(texts.getText(QStringLiteral("c9i8jc58")));
     TextStyleHelper::override(theme.bodyMedium(), {.color = theme.secondaryText()}).applyTo(m_note);
-    alignToReadingStart({m_note});
+    alignTextToStart({m_note});
     m_button->setOptions(buttonOptions(theme));
     m_button->setText(texts.getText(QStringLiteral("32zbsv7w")));
     m_button->setAccessibleName(m_button->text());
