@@ -6,8 +6,79 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
+
+// The network managers of one thread, kept for its later requests: a manager brings a
+// network thread of its own and keeps connections open for reuse. A manager runs only
+// six requests per host at once and queues the rest, so it is lent to at most six
+// requests at once, whatever their hosts; another request gets another manager.
+class HttpManagerPool : public QObject
+{
+public:
+    static constexpr int kRequestsPerManager = 6;
+
+    // The pool of the calling thread, made on first use. It goes with the application
+    // object on the main thread and with the end of any other thread.
+    static HttpManagerPool &ofThisThread()
+    {
+        HttpManagerPool *&pool = threadPool();
+        if (!pool) {
+            pool = new HttpManagerPool;
+            QThread *thread = QThread::currentThread();
+            if (QCoreApplication *app = QCoreApplication::instance(); app && thread == app->thread())
+                pool->setParent(app);
+            else
+                QObject::connect(thread, &QThread::finished, pool, &QObject::deleteLater);
+        }
+        return *pool;
+    }
+
+    ~HttpManagerPool() override
+    {
+        if (threadPool() == this)
+            threadPool() = nullptr;
+    }
+
+    QNetworkAccessManager *lend()
+    {
+        auto it = std::find_if(m_managers.begin(), m_managers.end(),
+                               [](const Lent &entry) { return entry.requests < kRequestsPerManager; });
+        if (it == m_managers.end()) {
+            auto *manager = new QNetworkAccessManager(this);
+            manager->setStrictTransportSecurityEnabled(false);
+            m_managers.push_back({manager, 0});
+            it = std::prev(m_managers.end());
+        }
+        ++it->requests;
+        return it->manager;
+    }
+
+    void giveBack(const QNetworkAccessManager *manager)
+    {
+        for (Lent &entry : m_managers) {
+            if (entry.manager == manager)
+                --entry.requests;
+        }
+    }
+
+private:
+    struct Lent
+    {
+        QNetworkAccessManager *manager;
+        int requests;
+    };
+    static HttpManagerPool *&threadPool()
+    {
+        thread_local HttpManagerPool *pool = nullptr;
+        return pool;
+    }
+
+    std::vector<Lent> m_managers;
+};
 
 namespace {
 
@@ -90,9 +161,7 @@ QCoro::Task<HttpExchange> exchangeWhole(HttpCall call)
 
 } // namespace
 
-HttpCall::HttpCall(QByteArray method, QUrl url)
-    : m_method(std::move(method))
-    , m_url(std::move(url))
+HttpCall::HttpCall(QByteArray method, QUrl url) : m_method(std::move(method)), m_url(std::move(url))
 {
 }
 
@@ -133,11 +202,6 @@ std::unique_ptr<HttpStream> HttpCall::openStream() const
     return std::unique_ptr<HttpStream>(new HttpStream(*this));
 }
 
-void HttpStream::LaterDeleter::operator()(QObject *object) const
-{
-    object->deleteLater();
-}
-
 HttpStream::HttpStream(const HttpCall &call)
 {
     QNetworkRequest request(call.m_url);
@@ -149,9 +213,9 @@ HttpStream::HttpStream(const HttpCall &call)
     for (const auto &[name, value] : call.m_headers)
         request.setRawHeader(name, value);
 
-    // A manager per request: a shared one runs only six requests per host at once.
-    m_manager.reset(new QNetworkAccessManager);
-    m_manager->setStrictTransportSecurityEnabled(false);
+    HttpManagerPool &pool = HttpManagerPool::ofThisThread();
+    m_pool = &pool;
+    m_manager = pool.lend();
     m_reply = m_manager->sendCustomRequest(request, call.m_method, call.m_body);
 
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { wake(); });
@@ -180,8 +244,13 @@ HttpStream::HttpStream(const HttpCall &call)
 HttpStream::~HttpStream()
 {
     m_waiter = {};
-    m_reply->disconnect(this);
-    abort();
+    if (m_manager) { // else the pool, and with it the reply, went with its thread
+        m_reply->disconnect(this);
+        abort();
+        m_reply->deleteLater();
+        if (m_pool)
+            m_pool->giveBack(m_manager);
+    }
 }
 
 void HttpStream::restartDeadline(std::chrono::milliseconds timeout)
@@ -239,8 +308,8 @@ QString HttpStream::failureText() const
     if (m_abandoned)
         return QStringLiteral("the request was abandoned");
     return m_reply->error() == QNetworkReply::NoError
-               ? QStringLiteral("The connection closed before the reply was complete")
-               : m_reply->errorString();
+        ? QStringLiteral("The connection closed before the reply was complete")
+        : m_reply->errorString();
 }
 
 void HttpStream::abort()
@@ -252,16 +321,19 @@ void HttpStream::abort()
 void HttpStream::wake()
 {
     m_pending = true;
-    if (m_waiter && !m_resumeQueued) {
+    if (m_waiter && !m_resumeQueued && m_pool) {
         m_resumeQueued = true;
-        // Queued on the application object, so that the coroutine, which may end and
+        // Queued on the pool of this thread, so that the coroutine, which may end and
         // destroy this stream, never runs inside an event delivered to the stream itself.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [stream = QPointer<HttpStream>(this)] {
-            if (!stream)
-                return;
-            stream->m_resumeQueued = false;
-            if (auto waiter = std::exchange(stream->m_waiter, {}))
-                waiter.resume();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_pool,
+            [stream = QPointer<HttpStream>(this)] {
+                if (!stream)
+                    return;
+                stream->m_resumeQueued = false;
+                if (auto waiter = std::exchange(stream->m_waiter, {}))
+                    waiter.resume();
+            },
+            Qt::QueuedConnection);
     }
 }

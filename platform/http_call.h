@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class HttpManagerPool;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -32,7 +33,7 @@ struct HttpExchange
     enum class Outcome { Finished, TimedOut, NetworkError, TooLarge, Abandoned };
     Outcome outcome = Outcome::NetworkError;
     int status = 0;
-    QByteArray body;     // a non-2xx body holds at most kMaxErrorBodyBytes
+    QByteArray body; // a non-2xx body holds at most kMaxErrorBodyBytes
     QByteArray contentType;
     QString errorString; // the reason when no whole reply arrived
 
@@ -45,9 +46,12 @@ class HttpStream;
 // send() it whole or openStream() it:
 //     co_await HttpCall("POST", url).header("Content-Type", "application/json").body(json)
 //         .timeout(30s).owner(this).send();
-// Every request runs on a network manager of its own, so that all of a prompt's model
-// requests to one host are in flight at once; it follows no redirect, keeps no cookies,
-// uses no cache, and goes only to https addresses or plain http on this machine.
+// A request runs on a network manager that no more than five other requests use at once
+// (a manager runs only six requests per host at once and queues the rest), so that all of
+// a prompt's model requests to one host are in flight at once; managers are kept for the
+// next requests of their thread, with their network thread and open connections. A
+// request follows no redirect, keeps no cookies, uses no cache, and goes only to https
+// addresses or plain http on this machine.
 class HttpCall
 {
 public:
@@ -123,12 +127,9 @@ private:
     explicit HttpStream(const HttpCall &call);
     void wake();
 
-    struct LaterDeleter
-    {
-        void operator()(QObject *object) const;
-    };
-    std::unique_ptr<QNetworkAccessManager, LaterDeleter> m_manager;
-    QNetworkReply *m_reply = nullptr; // a child of m_manager
+    QPointer<HttpManagerPool> m_pool;          // the managers of this stream's thread
+    QPointer<QNetworkAccessManager> m_manager; // lent by m_pool while the stream lives
+    QNetworkReply *m_reply = nullptr;
     QTimer m_deadline;
     std::coroutine_handle<> m_waiter;
     bool m_pending = false;

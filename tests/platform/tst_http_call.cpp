@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 using namespace std::chrono_literals;
 using fakecloud::ReplyScript;
@@ -49,14 +50,14 @@ private slots:
         QTest::addColumn<qint64>("bodySize");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<qint64>("keptSize");
-        QTest::newRow("success at the bound") << 200 << kMaxReplyBytes << int(HttpExchange::Outcome::Finished)
-                                              << kMaxReplyBytes;
-        QTest::newRow("success past the bound") << 200 << kMaxReplyBytes + 1 << int(HttpExchange::Outcome::TooLarge)
-                                                << qint64(0);
-        QTest::newRow("failure body past its bound") << 500 << 5 * kMaxErrorBodyBytes
-                                                     << int(HttpExchange::Outcome::Finished) << kMaxErrorBodyBytes;
-        QTest::newRow("redirect is a reply, not followed") << 302 << qint64(10) << int(HttpExchange::Outcome::Finished)
-                                                           << qint64(10);
+        QTest::newRow("success at the bound")
+            << 200 << kMaxReplyBytes << int(HttpExchange::Outcome::Finished) << kMaxReplyBytes;
+        QTest::newRow("success past the bound")
+            << 200 << kMaxReplyBytes + 1 << int(HttpExchange::Outcome::TooLarge) << qint64(0);
+        QTest::newRow("failure body past its bound")
+            << 500 << 5 * kMaxErrorBodyBytes << int(HttpExchange::Outcome::Finished) << kMaxErrorBodyBytes;
+        QTest::newRow("redirect is a reply, not followed")
+            << 302 << qint64(10) << int(HttpExchange::Outcome::Finished) << qint64(10);
     }
     void repliesAreReadWithBounds()
     {
@@ -76,6 +77,24 @@ private slots:
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.body.size(), keptSize);
         QCOMPARE(m_cloud->server().requests().size(), 1);
+    }
+
+    void requestsToOneHostRunAtOnce()
+    {
+        // More than one network manager runs requests to one host at once.
+        m_service->script = [] {
+            return ReplyScript()
+                .wait(300)
+                .head(200, {{"Content-Type", "text/plain"}, {"Content-Length", "2"}})
+                .write("ok");
+        };
+        constexpr int count = 14;
+        std::vector<QCoro::Task<HttpExchange>> calls;
+        for (int i = 0; i < count; ++i)
+            calls.push_back(HttpCall("GET", url()).timeout(10s).send());
+        for (QCoro::Task<HttpExchange> &call : calls)
+            QCOMPARE(awaitTask(std::move(call)).body, QByteArray("ok"));
+        QCOMPARE(m_cloud->server().peakOpenRequests(), count);
     }
 
     void ownerGoneAbandonsTheRequest()

@@ -4,6 +4,7 @@
 #include "app_timings.h"
 #include "http_call.h"
 #include "model_routing_settings.h"
+#include "network_threads.h"
 #include "tessel/util/json_text.h"
 
 #include <QElapsedTimer>
@@ -13,51 +14,16 @@ namespace PromptEngine {
 
 namespace {
 
-bool overCap(const QElapsedTimer &stopwatch)
+bool overCap(const QElapsedTimer &stopwatch, qint64 capMs)
 {
     // Measured in whole seconds: with a cap of 600 s the first line at 601 s ends it.
-    return stopwatch.elapsed() / 1000 * 1000 > appTimings().streamCapMs;
+    return stopwatch.elapsed() / 1000 * 1000 > capMs;
 }
 
-} // namespace
-
-void refuseUnlessPermitted(const QUrl &url)
+// The attempt from its request on; runs on a network thread.
+QCoro::Task<StreamResult> readStream(HttpCall call, std::chrono::milliseconds timeout, qint64 capMs,
+                                     QElapsedTimer stopwatch)
 {
-    if (!isPermittedServiceUrl(url))
-        throw StreamFailure(StreamFailure::Kind::Refused,
-                            QStringLiteral("Refusing to send the key to %1: only https is allowed")
-                                .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath)));
-}
-
-QString httpStatusError(int status, const QByteArray &body)
-{
-    const QString fallback = QStringLiteral("HTTP %1").arg(status);
-    if (!QUtf8StringView(body).isValidUtf8())
-        return fallback;
-    const QJsonValue message =
-        QJsonDocument::fromJson(body).object().value(QLatin1StringView("error")).toObject().value(QLatin1StringView("message"));
-    return message.isUndefined() || message.isNull() ? fallback : jsonTextForm(message);
-}
-
-HttpCall chatCompletionsCall(const QString &apiKey, const QJsonObject &body, bool streamed)
-{
-    HttpCall call("POST", modelRoutingUrl(QStringLiteral("/api/v1/chat/completions")));
-    call.header("Authorization", "Bearer " + apiKey.toUtf8());
-    call.header("Content-Type", "application/json; charset=utf-8");
-    if (streamed)
-        call.header("Accept", "text/event-stream");
-    call.header("HTTP-Referer", modelRoutingSettings().appWebAddress.toUtf8());
-    call.header("X-Title", "ORVANE");
-    call.body(QJsonDocument(body).toJson(QJsonDocument::Compact));
-    return call;
-}
-
-QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
-{
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    HttpCall call = chatCompletionsCall(apiKey, body, true);
-    refuseUnlessPermitted(call.url());
     // The first deadline is the wait for the status line and headers.
     const std::unique_ptr<HttpStream> reply = call.timeout(timeout).openStream();
 
@@ -105,13 +71,13 @@ QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, st
         if (reply->bytesAvailable() > 0) {
             const QByteArray bytes = reply->readAll();
             received += bytes.size();
-            if (parser.feed(bytes, overCap(stopwatch)) > 0)
+            if (parser.feed(bytes, overCap(stopwatch, capMs)) > 0)
                 reply->restartDeadline(timeout);
         }
         if (!parser.stopped() && reply->isFinished()) {
             if (!reply->complete(received))
                 throw broken();
-            parser.finish(overCap(stopwatch));
+            parser.finish(overCap(stopwatch, capMs));
             break;
         }
         if (parser.stopped())
@@ -123,6 +89,57 @@ QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, st
     if (parser.malformed())
         throw StreamFailure(StreamFailure::Kind::Decoding, QStringLiteral("The reply stream is not valid UTF-8"));
     co_return parser.takeResult();
+}
+
+} // namespace
+
+void refuseUnlessPermitted(const QUrl &url)
+{
+    if (!isPermittedServiceUrl(url))
+        throw StreamFailure(StreamFailure::Kind::Refused,
+                            QStringLiteral("Refusing to send the key to %1: only https is allowed")
+                                .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath)));
+}
+
+QString httpStatusError(int status, const QByteArray &body)
+{
+    const QString fallback = QStringLiteral("HTTP %1").arg(status);
+    if (!QUtf8StringView(body).isValidUtf8())
+        return fallback;
+    const QJsonValue message = QJsonDocument::fromJson(body)
+                                   .object()
+                                   .value(QLatin1StringView("error"))
+                                   .toObject()
+                                   .value(QLatin1StringView("message"));
+    return message.isUndefined() || message.isNull() ? fallback : jsonTextForm(message);
+}
+
+HttpCall chatCompletionsCall(const QString &apiKey, const QJsonObject &body, bool streamed)
+{
+    HttpCall call("POST", modelRoutingUrl(QStringLiteral("/api/v1/chat/completions")));
+    call.header("Authorization", "Bearer " + apiKey.toUtf8());
+    call.header("Content-Type", "application/json; charset=utf-8");
+    if (streamed)
+        call.header("Accept", "text/event-stream");
+    call.header("HTTP-Referer", modelRoutingSettings().appWebAddress.toUtf8());
+    call.header("X-Title", "ORVANE");
+    call.body(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return call;
+}
+
+QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    const HttpCall call = chatCompletionsCall(apiKey, body, true);
+    refuseUnlessPermitted(call.url());
+    const qint64 capMs = appTimings().streamCapMs;
+    // Read and parsed away from the interface thread, which sees only the result.
+    const std::function<QCoro::Task<StreamResult>()> work = [call, timeout, capMs, stopwatch] {
+        return readStream(call, timeout, capMs, stopwatch);
+    };
+    StreamResult result = co_await onNetworkThread(work);
+    co_return result;
 }
 
 } // namespace PromptEngine

@@ -20,8 +20,9 @@ class StreamFailure : public std::runtime_error
 {
 public:
     enum class Kind { Timeout, Connection, Decoding, Refused };
-    StreamFailure(Kind kind, const QString &description)
-        : std::runtime_error(description.toStdString()), m_kind(kind) {}
+    StreamFailure(Kind kind, const QString &description) : std::runtime_error(description.toStdString()), m_kind(kind)
+    {
+    }
     Kind kind() const { return m_kind; }
     bool isTimeout() const { return m_kind == Kind::Timeout; }
 
@@ -35,7 +36,8 @@ private:
 // a line arriving after appTimings().streamCapMs ends the call with an error result.
 // Completes with a result (whose `error` is set for a non-200 status, an error event or
 // the cap) or throws StreamFailure. The request goes out through HttpCall's streamed
-// mode; the wait for news of the reply is its HttpStream::news().
+// mode and is read and parsed on a network thread (onNetworkThread()); the caller, on
+// the interface thread, gets only the result.
 QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout);
 
 // The POST of the chat-completions request `body` to the model-routing service with the
