@@ -35,6 +35,7 @@
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/model_routing_service.h"
 #include "fan_out_stream.h"
+#include "heap_tuning.h"
 #include "model_routing_settings.h"
 #include "test_environment.h"
 
@@ -297,6 +298,7 @@ BENCHMARK(BM_AnswerHandling)
 
 int main(int argc, char **argv)
 {
+    tuneHeapForLargeTexts(); // as the application does
     QCoreApplication app(argc, argv);
     TestEnvironment environment;
     SQLiteManager::initialize();

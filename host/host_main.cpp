@@ -2,6 +2,7 @@
 
 #include "app_config.h"
 #include "first_paint_reporter.h"
+#include "heap_tuning.h"
 #include "main.h"
 #include "main_vellum_window.h"
 #include "platform_services.h"
@@ -31,6 +32,7 @@ int hostMain(int argc, char *argv[])
 {
     QElapsedTimer clock;
     clock.start();
+    tuneHeapForLargeTexts();
     TesselVideoPlayer::selectMediaBackend(); // read when the first player is made
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvane"));

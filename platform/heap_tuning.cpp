@@ -1,0 +1,13 @@
+#include "heap_tuning.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void tuneHeapForLargeTexts()
+{
+#if defined(__GLIBC__)
+    mallopt(M_TOP_PAD, 1 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+}
