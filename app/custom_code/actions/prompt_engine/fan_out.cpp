@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <optional>
 #include <vector>
 
 namespace PromptEngine {
@@ -64,8 +65,8 @@ QString promptFolderLabel(const QDateTime &localTime)
     const QDate date = localTime.date();
     const QTime time = localTime.time();
     return QStringLiteral("Prompt ") + p2(date.day()) + QLatin1Char('-') + p2(date.month()) + QLatin1Char('-')
-           + QString::number(date.year()) + QLatin1Char(' ') + p2(time.hour()) + QLatin1Char('-') + p2(time.minute())
-           + QLatin1Char('-') + p2(time.second());
+        + QString::number(date.year()) + QLatin1Char(' ') + p2(time.hour()) + QLatin1Char('-') + p2(time.minute())
+        + QLatin1Char('-') + p2(time.second());
 }
 
 QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText, qint64 chatId, qint64 promptId,
@@ -182,17 +183,26 @@ QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText,
         return call;
     };
 
-    // Waiting rows. When one cannot be inserted no request goes out, and no pane of the
-    // run may stay "thinking".
-    for (qsizetype i = 0; i < models.size(); ++i) {
+    // Waiting rows, in one commit. When one cannot be inserted no request goes out, and
+    // no pane of the run may stay "thinking".
+    {
+        std::optional<SqliteWriteBatch> batch;
         try {
-            performSaveAiResponse(SQLiteManager::database(), chatId, models.at(i),
-                                  toText(privacyStatusOf(models.at(i), zdrModelIds)), promptId);
-        } catch (const std::exception &error) {
-            const QString reason = QString::fromUtf8(error.what());
-            for (qsizetype j = 0; j < models.size(); ++j)
-                finishModelCallWithError(callFor(j), reason, j < i);
-            throw;
+            if (SQLiteManager::hasDatabase())
+                batch.emplace(SQLiteManager::database());
+        } catch (const SqliteError &) {
+            // The rows go in one by one, each reporting its own failure below.
+        }
+        for (qsizetype i = 0; i < models.size(); ++i) {
+            try {
+                performSaveAiResponse(SQLiteManager::database(), chatId, models.at(i),
+                                      toText(privacyStatusOf(models.at(i), zdrModelIds)), promptId);
+            } catch (const std::exception &error) {
+                const QString reason = QString::fromUtf8(error.what());
+                for (qsizetype j = 0; j < models.size(); ++j)
+                    finishModelCallWithError(callFor(j), reason, j < i);
+                throw;
+            }
         }
     }
 
