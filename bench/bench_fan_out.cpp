@@ -3,8 +3,11 @@
 // The fake runs on a thread of its own, so that its work does not count as the engine's.
 //
 // Every CPU figure is the interface thread's own (CLOCK_THREAD_CPUTIME_ID, user and
-// system), never the process's: the fake server and Qt's network threads are left out.
+// system), never the process's: the fake server, Qt's network threads and the network
+// reader threads that read and parse each stream (NetworkThreads) are left out; the
+// interface thread sees a stream only as its start and its result.
 // Every counter is the median across the iterations (or repetitions) of its benchmark.
+// The process keeps the application's heap settings (tuneHeapForLargeTexts).
 //
 //   BM_SixteenStreams/wal/paced  wall time of the whole run (launch gap 0) and of one
 //                            stream alone; counters: peak requests open at the server at
@@ -16,9 +19,10 @@
 //                            socket speed.
 //   BM_AnswerThreadCpu/<wal> interface-thread CPU for one 50 KB answer from the launch of
 //                            its call to its stored row and patched pane: request assembly,
-//                            reading and parsing the stream, answer handling, table files,
-//                            the database writes, and the benchmark's own 1 ms poll for the
-//                            end of the run (a few microseconds a wake-up). Counter user_ms:
+//                            handing the request to a reader thread and taking its result,
+//                            answer handling, table files, the database writes, and the
+//                            benchmark's own 1 ms poll for the end of the run (a few
+//                            microseconds a wake-up). Counter user_ms:
 //                            the user-space part (getrusage, in steps of the kernel's tick).
 //   BM_AnswerHandling/<wal>  interface-thread CPU from an answer's last byte to its stored
 //                            row and patched pane: the stream's final event is held back
@@ -122,14 +126,17 @@ public:
         onServer([this] {
             m_server = new fakecloud::FakeCloudServer;
             auto routing = std::make_shared<fakecloud::ModelRoutingService>();
+            // Built once: the server's own work per request stays small, as it is one
+            // thread serving every stream.
             const QByteArray events = fan_out_stream::answerEvents();
+            const ReplyScript fast = answerScript(events, 0, 0);
+            const ReplyScript paced = answerScript(events, kPaceMs, 0);
+            const ReplyScript held = answerScript(events, 0, kHoldLastMs);
             for (const QString &id : models(kModels)) {
-                routing->setScenario(id, [events](const HttpRequest &) { return answerScript(events, 0, 0); });
-                routing->setScenario(QStringLiteral("paced-") + id,
-                                     [events](const HttpRequest &) { return answerScript(events, kPaceMs, 0); });
+                routing->setScenario(id, [fast](const HttpRequest &) { return fast; });
+                routing->setScenario(QStringLiteral("paced-") + id, [paced](const HttpRequest &) { return paced; });
             }
-            routing->setScenario(kHeldModel,
-                                 [events](const HttpRequest &) { return answerScript(events, 0, kHoldLastMs); });
+            routing->setScenario(kHeldModel, [held](const HttpRequest &) { return held; });
             m_server->mount(fakecloud::ModelRoutingService::defaultPrefix(), routing);
             m_server->listen();
         });
