@@ -22,8 +22,9 @@
 //                            handing the request to a reader thread and taking its result,
 //                            answer handling, table files, the database writes, and the
 //                            benchmark's own 1 ms poll for the end of the run (a few
-//                            microseconds a wake-up). Counter user_ms:
-//                            the user-space part (getrusage, in steps of the kernel's tick).
+//                            microseconds a wake-up). Counters: user_ms, the user-space
+//                            part (getrusage, in steps of the kernel's tick); page_faults,
+//                            the thread's minor page faults (first touches of fresh pages).
 //   BM_AnswerHandling/<wal>  interface-thread CPU from an answer's last byte to its stored
 //                            row and patched pane: the stream's final event is held back
 //                            until the rest has been read, so the interval holds only the
@@ -72,6 +73,7 @@ struct CpuTimes
 {
     double threadMs = 0;
     double userMs = 0;
+    long pageFaults = 0; // minor faults: first touches of fresh memory pages
 };
 
 // The calling thread's CPU time; called on the interface thread only.
@@ -81,7 +83,8 @@ CpuTimes cpuNow()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return {now.tv_sec * 1e3 + now.tv_nsec / 1e6, usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3};
+    return {now.tv_sec * 1e3 + now.tv_nsec / 1e6, usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3,
+            usage.ru_minflt};
 }
 
 double median(std::vector<double> values)
@@ -196,6 +199,7 @@ struct RunFigures
     double wallMs = 0;
     double threadCpuMs = 0;
     double userMs = 0;
+    double pageFaults = 0;
 };
 
 // Runs one prompt to its end: its wall time and the interface thread's CPU time.
@@ -219,7 +223,8 @@ RunFigures runPrompt(const QStringList &ids)
     poll.start(1);
     loop.exec();
     const CpuTimes cpuAfter = cpuNow();
-    return {clock.nsecsElapsed() / 1e6, cpuAfter.threadMs - cpuBefore.threadMs, cpuAfter.userMs - cpuBefore.userMs};
+    return {clock.nsecsElapsed() / 1e6, cpuAfter.threadMs - cpuBefore.threadMs, cpuAfter.userMs - cpuBefore.userMs,
+            double(cpuAfter.pageFaults - cpuBefore.pageFaults)};
 }
 
 void BM_SixteenStreams(benchmark::State &state)
@@ -255,14 +260,17 @@ void BM_AnswerThreadCpu(benchmark::State &state)
     useWal(state.range(0) != 0);
     std::vector<double> cpu;
     std::vector<double> user;
+    std::vector<double> faults;
     for (auto _ : state) {
         const RunFigures run = runPrompt(models(1));
         cpu.push_back(run.threadCpuMs);
         user.push_back(run.userMs);
+        faults.push_back(run.pageFaults);
         state.SetIterationTime(cpu.back() / 1e3);
     }
     state.counters["thread_cpu_ms"] = median(cpu);
     state.counters["user_ms"] = median(user);
+    state.counters["page_faults"] = median(faults);
 }
 BENCHMARK(BM_AnswerThreadCpu)
     ->ArgName("wal")
