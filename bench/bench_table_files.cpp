@@ -59,7 +59,7 @@ void BM_SaveGeneratedTableFile(benchmark::State &state)
     state.SetComplexityN(answer.size());
     state.SetBytesProcessed(state.iterations() * answer.size());
 }
-BENCHMARK(BM_SaveGeneratedTableFile)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)->Arg(2 << 20)
+BENCHMARK(BM_SaveGeneratedTableFile)->Arg(50 << 10)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)->Arg(2 << 20)
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace
