@@ -115,8 +115,13 @@ public:
                                   .arg(sqlite3_bind_parameter_count(m_stmt))
                                   .arg(params.size())
                                   .toStdString());
-        for (int i = 0; i < params.size(); ++i)
-            bindValue(db, m_stmt, i + 1, params.at(i));
+        try {
+            for (int i = 0; i < params.size(); ++i)
+                bindValue(db, m_stmt, i + 1, params.at(i));
+        } catch (...) {
+            sqlite3_clear_bindings(m_stmt);
+            throw;
+        }
     }
     ~StatementRun()
     {

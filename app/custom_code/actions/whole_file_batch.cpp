@@ -77,9 +77,12 @@ void WholeFileBatch::add(const QString &path, const QByteArray &bytes)
                 continue;
             throw UserFileError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
         }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            const QString why = file.errorString();
+            file.remove();
+            throw UserFileError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + why);
+        }
         m_pending.append({path, temporary});
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            throw UserFileError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
         return;
     }
     throw UserFileError(QStringLiteral("cannot write ") + path + QStringLiteral(": no free temporary name"));
