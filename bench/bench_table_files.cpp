@@ -43,7 +43,11 @@ void BM_TableFilesOfAnswer(benchmark::State &state)
 BENCHMARK(BM_TableFilesOfAnswer)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)->Arg(2 << 20)
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// The whole save, files written to a temporary Documents folder that is emptied between runs.
+// The whole save, files written to a temporary Documents folder that is emptied between runs:
+// finding and cleaning the tables, choosing free names, writing each file under a temporary
+// name, the one sync for all of them and the renames. 50 kB holds 6 tables, 256 kB 27.
+// Count the syncs with: strace -f -c -e trace=fdatasync,syncfs,renameat2 bench_table_files
+//   --benchmark_filter='BM_SaveGeneratedTableFile/51200$'   (one syncfs per save)
 void BM_SaveGeneratedTableFile(benchmark::State &state)
 {
     const QString answer = answerOfSize(state.range(0));
@@ -59,7 +63,7 @@ void BM_SaveGeneratedTableFile(benchmark::State &state)
     state.SetComplexityN(answer.size());
     state.SetBytesProcessed(state.iterations() * answer.size());
 }
-BENCHMARK(BM_SaveGeneratedTableFile)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)->Arg(2 << 20)
+BENCHMARK(BM_SaveGeneratedTableFile)->Arg(50 << 10)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)->Arg(2 << 20)
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "backend/sqlite/sqlite_manager.h"
+#include "backend/sqlite/wal_checkpointer.h"
 #include "database_test_support.h"
 #include "log_capture.h"
 #include "log_categories.h"
@@ -136,6 +137,27 @@ private slots:
             QVERIFY2(QFile::exists(file), qPrintable(file));
             QVERIFY2(ownerOnly(file), qPrintable(file));
         }
+    }
+
+    // A commit that fills the log past the threshold gets it copied back into the
+    // database file by the background connection, which closing the database releases:
+    // after a change of user nothing holds the old file open.
+    void aFullLogIsCopiedBackInTheBackgroundAndReleasedAtClose()
+    {
+        expectSchemaOk();
+        SQLiteManager::initialize();
+        SqliteDatabase &db = SQLiteManager::database();
+        const qint64 sizeBefore = QFileInfo(sharedPath()).size();
+        const qsizetype blob = 2 * SqliteDatabase::kCheckpointPages * 4096;
+        db.execute(QStringLiteral("CREATE TABLE filler (b BLOB);"));
+        db.execute(QStringLiteral("INSERT INTO filler (b) VALUES (?);"), {QByteArray(blob, 'x')});
+        WalCheckpointer::instance().waitUntilIdle();
+        QVERIFY(QFileInfo(sharedPath()).size() >= sizeBefore + blob);
+
+        if (openDescriptorsOf(sharedPath()) < 0)
+            QSKIP("needs /proc");
+        SQLiteManager::closeDatabase();
+        QCOMPARE(openDescriptorsOf(sharedPath()), 0);
     }
 
     void zeroLengthFileIsSeededAgain()

@@ -316,15 +316,8 @@ private slots:
     void refusedStatementsLeaveNothingOpen()
     {
         const QString path = db().path();
-        const auto openDescriptors = [path] {
-            const QString file = QFileInfo(path).canonicalFilePath();
-            int count = 0;
-            const QDir fds(QStringLiteral("/proc/self/fd"));
-            for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-                count += QFile::symLinkTarget(fds.filePath(fd)) == file ? 1 : 0;
-            return count;
-        };
-        if (!QDir(QStringLiteral("/proc/self/fd")).exists())
+        const auto openDescriptors = [path] { return openDescriptorsOf(path); };
+        if (openDescriptors() < 0)
             QSKIP("needs /proc");
         QVERIFY(openDescriptors() > 0);
         QVERIFY_THROWS_EXCEPTION(SqliteError, db().execute(QStringLiteral("SELECT 1; SELECT 2;")));
@@ -332,6 +325,19 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SqliteError, db().execute(QStringLiteral("SELECT 1;"), {1}));
         SQLiteManager::closeDatabase();
         QCOMPARE(openDescriptors(), 0);
+    }
+
+    // A statement is kept for the next run of its text: each run binds its own values
+    // and sees the columns of the table as it is then.
+    void aKeptStatementRunsWithTheSchemaOfNow()
+    {
+        db().execute(QStringLiteral("CREATE TABLE kept (a INTEGER);"));
+        for (const int value : {1, 2})
+            db().execute(QStringLiteral("INSERT INTO kept (a) VALUES (?);"), {value});
+        const QString select = QStringLiteral("SELECT * FROM kept WHERE a = ?;");
+        QCOMPARE(db().query(select, {1}), (QList<SqlRow>{SqlRow{{"a", qint64(1)}}}));
+        db().execute(QStringLiteral("ALTER TABLE kept ADD COLUMN b TEXT;"));
+        QCOMPARE(db().query(select, {2}), (QList<SqlRow>{SqlRow{{"a", qint64(2)}, {"b", QVariant()}}}));
     }
 
     void rowAccessorsOnNullColumns()

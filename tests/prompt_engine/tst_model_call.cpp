@@ -14,9 +14,11 @@
 #include "model_routing_settings.h"
 #include "test_environment.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -40,6 +42,18 @@ void openFreshDatabase()
 {
     static int count = 0;
     SQLiteManager::openUserDatabase(QStringLiteral("model_call_%1").arg(++count));
+}
+
+// Every table file written so far.
+QStringList tableFiles()
+{
+    QStringList files;
+    QDirIterator it(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/ORVANE files"),
+                    QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    return files;
 }
 
 // One model's call as the fan-out would hand it over, with its chat, prompt, waiting
@@ -491,9 +505,10 @@ private slots:
     {
         const QString model = QStringLiteral("openai/gpt-4o");
         m_cloud->modelRouting().setScenario(model, [model](const HttpRequest &) {
-            return fakecloud::answerStream(QStringLiteral("Late answer"), model, 300);
+            return fakecloud::answerStream(QStringLiteral("Late answer\n\n| a |\n|---|\n| 1 |\n"), model, 300);
         });
         const ModelCall call = prepareCall(model);
+        const QStringList tablesBefore = tableFiles();
         QCoro::Task<> task = _executeSingleModelCall(call);
         QTRY_COMPARE(m_cloud->server().requestsTo("/chat/completions").size(), 1);
 
@@ -508,6 +523,7 @@ private slots:
         QCOMPARE(answerRow(call.promptId).value("response_type").toString(), QStringLiteral("loading"));
         QCOMPARE(usageRows(model), 0);
         QVERIFY(TsAppState::instance().sessionPanes.isEmpty());
+        QCOMPARE(tableFiles(), tablesBefore);
     }
 
     // The answer's writes go out together: a cut run leaves none of them (usage, facts,

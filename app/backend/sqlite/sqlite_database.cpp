@@ -1,5 +1,7 @@
 #include "sqlite_database.h"
 
+#include "backend/sqlite/wal_checkpointer.h"
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -39,14 +41,13 @@ void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
             const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         }
@@ -84,40 +85,51 @@ bool onlyWhitespace(const char *text)
     return true;
 }
 
-// A prepared statement that is finalised when it goes out of scope.
-class Statement
+// Prepares sql as one statement. Throws when it holds no statement or more than one.
+sqlite3_stmt *prepareOne(sqlite3 *db, const QString &sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
+        != SQLITE_OK)
+        fail(db, QStringLiteral("Could not prepare statement"));
+    if (!stmt)
+        throw SqliteError("The statement is empty");
+    if (!onlyWhitespace(tail)) {
+        sqlite3_finalize(stmt);
+        throw SqliteError("Only one statement can be run at a time");
+    }
+    return stmt;
+}
+
+// One run of a cached statement: binds the values, steps, and at the end (also by an
+// exception) resets the statement, so that it holds no lock and no value between runs.
+class StatementRun
 {
 public:
-    Statement(sqlite3 *db, const QString &sql, const QVariantList &params)
-        : m_db(db)
+    StatementRun(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &params) : m_db(db), m_stmt(stmt)
     {
-        const QByteArray utf8 = sql.toUtf8();
-        const char *tail = nullptr;
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK)
-            fail(db, QStringLiteral("Could not prepare statement"));
-        if (!m_stmt)
-            throw SqliteError("The statement is empty");
-        // The destructor does not run when the constructor throws: a refused statement
-        // is finalised here, or it would keep the connection (and its file) open after
-        // close().
+        if (params.size() != sqlite3_bind_parameter_count(m_stmt))
+            throw SqliteError(QStringLiteral("The statement takes %1 values but %2 were given")
+                                  .arg(sqlite3_bind_parameter_count(m_stmt))
+                                  .arg(params.size())
+                                  .toStdString());
         try {
-            if (!onlyWhitespace(tail))
-                throw SqliteError("Only one statement can be run at a time");
-            if (params.size() != sqlite3_bind_parameter_count(m_stmt))
-                throw SqliteError(QStringLiteral("The statement takes %1 values but %2 were given")
-                                      .arg(sqlite3_bind_parameter_count(m_stmt))
-                                      .arg(params.size())
-                                      .toStdString());
             for (int i = 0; i < params.size(); ++i)
                 bindValue(db, m_stmt, i + 1, params.at(i));
         } catch (...) {
-            sqlite3_finalize(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
             throw;
         }
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
+    ~StatementRun()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    StatementRun(const StatementRun &) = delete;
+    StatementRun &operator=(const StatementRun &) = delete;
 
     // True while a row is available.
     bool step()
@@ -159,9 +171,7 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString &path)
     return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db, path));
 }
 
-SqliteDatabase::SqliteDatabase(sqlite3 *db, QString path)
-    : m_db(db)
-    , m_path(std::move(path))
+SqliteDatabase::SqliteDatabase(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path))
 {
 }
 
@@ -172,6 +182,9 @@ SqliteDatabase::~SqliteDatabase()
 
 void SqliteDatabase::close()
 {
+    clearStatements();
+    if (m_db && m_checkpointPages > 0)
+        WalCheckpointer::instance().release(m_path);
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -185,19 +198,41 @@ sqlite3 *SqliteDatabase::handleOrThrow() const
     return m_db;
 }
 
+sqlite3_stmt *SqliteDatabase::statementFor(const QString &sql)
+{
+    sqlite3 *db = handleOrThrow();
+    if (sqlite3_stmt *cached = m_statements.value(sql))
+        return cached;
+    sqlite3_stmt *stmt = prepareOne(db, sql);
+    // The application runs a few dozen distinct texts; a flood of others (they would
+    // have to be made at run time) must not keep growing the cache.
+    if (m_statements.size() >= kMaxCachedStatements)
+        clearStatements();
+    m_statements.insert(sql, stmt);
+    return stmt;
+}
+
+void SqliteDatabase::clearStatements()
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+    m_statements.clear();
+}
+
 void SqliteDatabase::execute(const QString &sql, const QVariantList &params)
 {
-    Statement statement(handleOrThrow(), sql, params);
-    while (statement.step()) {
-    }
+    sqlite3_stmt *stmt = statementFor(sql);
+    StatementRun run(m_db, stmt, params);
+    while (run.step()) { }
 }
 
 QList<SqlRow> SqliteDatabase::query(const QString &sql, const QVariantList &params)
 {
-    Statement statement(handleOrThrow(), sql, params);
+    sqlite3_stmt *stmt = statementFor(sql);
+    StatementRun run(m_db, stmt, params);
     QList<SqlRow> rows;
-    while (statement.step())
-        rows.append(statement.row());
+    while (run.step())
+        rows.append(run.row());
     return rows;
 }
 
@@ -214,6 +249,22 @@ int SqliteDatabase::changes() const
 bool SqliteDatabase::inTransaction() const
 {
     return sqlite3_get_autocommit(handleOrThrow()) == 0;
+}
+
+void SqliteDatabase::checkpointInBackground(int pages)
+{
+    sqlite3 *db = handleOrThrow();
+    m_checkpointPages = pages;
+    sqlite3_wal_autocheckpoint(db, 0);
+    sqlite3_wal_hook(
+        db,
+        [](void *self, sqlite3 *, const char *, int pagesInLog) {
+            const auto *database = static_cast<const SqliteDatabase *>(self);
+            if (pagesInLog >= database->m_checkpointPages)
+                WalCheckpointer::instance().request(database->m_path);
+            return SQLITE_OK;
+        },
+        this);
 }
 
 SqliteWriteBatch::SqliteWriteBatch(SqliteDatabase &db)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // An error of the database layer; what() is the text that callers log or show.
 class SqliteError : public std::runtime_error
@@ -24,7 +26,9 @@ using SqlRow = QVariantMap;
 
 // A thin owner of one SQLite connection. Every statement is prepared on its own and
 // takes its values as bound parameters; a text with more than one statement is
-// refused. After close() every operation fails with a clear error.
+// refused. A statement is prepared once per connection and kept for the next run of
+// the same text; close() finalises them all. After close() every operation fails with
+// a clear error.
 class SqliteDatabase
 {
 public:
@@ -49,12 +53,26 @@ public:
     // Whether an explicit transaction is open on the connection.
     bool inTransaction() const;
 
+    // Moves the write-ahead log's checkpoints off this connection's thread: the
+    // connection stops checkpointing by itself, and each commit that leaves at least
+    // `pages` pages in the log asks the background checkpointer for one.
+    void checkpointInBackground(int pages = kCheckpointPages);
+    // SQLite's own threshold for its automatic checkpoints.
+    static constexpr int kCheckpointPages = 1000;
+
 private:
+    static constexpr qsizetype kMaxCachedStatements = 128;
+
     SqliteDatabase(sqlite3 *db, QString path);
     sqlite3 *handleOrThrow() const;
+    // The prepared statement of sql, from the cache or prepared now. Throws SqliteError.
+    sqlite3_stmt *statementFor(const QString &sql);
+    void clearStatements();
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    int m_checkpointPages = 0; // 0: the connection checkpoints by itself
+    QHash<QString, sqlite3_stmt *> m_statements;
 };
 
 // Groups the writes made while it lives into one transaction, so they cost one commit

@@ -79,6 +79,9 @@ std::unique_ptr<SqliteDatabase> SQLiteManager::initializeDatabaseFromDbFile(cons
     // mode of the database file, so they stay owner-only like it.
     db->query(QStringLiteral("PRAGMA journal_mode=WAL;"));
     db->execute(QStringLiteral("PRAGMA synchronous=NORMAL;"));
+    // Only a checkpoint syncs the files; it copies the log back into the database on
+    // a thread of its own, not at the interface thread's commit that fills the log.
+    db->checkpointInBackground();
     return db;
 }
 

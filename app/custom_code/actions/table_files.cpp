@@ -2,6 +2,7 @@
 
 #include "custom_code/actions/markdown_tables.h"
 #include "custom_code/actions/user_folders.h"
+#include "custom_code/actions/whole_file_batch.h"
 #include "log_categories.h"
 
 #include <QFileInfo>
@@ -29,6 +30,12 @@ QString tableTitle(QStringView lineAbove)
     if (!match.hasMatch())
         match = bold.match(line);
     return match.hasMatch() ? safeFileName(match.captured(1), 60) : QString();
+}
+
+void logTableFailure(const QString &title, const QString &why)
+{
+    qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile: table \"") + title
+            + QStringLiteral("\" failed: ") + why;
 }
 
 } // namespace
@@ -98,7 +105,11 @@ QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLab
         // instead of starting again at " (2)".
         QSet<QString> chosen;
         QHash<QString, int> nextNumber;
-        QString first;
+        // All files of the answer are synced to disk together: one sync for the answer
+        // instead of one per table.
+        WholeFileBatch batch;
+        QStringList titles;
+        QStringList paths;
         for (const PendingTableFile &file : files) {
             int &number = nextNumber[file.title];
             const QString name = firstFreeName(
@@ -112,13 +123,20 @@ QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLab
             chosen.insert(name.toLower());
             const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
             try {
-                writeWholeFile(path, file.csv.toUtf8());
-                if (first.isEmpty())
-                    first = path;
+                batch.add(path, file.csv.toUtf8());
+                titles.append(file.title);
+                paths.append(path);
             } catch (const std::exception &error) {
-                qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile: table \"") + file.title
-                        + QStringLiteral("\" failed: ") + QString::fromUtf8(error.what());
+                logTableFailure(file.title, QString::fromUtf8(error.what()));
             }
+        }
+        const QStringList failures = batch.commit();
+        QString first;
+        for (qsizetype k = 0; k < failures.size(); ++k) {
+            if (!failures.at(k).isEmpty())
+                logTableFailure(titles.at(k), failures.at(k));
+            else if (first.isEmpty())
+                first = paths.at(k);
         }
         return first;
     } catch (const std::exception &error) {

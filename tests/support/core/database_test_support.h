@@ -15,3 +15,6 @@ void expectSchemaOk(int times = 1);
 // The first column of the first row of a query on the open database; invalid when
 // there is no row or the value is NULL.
 QVariant queryScalar(const QString &sql, const QVariantList &params = {});
+
+// How many descriptors of the process point at the file at path; -1 without /proc.
+int openDescriptorsOf(const QString &path);
