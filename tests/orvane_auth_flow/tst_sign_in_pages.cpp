@@ -25,10 +25,12 @@
 #include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_drop_down.h"
+#include "tessel/tessel_theme.h"
 #include "tessel/ts_button.h"
 #include "tessel/ts_eye_toggle.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,7 +57,8 @@ private slots:
         QCOMPARE(w.cloud.identity().calls(QStringLiteral("accounts:signUp")), 0);
     }
 
-    // Each password's eye shows and hides its own field only, and says what a tap does.
+    // Each password's eye shows and hides its own field only, says what a tap does and
+    // follows the theme.
     void passwordEyesToggleTheirOwnField()
     {
         Auth3Create *create = m_world->page<Auth3Create>();
@@ -75,6 +78,12 @@ private slots:
         QCOMPARE(fields[0]->input()->echoMode(), QLineEdit::Password);
         QTest::mouseClick(fields[1]->visibilityToggle(), Qt::LeftButton);
         QTRY_COMPARE(fields[1]->input()->echoMode(), QLineEdit::Password);
+
+        // A change of theme while the page shows reaches the eye and the field's label.
+        setDarkModeSetting(create, ThemeMode::Dark);
+        const QColor dim = TesselTheme::dark().secondaryText();
+        QCOMPARE(fields[0]->visibilityToggle()->effectiveIcon().color, dim);
+        QCOMPARE(fields[0]->findChild<QLabel *>()->palette().color(QPalette::WindowText), dim);
     }
 
     // From sign-up to the gate: the name always and the country only when chosen go

@@ -2,6 +2,7 @@
 
 #include "orvane_auth_flow/auth_frame/auth_frame_colors.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
 #include "tessel/ts_eye_toggle.h"
 
 #include <QEvent>
@@ -34,6 +35,8 @@ AuthTextField::AuthTextField(const QString &label, QLineEdit *input, bool passwo
         row->addWidget(m_toggle, 0, Qt::AlignVCenter);
         setTextVisible(false);
     }
+    if (TsAppearance *appearance = TsAppearance::instance())
+        connect(appearance, &TsAppearance::themeModeChanged, this, &AuthTextField::applyTheme);
     applyTheme();
 }
 
