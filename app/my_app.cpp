@@ -35,8 +35,9 @@ MyApp::MyApp(QMainWindow &window)
     m_router = createRouter(*m_appStateNotifier);
     setPage(m_router->view());
     AppStateNotifier *notifier = m_appStateNotifier;
+    notifier->setUidSource(&AuthUserStreams::sourceUid);
     connect(&AuthUserStreams::instance(), &AuthUserStreams::userEvent, this,
-            [notifier](const BaseAuthUser &user) { notifier->update(user); });
+            [notifier](const BaseAuthUser &user) { notifier->update({user.uid(), user.loggedIn()}); });
     startAuthUserStreams();
     QTimer::singleShot(appTimings().splashMs, this, [notifier] { notifier->stopShowingSplashImage(); });
 }

@@ -13,9 +13,8 @@ GeneratedButton::Look ButtonCopy::look() const
     const QColor fill = m_variant == QLatin1String("primary") ? theme.primary() : theme.secondaryBackground();
     const QString v = m_variant.isEmpty() ? QStringLiteral("outline") : m_variant;
     QColor label = theme.onPrimary();
-    if (v == QLatin1String("secondary"))
-        label = theme.onSecondary();
-    else if (v == QLatin1String("outline"))
+    // "secondary" sits on the neutral fill too, where only the text colour reads.
+    if (v == QLatin1String("secondary") || v == QLatin1String("outline"))
         label = theme.primaryText();
     else if (v == QLatin1String("ghost"))
         label = theme.primary();

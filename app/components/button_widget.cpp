@@ -11,6 +11,7 @@ Button::Button(ButtonModel *model, const QString &label, const QString &planId, 
 GeneratedButton::Look Button::look() const
 {
     const TesselTheme &theme = TesselTheme::of(this);
-    const QColor fill = m_planId == m_selectedPlanId ? selectedFill() : theme.secondaryBackground();
-    return chipLook(fill, theme.primaryText(), theme);
+    if (m_planId == m_selectedPlanId) // the chosen chip's light grey takes dark text in both themes
+        return chipLook(selectedFill(), TesselTheme::light().primaryText(), theme);
+    return chipLook(theme.secondaryBackground(), theme.primaryText(), theme);
 }

@@ -133,6 +133,24 @@ void drawOnGrid(QPainter &p, TsGlyph glyph)
         if (glyph == TsGlyph::VisibilityOff)
             p.drawLine(QPointF(4, 4), QPointF(20, 20));
         return;
+    case TsGlyph::CheckCircle: { // a filled disc with the check cut out of it
+        fill.addEllipse(QPointF(12, 12), 10, 10);
+        QPainterPath tick;
+        tick.moveTo(7, 12.5);
+        tick.lineTo(10.5, 16);
+        tick.lineTo(17, 9);
+        const QPainterPathStroker cut(QPen(Qt::black, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.fillPath(fill.subtracted(cut.createStroke(tick)), p.pen().color());
+        return;
+    }
+    case TsGlyph::Lock:
+        p.setPen(QPen(p.pen().color(), 2.2));
+        p.drawArc(QRectF(8, 3, 8, 10), 0, 180 * 16);
+        p.drawLine(QPointF(8, 8), QPointF(8, 11));
+        p.drawLine(QPointF(16, 8), QPointF(16, 11));
+        fill.addRoundedRect(QRectF(5, 10.5, 14, 11), 2, 2);
+        p.fillPath(fill, p.pen().color());
+        return;
     }
 }
 } // namespace

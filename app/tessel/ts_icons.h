@@ -10,7 +10,7 @@ class QRectF;
 // needed, so they look the same on every machine and offscreen).
 enum class TsGlyph { None, Search, Edit, ArrowDropDown, ArrowBack, Play, Pause, VolumeUp, VolumeOff, Fullscreen, Close,
                      Delete, StarOutline, History, Check, Account,
-                     Refresh, Visibility, VisibilityOff, Key };
+                     Refresh, Visibility, VisibilityOff, Key, CheckCircle, Lock };
 
 // An icon: a glyph, its size in logical pixels and its colour.
 struct TsIcon

@@ -1,7 +1,6 @@
 #include "upload_data.h"
 
 #include "app_timings.h"
-#include "auth/auth_util.h"
 #include "file_picker.h"
 #include "notice_bar.h"
 #include "platform_services.h"
@@ -15,12 +14,12 @@ QString uploadExtension(const QString &fileName)
     return dot < 0 ? fileName : fileName.mid(dot + 1);
 }
 
-QCoro::Task<std::optional<QList<SelectedFile>>> selectFiles()
+QCoro::Task<std::optional<QList<SelectedFile>>> selectFiles(QString uid)
 {
     const std::optional<QList<PickedFile>> picked = co_await PlatformServices::filePicker().pickFiles();
     if (!picked || picked->isEmpty())
         co_return std::nullopt;
-    const QString prefix = QStringLiteral("users/") + currentUserUid() + QStringLiteral("/uploads");
+    const QString prefix = QStringLiteral("users/") + uid + QStringLiteral("/uploads");
     QList<SelectedFile> files;
     files.reserve(picked->size());
     for (qsizetype index = 0; index < picked->size(); ++index) {

@@ -21,10 +21,10 @@ struct SelectedFile
 QString uploadExtension(const QString &fileName);
 
 // Asks the registered file picker for files (several, any type). Gives them in the order
-// picked, each with its storage path under the signed-in user's uploads folder, or
+// picked, each with its storage path under the uploads folder of the user `uid`, or
 // nothing when the picker was cancelled or nothing was chosen. A picker failure reaches
 // the caller unchanged.
-QCoro::Task<std::optional<QList<SelectedFile>>> selectFiles();
+QCoro::Task<std::optional<QList<SelectedFile>>> selectFiles(QString uid);
 
 // Hides the notice shown now and shows the message, led by a spinner when
 // `showLoading` (accent4 in the dark palette). It stays 4 s, or a day with the spinner

@@ -6,7 +6,6 @@
 #include "await_outcome.h"
 #include "database_test_support.h"
 #include "log_capture.h"
-#include "test_environment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,21 +75,18 @@ class TestExportChatToPdfs : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestDatabase> m_db;
 
 private slots:
     void init()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        expectSchemaOk();
-        SQLiteManager::initialize();
+        m_db = std::make_unique<TestDatabase>();
         SQLiteManager::instance().createChat(1);
     }
 
     void cleanup()
     {
-        SQLiteManager::closeDatabase();
-        m_env.reset();
+        m_db.reset();
     }
 
     void namesAndVendors_data()

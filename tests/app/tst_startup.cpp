@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(router.locations(), (QStringList{"/auth3Verifyemail", "/userProfile"}));
         QCOMPARE(router.currentPage(), profile);
         QVERIFY(AppStateNotifier::instance().loggedIn());
-        QCOMPARE(*AppStateNotifier::instance().authUser()->uid(), QStringLiteral("alice"));
+        QCOMPARE(*AppStateNotifier::instance().authUser()->uid, QStringLiteral("alice"));
         QCOMPARE(profile->palette().color(QPalette::Window), TesselTheme::dark().primaryBackground());
     }
 

@@ -16,7 +16,6 @@
 #include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
-#include "tessel/auth_user_stream_widget.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
@@ -583,33 +582,30 @@ private slots:
         AuthFixture f;
         const QString path = QStringLiteral("users/ann");
         f.documents->documents.insert(path, userDocument(QStringLiteral("ann"), QStringLiteral("ann@example.com")));
-        int builds = 0;
-        AuthUserStream view([&builds] {
-            ++builds;
-            return new QWidget;
-        });
-        QCOMPARE(builds, 1);
-        QTRY_COMPARE(builds, 2); // the first value: nobody is signed in
+        int values = 0;
+        QObject::connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, &f.owner,
+                         [&values] { ++values; });
+        QTRY_COMPARE(values, 1); // the first value: nobody is signed in
         QVERIFY(!currentUserRecord());
 
         f.identity->setSignedIn(account("ann", "ann@example.com"));
         QTRY_VERIFY(currentUserRecord());
         QCOMPARE(currentUserRecord()->email(), QStringLiteral("ann@example.com"));
 
-        // A change made on the server reaches the cache and rebuilds the view.
-        const int buildsBefore = builds;
+        // A change made on the server reaches the cache and the stream's listeners.
+        const int valuesBefore = values;
         f.documents->put(path, userDocument(QStringLiteral("ann"), QStringLiteral("new@example.com")));
         QCOMPARE(currentUserRecord()->email(), QStringLiteral("new@example.com"));
-        QCOMPARE(builds, buildsBefore + 1);
+        QCOMPARE(values, valuesBefore + 1);
 
         // Data of the wrong kind is dropped; the cached document stays.
         f.documents->put(path, {{QStringLiteral("email"), 42}});
         QCOMPARE(currentUserRecord()->email(), QStringLiteral("new@example.com"));
-        QCOMPARE(builds, buildsBefore + 1);
+        QCOMPARE(values, valuesBefore + 1);
 
         f.identity->signOut();
         QVERIFY(!currentUserRecord());
-        QCOMPARE(builds, buildsBefore + 2);
+        QCOMPARE(values, valuesBefore + 2);
     }
 
     void sharedStreamsMoveToANewlyRegisteredIdentityClient()

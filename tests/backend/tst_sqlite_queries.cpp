@@ -1,7 +1,6 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "backend/sqlite/sqlite_queries.h"
 #include "database_test_support.h"
-#include "test_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +41,7 @@ class TestSqliteQueries : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestDatabase> m_db;
 
 private slots:
     void initTestCase()
@@ -52,15 +51,12 @@ private slots:
 
     void init()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        expectSchemaOk();
-        SQLiteManager::initialize();
+        m_db = std::make_unique<TestDatabase>();
     }
 
     void cleanup()
     {
-        SQLiteManager::closeDatabase();
-        m_env.reset();
+        m_db.reset();
     }
 
     void textsRoundTripUnchanged_data()

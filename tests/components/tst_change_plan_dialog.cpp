@@ -2,11 +2,14 @@
 #include "components/button_copy_widget.h"
 #include "components/button_widget.h"
 #include "components/dialog_named_changeplandialog/dialog_named_changeplandialog_widget.h"
+#include "screen_shots.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
+#include "tessel/tessel_theme.h"
 
 #include <QApplication>
 #include <QTest>
+#include <cmath>
 
 namespace typed = fakecloud::typed;
 
@@ -41,6 +44,19 @@ void choose(DialogNamedChangeplandialog *dialog, const QString &label)
     QVERIFY(chip);
     QTest::mouseClick(chip, Qt::LeftButton);
     QTRY_COMPARE(markedChips(dialog), QStringList{label});
+}
+
+// The contrast ratio of two opaque colours (1 to 21), as the accessibility guidelines
+// define it.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -143,6 +159,32 @@ private slots:
         }
         QVERIFY(QApplication::isRightToLeft());
         QCOMPARE(drawn[1], drawn[0]);
+    }
+
+    // Every label stands out from its fill in both themes: the chosen chip's fixed grey
+    // and the Cancel button's neutral fill included.
+    void labelsReadOnTheirFill_data() { addScreenShotRows(); }
+    void labelsReadOnTheirFill()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        CompanyWorld w;
+        w.window()->resize(1280, 800);
+        applyScreenShotLook(w.window(), language, dark);
+        QCoro::Task<void> shown = showChangePlanDialog(w.window());
+        DialogNamedChangeplandialog *dialog = openDialog(w.window());
+        QVERIFY(dialog);
+        choose(dialog, "$145/mo");
+        QList<GeneratedButton *> buttons{dialog->cancelButton(), dialog->saveButton()};
+        for (Button *chip : dialog->chips())
+            buttons.append(chip);
+        for (GeneratedButton *button : buttons) {
+            const GeneratedButton::Look look = button->look();
+            QVERIFY2(contrast(look.labelColor, look.fill) >= 3.0,
+                     qPrintable(button->label() + ": " + look.labelColor.name() + " on " + look.fill.name()));
+        }
+        if (!screenShotFolder().isEmpty())
+            QVERIFY(saveScreenShot(w.window(), QStringLiteral("change-plan"), language, dark));
     }
 };
 

@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(save.look().fill, theme.primary());
         QCOMPARE(save.look().labelColor, theme.onPrimary());
         QCOMPARE(cancel.look().fill, theme.secondaryBackground());
-        QCOMPARE(cancel.look().labelColor, theme.onSecondary());
+        QCOMPARE(cancel.look().labelColor, theme.primaryText());
         QCOMPARE(ButtonCopy(nullptr, "x", "").look().labelColor, theme.primaryText());
     }
 

@@ -21,6 +21,7 @@
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/ts_appearance.h"
+#include "tessel/ts_eye_toggle.h"
 #include "test_token_identity.h"
 
 #include <QJsonDocument>

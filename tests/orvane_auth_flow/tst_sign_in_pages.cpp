@@ -17,6 +17,7 @@
 #include "orvane_auth_flow/auth_3_login/auth_3_login_widget.h"
 #include "orvane_auth_flow/auth_3_verifyemail/auth_3_verifyemail_widget.h"
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
+#include "orvane_auth_flow/auth_frame/auth_text_field.h"
 #include "orvane_windows/windows_firebase_functions.h"
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "platform_services.h"
@@ -24,9 +25,12 @@
 #include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_drop_down.h"
+#include "tessel/tessel_theme.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_eye_toggle.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,6 +55,35 @@ private slots:
         QTRY_VERIFY(!create->createAccountButton()->isLoading());
         QCOMPARE(w.takeNotices(), QStringList{"Passwords don't match!"});
         QCOMPARE(w.cloud.identity().calls(QStringLiteral("accounts:signUp")), 0);
+    }
+
+    // Each password's eye shows and hides its own field only, says what a tap does and
+    // follows the theme.
+    void passwordEyesToggleTheirOwnField()
+    {
+        Auth3Create *create = m_world->page<Auth3Create>();
+        QList<AuthTextField *> fields;
+        for (AuthTextField *field : create->findChildren<AuthTextField *>())
+            if (field->visibilityToggle())
+                fields.append(field);
+        QCOMPARE(fields.size(), 2);
+        for (AuthTextField *field : fields) {
+            QCOMPARE(field->input()->echoMode(), QLineEdit::Password);
+            QCOMPARE(field->visibilityToggle()->accessibleName(), QStringLiteral("Show password"));
+            QCOMPARE(field->visibilityToggle()->focusPolicy(), Qt::NoFocus);
+        }
+        QTest::mouseClick(fields[1]->visibilityToggle(), Qt::LeftButton);
+        QTRY_COMPARE(fields[1]->input()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(fields[1]->visibilityToggle()->accessibleName(), QStringLiteral("Hide password"));
+        QCOMPARE(fields[0]->input()->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(fields[1]->visibilityToggle(), Qt::LeftButton);
+        QTRY_COMPARE(fields[1]->input()->echoMode(), QLineEdit::Password);
+
+        // A change of theme while the page shows reaches the eye and the field's label.
+        setDarkModeSetting(create, ThemeMode::Dark);
+        const QColor dim = TesselTheme::dark().secondaryText();
+        QCOMPARE(fields[0]->visibilityToggle()->effectiveIcon().color, dim);
+        QCOMPARE(fields[0]->findChild<QLabel *>()->palette().color(QPalette::WindowText), dim);
     }
 
     // From sign-up to the gate: the name always and the country only when chosen go

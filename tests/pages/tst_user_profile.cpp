@@ -4,6 +4,7 @@
 #include "dialog_support.h"
 #include "backend/sqlite/sqlite_database.h"
 #include "backend/sqlite/sqlite_manager.h"
+#include "components/initials_badge/initials_badge.h"
 #include "components/profile_stat/profile_stat.h"
 #include "components/tap_area/tap_area.h"
 #include "custom_code/actions/update_actions.h"

@@ -4,7 +4,6 @@
 #include "custom_code/actions/stores/memory_store.h"
 #include "database_test_support.h"
 #include "log_capture.h"
-#include "test_environment.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,21 +12,18 @@ class TestMemoryStore : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestDatabase> m_db;
 
 private slots:
     void init()
     {
-        m_env = std::make_unique<TestEnvironment>();
+        m_db = std::make_unique<TestDatabase>();
         TsAppState::instance().resetToDefaultsForTesting();
-        expectSchemaOk();
-        SQLiteManager::initialize();
     }
 
     void cleanup()
     {
-        SQLiteManager::closeDatabase();
-        m_env.reset();
+        m_db.reset();
     }
 
     void memoryRoundTrip()

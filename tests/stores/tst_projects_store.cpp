@@ -3,7 +3,6 @@
 #include "await_outcome.h"
 #include "database_test_support.h"
 #include "log_capture.h"
-#include "test_environment.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -54,20 +53,17 @@ class TestProjectsStore : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestDatabase> m_db;
 
 private slots:
     void init()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        expectSchemaOk();
-        SQLiteManager::initialize();
+        m_db = std::make_unique<TestDatabase>();
     }
 
     void cleanup()
     {
-        SQLiteManager::closeDatabase();
-        m_env.reset();
+        m_db.reset();
     }
 
     void summaryHoldsFactsAndChatsNewestFirst()

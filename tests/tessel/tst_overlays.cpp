@@ -1,6 +1,4 @@
 #include "app_timings.h"
-#include "auth/auth_util.h"
-#include "auth_fakes.h"
 #include "file_picker.h"
 #include "platform_services.h"
 #include "tessel/anchored_popup.h"
@@ -101,16 +99,9 @@ private slots:
 
     void selectFilesGivesStoragePaths()
     {
-        auto identity = std::make_unique<ScriptedIdentityClient>();
-        ScriptedIdentityClient *client = identity.get();
-        PlatformServices::setIdentity(std::move(identity));
-        OrvaneUserStream stream;
-        client->setSignedIn(client->addAccount("a@acme.test", "secret-pw", "user42"));
-        QTRY_COMPARE(currentUserUid(), QStringLiteral("user42"));
-
         m_picker->answers = {QList<PickedFile>{{"report.final.pdf", "pdf"}, {"README", "text"}}, std::nullopt,
                              QList<PickedFile>{}};
-        const auto files = awaitTask(selectFiles());
+        const auto files = awaitTask(selectFiles(QStringLiteral("user42")));
         QVERIFY(files);
         QCOMPARE(files->size(), 2);
         static const QRegularExpression form("^users/user42/uploads/\\d+_(\\d)\\.(.+)$");
@@ -124,8 +115,8 @@ private slots:
         QCOMPARE(files->at(0).bytes, QByteArray("pdf"));
         QCOMPARE(files->at(1).originalFilename, QStringLiteral("README"));
         // Cancelled, or nothing chosen: nothing, and no notice.
-        QVERIFY(!awaitTask(selectFiles()));
-        QVERIFY(!awaitTask(selectFiles()));
+        QVERIFY(!awaitTask(selectFiles(QStringLiteral("user42"))));
+        QVERIFY(!awaitTask(selectFiles(QStringLiteral("user42"))));
         QVERIFY(!m_window->findChild<NoticeBarHost *>());
     }
 

@@ -1,4 +1,5 @@
 #include "app_timings.h"
+#include "auth/auth_user_streams.h"
 #include "await_outcome.h"
 #include "orvane_auth_flow/auth_3_create/auth_3_create_widget.h"
 #include "pages/auth_gate/auth_gate_widget.h"
@@ -22,9 +23,14 @@
 
 namespace {
 
-BaseAuthUser signedOut()
+AuthUserState signedOut()
 {
-    return BaseAuthUser();
+    return {};
+}
+
+AuthUserState signedInAs(const QString &uid)
+{
+    return {uid, true};
 }
 
 QVariantMap withTransition(int durationMs)
@@ -44,6 +50,7 @@ private slots:
     void init()
     {
         m_shell = std::make_unique<ShellFixture>();
+        notifier().setUidSource(&AuthUserStreams::sourceUid);
         m_router = createRouter(notifier());
         m_router->view()->resize(400, 300);
     }
@@ -90,7 +97,7 @@ private slots:
     {
         startSignedOut();
         QVERIFY(qobject_cast<Auth3Create *>(m_router->currentPage()));
-        notifier().update(signedInUser(QStringLiteral("alice")));
+        notifier().update(signedInAs(QStringLiteral("alice")));
         settle();
         QVERIFY(qobject_cast<AuthGate *>(m_router->currentPage()));
 
@@ -106,12 +113,12 @@ private slots:
     void sameUserTwiceRebuildsNothing()
     {
         startSignedOut();
-        notifier().update(signedInUser(QStringLiteral("alice")));
+        notifier().update(signedInAs(QStringLiteral("alice")));
         settle();
         QPointer<QWidget> gate = m_router->currentPage();
         QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
         QSignalSpy refreshed(m_router.get(), &TsRouter::refreshed);
-        notifier().update(signedInUser(QStringLiteral("alice")));
+        notifier().update(signedInAs(QStringLiteral("alice")));
         settle();
         QCOMPARE(notified.count(), 0);
         QCOMPARE(refreshed.count(), 0);
@@ -135,7 +142,7 @@ private slots:
         QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
         for (qsizetype i = 0; i < events.size(); ++i) {
             notified.clear();
-            notifier().update(events[i] == "-" ? signedOut() : signedInUser(events[i]));
+            notifier().update(events[i] == "-" ? signedOut() : signedInAs(events[i]));
             QCOMPARE(notified.count(), notifies[i] ? 1 : 0);
             QCOMPARE(notifier().loggedIn(), events[i] != "-");
         }
@@ -148,10 +155,10 @@ private slots:
         {
             const PreparedAuthEvent prepared = m_router->prepareAuthEvent();
             QVERIFY(!notifier().notifyNextAuthChange());
-            notifier().update(signedInUser(QStringLiteral("alice")));
+            notifier().update(signedInAs(QStringLiteral("alice")));
             QCOMPARE(notified.count(), 0);
             QVERIFY(notifier().notifyNextAuthChange());
-            notifier().update(signedInUser(QStringLiteral("bob")));
+            notifier().update(signedInAs(QStringLiteral("bob")));
             QCOMPARE(notified.count(), 1);
         }
         notifier().update(signedOut());
@@ -171,7 +178,7 @@ private slots:
         }
         QVERIFY(notifier().notifyNextAuthChange());
         identity.setCurrentUser(signedInUser(QStringLiteral("alice")).user());
-        notifier().update(signedInUser(QStringLiteral("alice")));
+        notifier().update(signedInAs(QStringLiteral("alice")));
         QCOMPARE(notified.count(), 1);
         settle();
         QVERIFY(qobject_cast<AuthGate *>(m_router->currentPage()));
@@ -183,7 +190,7 @@ private slots:
     {
         ScriptedIdentityClient &identity = registerStubCloudServices();
         identity.setCurrentUser(signedInUser(QStringLiteral("alice")).user());
-        notifier().update(signedInUser(QStringLiteral("alice")));
+        notifier().update(signedInAs(QStringLiteral("alice")));
         QSignalSpy notified(&notifier(), &AppStateNotifier::changed);
         {
             const PreparedAuthEvent prepared = m_router->prepareAuthEvent();
@@ -192,7 +199,7 @@ private slots:
         QVERIFY(!notifier().notifyNextAuthChange());
         notifier().update(signedOut());
         QCOMPARE(notified.count(), 0);
-        notifier().update(signedInUser(QStringLiteral("bob")));
+        notifier().update(signedInAs(QStringLiteral("bob")));
         QCOMPARE(notified.count(), 1);
     }
 
@@ -366,7 +373,7 @@ private slots:
         m_router->go(QStringLiteral("/no/such/place?x=1"));
         QCOMPARE(m_router->currentRouteName(), QString());
         QVERIFY(qobject_cast<Auth3Create *>(m_router->currentPage()));
-        notifier().update(signedInUser(QStringLiteral("alice")));
+        notifier().update(signedInAs(QStringLiteral("alice")));
         settle();
         QVERIFY(qobject_cast<AuthGate *>(m_router->currentPage()));
         QCOMPARE(m_router->location(), QStringLiteral("/no/such/place?x=1"));

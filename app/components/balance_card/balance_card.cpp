@@ -1,7 +1,7 @@
 #include "balance_card.h"
 
 #include "auth/auth_util.h"
-#include "tessel/auth_user_stream_widget.h"
+#include "components/auth_user_stream/auth_user_stream.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"

@@ -1,7 +1,7 @@
 #include "key_field.h"
 
-#include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_eye_toggle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,18 +15,7 @@ KeyField::KeyField(QLineEdit *input, std::function<void()> onToggle, QWidget *pa
     m_input->show(); // an input kept by a model from an earlier showing was hidden then
     m_input->setFrame(false);
     m_input->installEventFilter(this);
-    TesselIconButton::Configuration eye;
-    eye.icon = {TsGlyph::VisibilityOff, 22, QColor()};
-    eye.buttonSize = 30;
-    m_eye = new TesselIconButton(
-        eye,
-        [toggle = std::move(onToggle)]() -> QCoro::Task<void> {
-            if (toggle)
-                toggle();
-            co_return;
-        },
-        QStringLiteral("Show key"), this);
-    m_eye->setFocusPolicy(Qt::NoFocus);
+    m_eye = new TsEyeToggle(QStringLiteral("key"), 22, 30, std::move(onToggle), this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 6, 4);
     row->setSpacing(6);
@@ -40,12 +29,7 @@ void KeyField::setObscured(bool obscured)
 {
     if (m_input)
         m_input->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
-    TesselIconButton::Configuration look = m_eye->configuration();
-    look.icon.glyph = obscured ? TsGlyph::VisibilityOff : TsGlyph::Visibility;
-    m_eye->setConfiguration(look);
-    const QString name = obscured ? QStringLiteral("Show key") : QStringLiteral("Hide key");
-    m_eye->setAccessibleName(name);
-    m_eye->setToolTip(name);
+    m_eye->setTextShown(!obscured);
 }
 
 void KeyField::setBorderColors(const QColor &unfocused, const QColor &focused)
@@ -63,9 +47,7 @@ void KeyField::applyLook()
         m_input->setStyleSheet(
             QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(theme.primaryText().name()));
     }
-    TesselIconButton::Configuration look = m_eye->configuration();
-    look.icon.color = theme.secondaryText();
-    m_eye->setConfiguration(look);
+    m_eye->applyTheme();
     update();
 }
 

@@ -6,12 +6,11 @@
 #include <QWidget>
 #include <functional>
 
-class TesselIconButton;
+class TsEyeToggle;
 
 // A one-line field for a secret key: the given input, obscured until its eye is tapped,
-// with the eye at its end (an open eye while the key shows, a struck-out one while it is
-// hidden). The eye is left out of keyboard traversal; its tap runs onToggle, after which
-// the owner calls setObscured with its model's flag.
+// with the eye at its end. The eye's tap runs onToggle, after which the owner calls
+// setObscured with its model's flag.
 class KeyField : public QWidget
 {
     Q_OBJECT
@@ -19,7 +18,7 @@ public:
     KeyField(QLineEdit *input, std::function<void()> onToggle, QWidget *parent = nullptr);
 
     QLineEdit *input() const { return m_input; }
-    TesselIconButton *eye() const { return m_eye; }
+    TsEyeToggle *eye() const { return m_eye; }
     void setObscured(bool obscured);
     // The frame drawn while the input has focus and while it has not (transparent: none).
     void setBorderColors(const QColor &unfocused, const QColor &focused);
@@ -31,7 +30,7 @@ protected:
 
 private:
     QPointer<QLineEdit> m_input; // the model's, which may delete it first
-    TesselIconButton *m_eye;
+    TsEyeToggle *m_eye;
     QColor m_unfocusedBorder;
     QColor m_focusedBorder;
 };

@@ -2,51 +2,14 @@
 
 #include "orvane_auth_flow/auth_frame/auth_frame_colors.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
+#include "tessel/ts_eye_toggle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The eye of a password field: open while the text shows, struck out while hidden.
-class VisibilityToggle : public QToolButton
-{
-public:
-    explicit VisibilityToggle(QWidget *parent)
-        : QToolButton(parent)
-    {
-        setFixedSize(24, 24);
-        // The eye is left out of the keyboard's way from field to field.
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAutoRaise(true);
-    }
-    bool textShown = false;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(TesselTheme::of(this).secondaryText(), 2));
-        const QRectF eye(2, 6, 20, 12);
-        QPainterPath outline;
-        outline.moveTo(eye.left(), eye.center().y());
-        outline.quadTo(eye.center().x(), eye.top() - 4, eye.right(), eye.center().y());
-        outline.quadTo(eye.center().x(), eye.bottom() + 4, eye.left(), eye.center().y());
-        painter.drawPath(outline);
-        painter.drawEllipse(eye.center(), 3, 3);
-        if (!textShown)
-            painter.drawLine(QPointF(4, 4), QPointF(20, 20));
-    }
-};
-
-} // namespace
 
 AuthTextField::AuthTextField(const QString &label, QLineEdit *input, bool password,
                              std::function<void()> onToggleVisibility, QWidget *parent)
@@ -68,15 +31,12 @@ AuthTextField::AuthTextField(const QString &label, QLineEdit *input, bool passwo
     row->setContentsMargins(16, 8, 12, 8);
     row->addLayout(text, 1);
     if (password) {
-        auto *toggle = new VisibilityToggle(this);
-        m_toggle = toggle;
-        connect(m_toggle, &QToolButton::clicked, this, [onToggleVisibility] {
-            if (onToggleVisibility)
-                onToggleVisibility();
-        });
+        m_toggle = new TsEyeToggle(QStringLiteral("password"), 24, 24, std::move(onToggleVisibility), this);
         row->addWidget(m_toggle, 0, Qt::AlignVCenter);
         setTextVisible(false);
     }
+    if (TsAppearance *appearance = TsAppearance::instance())
+        connect(appearance, &TsAppearance::themeModeChanged, this, &AuthTextField::applyTheme);
     applyTheme();
 }
 
@@ -85,9 +45,7 @@ void AuthTextField::setTextVisible(bool visible)
     if (!m_toggle)
         return;
     m_input->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
-    static_cast<VisibilityToggle *>(m_toggle)->textShown = visible;
-    m_toggle->setAccessibleName(visible ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
-    m_toggle->update();
+    m_toggle->setTextShown(visible);
 }
 
 void AuthTextField::applyTheme()
@@ -102,6 +60,8 @@ void AuthTextField::applyTheme()
     // The cursor takes the text colour; the field's green shows through the border.
     m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; selection-background-color: %2; }")
                                .arg(theme.primaryText().name(), authFieldFocusColor().name()));
+    if (m_toggle)
+        m_toggle->applyTheme();
     update();
 }
 

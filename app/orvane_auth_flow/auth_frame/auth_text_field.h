@@ -3,9 +3,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
-class QToolButton;
+class TsEyeToggle;
 
 // A text field of the sign-in pages: a filled box with a 2-pixel rounded border that
 // turns green while focused, its label inside above the text and, for a password, a
@@ -20,7 +21,7 @@ public:
                   QWidget *parent = nullptr);
 
     QLineEdit *input() const { return m_input; }
-    QToolButton *visibilityToggle() const { return m_toggle; }
+    TsEyeToggle *visibilityToggle() const { return m_toggle; }
     void setTextVisible(bool visible);
     void applyTheme();
 
@@ -31,5 +32,5 @@ protected:
 private:
     QLabel *m_label;
     QLineEdit *m_input;
-    QToolButton *m_toggle = nullptr;
+    TsEyeToggle *m_toggle = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "feature_item.h"
 
-#include "onboarding_glyphs.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +47,6 @@ QString FeatureItem::text() const
 void FeatureItem::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
-    m_icon->setPixmap(checkCirclePixmap(18, QColor::fromRgba(0xFFE99542), devicePixelRatioF()));
+    m_icon->setPixmap(glyphPixmap({TsGlyph::CheckCircle, 18, QColor::fromRgba(0xFFE99542)}, false, devicePixelRatioF()));
     TextStyleHelper::override(theme.bodyMedium(), {.color = theme.primaryText(), .lineHeight = 1.4}).applyTo(m_text);
 }

@@ -3,9 +3,9 @@
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
 #include "components/api_input/api_input.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
-#include "pages/corporate_onboarding/onboarding_glyphs.h"
 #include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
+#include "tessel/ts_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,7 +105,7 @@ void KeyStep::applyLook()
     OnboardingSection::applyLook();
     const TesselTheme &theme = TesselTheme::of(this);
     const QColor orange = QColor::fromRgba(kOnboardingOrange);
-    m_lock->setPixmap(lockPixmap(16, orange, devicePixelRatioF()));
+    m_lock->setPixmap(glyphPixmap({TsGlyph::Lock, 16, orange}, false, devicePixelRatioF()));
     m_securityNote->setText(text(QStringLiteral("qjesiva6")));
     TextStyleHelper::override(theme.bodySmall(), {.color = orange}).applyTo(m_securityNote);
     m_title->setText(text(QStringLiteral("qoa94wcd")));

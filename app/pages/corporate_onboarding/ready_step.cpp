@@ -1,8 +1,8 @@
 #include "ready_step.h"
 
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
-#include "pages/corporate_onboarding/onboarding_glyphs.h"
 #include "tessel/nav/ts_router.h"
+#include "tessel/ts_icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,8 +26,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(0x654791EC));
         painter.drawEllipse(rect());
-        const QPixmap check = checkCirclePixmap(48, QColor::fromRgba(kOnboardingBlue), devicePixelRatioF());
-        painter.drawPixmap(QPoint(16, 16), check);
+        paintGlyph(painter, QRectF(16, 16, 48, 48), TsGlyph::CheckCircle, QColor::fromRgba(kOnboardingBlue), false);
     }
 };
 

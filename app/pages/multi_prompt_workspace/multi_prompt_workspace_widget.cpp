@@ -1,6 +1,7 @@
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
 
 #include "app_state.h"
+#include "auth/auth_util.h"
 #include "backend/api_requests/get_open_router_models_call.h"
 #include "components/ai_platform_box/ai_platform_box.h"
 #include "components/new_session/new_session.h"
@@ -326,7 +327,8 @@ QCoro::Task<> MultiPromptWorkspace::attachFiles()
 {
     QPointer<MultiPromptWorkspace> page(this);
     std::shared_ptr<MultiPromptWorkspaceModel> model = m_model;
-    const std::optional<QList<SelectedFile>> picked = co_await selectFiles();
+    const QString uid = currentUserUid();
+    const std::optional<QList<SelectedFile>> picked = co_await selectFiles(uid);
     if (!picked || picked->isEmpty() || !page)
         co_return;
     showUploadMessage(page, QStringLiteral("Uploading file..."), true);

@@ -2,6 +2,8 @@
 
 #include "auth/auth_util.h"
 #include "components/app_icon/app_icon.h"
+#include "components/initials_badge/initials_badge.h"
+#include "components/tap_area/tap_area.h"
 #include "custom_code/functions/get_initials.h"
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
 #include "tessel/internationalization.h"
@@ -11,47 +13,17 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-InitialsAvatar::InitialsAvatar(QWidget *parent) : QAbstractButton(parent)
-{
-    setFixedSize(40, 40);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, this, &InitialsAvatar::readName);
-    readName();
-}
-
-void InitialsAvatar::readName()
-{
-    setText(getInitials(currentUserDisplayName()));
-    setAccessibleName(tr("Profile"));
-}
-
-void InitialsAvatar::paintEvent(QPaintEvent *)
-{
-    const TesselTheme &theme = TesselTheme::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(hasFocus() ? QPen(palette().highlight().color(), 2) : Qt::NoPen);
-    painter.setBrush(theme.accent4());
-    painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    const TsTextStyle style = TextStyleHelper::override(theme.titleMedium(),
-                                                        {.color = QColor(Qt::white), .fontWeight = QFont::Bold});
-    painter.setFont(style.font);
-    painter.setPen(style.color);
-    painter.drawText(rect(), Qt::AlignCenter, text());
-}
 
 PaymentHeader::PaymentHeader(QWidget *parent)
     : QWidget(parent)
     , m_appIcon(createAppIconButton(this))
     , m_name(new QLabel(this))
     , m_workspaceLink(new QPushButton(this))
-    , m_avatar(new InitialsAvatar(this))
+    , m_initials(new InitialsBadge(40))
+    , m_avatar(new TapArea(m_initials, this))
     , m_line(new QWidget(this))
 {
     setObjectName(QStringLiteral("PaymentHeader"));
@@ -79,7 +51,15 @@ PaymentHeader::PaymentHeader(QWidget *parent)
             [this] { goNamedAuth(this, QStringLiteral("MultiPromptWorkspace"), true); });
     connect(m_avatar, &QAbstractButton::clicked, this,
             [this] { pushNamedAuth(this, QStringLiteral("UserProfile"), true); });
+    connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, this, &PaymentHeader::readName);
+    readName();
     applyLook();
+}
+
+void PaymentHeader::readName()
+{
+    m_initials->setText(getInitials(currentUserDisplayName()));
+    m_avatar->setAccessibleName(tr("Profile"));
 }
 
 QAbstractButton *PaymentHeader::workspaceLink() const
@@ -101,5 +81,6 @@ void PaymentHeader::applyLook()
     QPalette line = m_line->palette();
     line.setColor(QPalette::Window, theme.alternate());
     m_line->setPalette(line);
-    m_avatar->update();
+    m_initials->setLook(theme.accent4(),
+                        TextStyleHelper::override(theme.titleMedium(), {.fontWeight = QFont::Bold}).font);
 }

@@ -1,7 +1,5 @@
 #include "app_state_notifier.h"
 
-#include "auth/auth_user_streams.h"
-
 #include <utility>
 
 PreparedAuthEvent::PreparedAuthEvent(AppStateNotifier *notifier, quint64 ticket)
@@ -45,9 +43,9 @@ AppStateNotifier &AppStateNotifier::instance()
     return *notifier;
 }
 
-void AppStateNotifier::update(const BaseAuthUser &newUser)
+void AppStateNotifier::update(const AuthUserState &newUser)
 {
-    const bool counts = !m_authUser || !m_authUser->uid() || !newUser.uid() || *m_authUser->uid() != *newUser.uid();
+    const bool counts = !m_authUser || !m_authUser->uid || !newUser.uid || *m_authUser->uid != *newUser.uid;
     m_authUser = newUser;
     const bool notify = m_notifyNextAuthChange && counts;
     m_notifyNextAuthChange = true;
@@ -73,8 +71,8 @@ void AppStateNotifier::releasePrepared(quint64 ticket)
 {
     if (ticket != m_pendingTicket)
         return; // its event came, or a newer action prepared its own
-    const std::optional<QString> known = m_authUser ? m_authUser->uid() : std::nullopt;
-    if (AuthUserStreams::sourceUid() != known)
+    const std::optional<QString> known = m_authUser ? m_authUser->uid : std::nullopt;
+    if (m_uidSource && m_uidSource() != known)
         return; // the action's own event is on its way and will be the one ignored
     m_pendingTicket = 0;
     m_notifyNextAuthChange = true;
@@ -83,6 +81,7 @@ void AppStateNotifier::releasePrepared(quint64 ticket)
 void AppStateNotifier::resetForTesting()
 {
     m_authUser.reset();
+    m_uidSource = nullptr;
     m_splashShowing = true;
     m_redirectTarget.reset();
     m_notifyNextAuthChange = true;

@@ -1,13 +1,19 @@
 #pragma once
 
-#include "auth/base_auth_user.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class AppStateNotifier;
+
+// What the router needs of one authentication event: who, if anyone, is signed in.
+struct AuthUserState
+{
+    std::optional<QString> uid;
+    bool loggedIn = false;
+};
 
 // Held by a screen for the length of its sign-in, sign-up or sign-out action (from
 // AppStateNotifier::prepareAuthEvent). While held, the next authentication event
@@ -41,21 +47,28 @@ class AppStateNotifier : public QObject
 public:
     static AppStateNotifier &instance();
 
+    // The uid the identity service holds right now, which may be ahead of the events.
+    using UidSource = std::function<std::optional<QString>()>;
+
     // The latest user given to update(); none before the first authentication event.
-    const std::optional<BaseAuthUser> &authUser() const { return m_authUser; }
+    const std::optional<AuthUserState> &authUser() const { return m_authUser; }
     bool splashShowing() const { return m_splashShowing; }
     const std::optional<QString> &redirectTarget() const { return m_redirectTarget; }
     bool notifyNextAuthChange() const { return m_notifyNextAuthChange; }
 
     // Whether the latest authentication event holds a signed-in user.
-    bool loggedIn() const { return m_authUser && m_authUser->loggedIn(); }
+    bool loggedIn() const { return m_authUser && m_authUser->loggedIn; }
     bool shouldRedirect() const { return false; }
 
     // Takes one authentication event. Notifies when the user changed (first event, a uid
     // missing on either side, or another uid) unless the event was prepared for; after
     // any event the next change notifies again.
-    void update(const BaseAuthUser &newUser);
+    void update(const AuthUserState &newUser);
     void stopShowingSplashImage();
+
+    // Where a released PreparedAuthEvent reads whether its event is still on its way; the
+    // shell hands it in. Without one, a release always ends the suppression.
+    void setUidSource(UidSource source) { m_uidSource = std::move(source); }
 
     // The next authentication event will not refresh the router; see PreparedAuthEvent.
     PreparedAuthEvent prepareAuthEvent();
@@ -72,7 +85,8 @@ private:
     AppStateNotifier() = default;
     void releasePrepared(quint64 ticket);
 
-    std::optional<BaseAuthUser> m_authUser;
+    std::optional<AuthUserState> m_authUser;
+    UidSource m_uidSource;
     bool m_splashShowing = true;
     std::optional<QString> m_redirectTarget;
     bool m_notifyNextAuthChange = true;

@@ -5,8 +5,42 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTest>
 #include <QWidget>
+
+namespace {
+
+// Counts the layout requests the application delivers while it lives.
+class LayoutRequestCounter : public QObject
+{
+public:
+    LayoutRequestCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+// A change of language or theme gives labels new sizes, and a layout that changes asks
+// its parent's layout on a later turn of the event loop: turn it until no layout asks.
+void settleLayouts()
+{
+    LayoutRequestCounter requests;
+    for (int turn = 0; turn < 100; ++turn) {
+        const int before = requests.count;
+        QCoreApplication::processEvents();
+        if (requests.count == before)
+            return;
+    }
+}
+
+} // namespace
 
 void addScreenShotRows()
 {
@@ -34,7 +68,7 @@ void applyScreenShotLook(QWidget *window, const QString &language, bool dark)
 
 bool saveScreenShot(QWidget *window, const QString &name, const QString &language, bool dark)
 {
-    QCoreApplication::processEvents();
+    settleLayouts();
     const QString folder = screenShotFolder();
     QDir().mkpath(folder);
     return window->grab().save(

@@ -16,6 +16,17 @@ void expectSchemaOk(int times)
         QTest::ignoreMessage(QtInfoMsg, kSchemaOkLine);
 }
 
+TestDatabase::TestDatabase()
+{
+    expectSchemaOk();
+    SQLiteManager::initialize();
+}
+
+TestDatabase::~TestDatabase()
+{
+    SQLiteManager::closeDatabase();
+}
+
 QVariant queryScalar(const QString &sql, const QVariantList &params)
 {
     const QList<SqlRow> rows = SQLiteManager::database().query(sql, params);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/sqlite/sqlite_database.h"
+#include "test_environment.h"
 
 #include <QString>
 #include <QVariant>
@@ -11,6 +12,16 @@ extern const char kSchemaOkLine[];
 
 // Tells Qt Test to expect that line `times` more times.
 void expectSchemaOk(int times = 1);
+
+// A test's own folders (TestEnvironment) with the shared database made from the seed and
+// open in them, its upkeep's console line expected; ending it closes the database
+// before the folders go.
+class TestDatabase : public TestEnvironment
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+};
 
 // The first column of the first row of a query on the open database; invalid when
 // there is no row or the value is NULL.

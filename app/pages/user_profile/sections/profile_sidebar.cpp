@@ -2,6 +2,7 @@
 
 #include "auth/auth_util.h"
 #include "components/app_icon/app_icon.h"
+#include "components/initials_badge/initials_badge.h"
 #include "components/manageapikeys/manageapikeys.h"
 #include "components/nav_item/nav_item492b63a8.h"
 #include "components/tap_area/tap_area.h"
@@ -124,10 +125,8 @@ QWidget *ProfileSidebar::buildFoot()
     auto *row = new QHBoxLayout(m_foot);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
-    m_avatar = new QLabel(m_foot);
+    m_avatar = new InitialsBadge(kAvatarSize, m_foot);
     m_avatar->setObjectName(QStringLiteral("avatar"));
-    m_avatar->setFixedSize(kAvatarSize, kAvatarSize);
-    m_avatar->setAlignment(Qt::AlignCenter);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     m_name = new QLabel(m_foot);
@@ -200,10 +199,8 @@ void ProfileSidebar::refresh()
     const QString name = currentUserDisplayName();
     m_avatar->setText(getInitials(name));
     m_avatar->setAccessibleName(m_avatar->text());
-    m_avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px; }")
-                                .arg(theme.primary().name(QColor::HexArgb))
-                                .arg(kAvatarSize / 2));
-    TextStyleHelper::override(theme.labelMedium(), {.fontWeight = QFont::Bold}).applyTo(m_avatar);
+    m_avatar->setLook(theme.primary(),
+                      TextStyleHelper::override(theme.labelMedium(), {.fontWeight = QFont::Bold}).font);
     TextStyleHelper::override(theme.bodyMedium(), {.fontWeight = QFont::DemiBold}).applyTo(m_name);
     TextStyleHelper::override(theme.labelSmall(), {.color = theme.secondaryText()}).applyTo(m_type);
     setElided(m_name, name);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class InitialsBadge;
 class QLabel;
 class QToolButton;
 class TapArea;
@@ -20,7 +21,7 @@ public:
     // Re-applies texts, colours and the user's values.
     void refresh();
 
-    QLabel *avatar() const { return m_avatar; }
+    InitialsBadge *avatar() const { return m_avatar; }
     QLabel *nameLine() const { return m_name; }
     QLabel *typeLine() const { return m_type; }
     TapArea *manageKeyItem() const { return m_manageKey; }
@@ -41,7 +42,7 @@ private:
     TapArea *m_manageKey;
     ThemeToggle *m_themeToggle;
     QWidget *m_foot;
-    QLabel *m_avatar;
+    InitialsBadge *m_avatar;
     QLabel *m_name;
     QLabel *m_type;
 };

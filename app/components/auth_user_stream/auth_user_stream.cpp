@@ -1,4 +1,4 @@
-#include "auth_user_stream_widget.h"
+#include "auth_user_stream.h"
 
 #include "auth/auth_util.h"
 
