@@ -30,11 +30,13 @@
 //                            until the rest has been read, so the interval holds only the
 //                            end of the answer. Counter user_ms: the user-space part.
 //
-// For instruction counts, run under callgrind with collection limited to the answer's
-// handling, e.g. --toggle-collect='*handleAnswer*' --benchmark_filter=BM_AnswerHandling.
+// For instruction counts, run under callgrind with collection limited to one call's launch
+// and its whole answer handling (handleAnswer is inlined into the coroutine), e.g.
+// --toggle-collect='*_executeSingleModelCall*' --benchmark_filter=BM_AnswerHandling.
 #include "app_state.h"
 #include "app_timings.h"
 #include "backend/sqlite/sqlite_manager.h"
+#include "backend/sqlite/wal_checkpointer.h"
 #include "custom_code/actions/prompt_engine/fan_out.h"
 #include "custom_code/actions/prompt_engine/model_call.h"
 #include "fakecloud/fake_cloud_server.h"
@@ -190,6 +192,8 @@ CloudThread *cloud = nullptr;
 void useWal(bool wal)
 {
     SqliteDatabase &db = SQLiteManager::database();
+    // SQLite refuses to leave WAL mode while the checkpoint's own connection is open.
+    WalCheckpointer::instance().waitUntilIdle();
     db.query(wal ? QStringLiteral("PRAGMA journal_mode=WAL;") : QStringLiteral("PRAGMA journal_mode=DELETE;"));
     db.execute(wal ? QStringLiteral("PRAGMA synchronous=NORMAL;") : QStringLiteral("PRAGMA synchronous=FULL;"));
 }
