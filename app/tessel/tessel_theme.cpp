@@ -5,9 +5,9 @@
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "tessel/ts_appearance.h"
+#include "tessel/util/resource_font.h"
 
 #include <QDir>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -244,7 +244,7 @@ int registerBundledFonts()
     const QDir folder(QStringLiteral(":/assets/fonts"));
     int added = 0;
     for (const QString &name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
-        if (QFontDatabase::addApplicationFont(folder.filePath(name)) < 0)
+        if (addResourceFont(folder.filePath(name)) < 0)
             qCInfo(lcUi).noquote() << QStringLiteral("registerBundledFonts failed: cannot read ") + name;
         else
             ++added;

@@ -7,6 +7,12 @@
 #include <QImage>
 #include <QToolButton>
 
+namespace {
+
+constexpr int kSmallAppIconSide = 256;
+
+} // namespace
+
 QPixmap appIconPixmap(int size, qreal devicePixelRatio)
 {
     // Images, not pixmaps: a static pixmap would outlive the application object.
@@ -15,8 +21,8 @@ QPixmap appIconPixmap(int size, qreal devicePixelRatio)
     auto found = scaled.find(key);
     if (found == scaled.end()) {
         const int pixels = qRound(size * devicePixelRatio);
-        found = scaled.insert(
-            key, QImage(kAppIconPath).scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        const QImage source(pixels <= kSmallAppIconSide ? kSmallAppIconPath : kAppIconPath);
+        found = scaled.insert(key, source.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     QPixmap pixmap = QPixmap::fromImage(*found);
     pixmap.setDevicePixelRatio(devicePixelRatio);

@@ -1,5 +1,7 @@
 #include "pdf_document.h"
 
+#include "tessel/util/resource_font.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
@@ -189,10 +191,9 @@ private:
 
 int loadFont(const QString &resource)
 {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFile::exists(resource))
         throw std::runtime_error(("missing font asset " + resource).toStdString());
-    const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+    const int id = addResourceFont(resource);
     if (id < 0)
         throw std::runtime_error(("unreadable font asset " + resource).toStdString());
     return id;
