@@ -168,6 +168,13 @@ private slots:
         strip.setPanes(panes);
         QVERIFY(replaced.isNull());
         QCOMPARE(strip.keyAt(2), QStringLiteral("pw_other/model"));
+
+        // A new strip width reaches the panes whose answers did not change too.
+        const int wide = strip.paneWidth();
+        strip.resize(1200, 600);
+        QVERIFY(strip.paneWidth() < wide);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(strip.paneAt(i)->width(), strip.paneWidth());
     }
 
     void exchangePaging()
