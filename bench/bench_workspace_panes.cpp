@@ -3,19 +3,34 @@
 // - memory: the process's resident set with sixteen panes each showing a 50 KB answer
 //   with tables after the strip was scrolled end to end (every pane built), beside the
 //   same process with an empty strip;
-// - patch: one pane's answer replaced (2 KB or 50 KB) while fifteen others show 50 KB,
-//   timed from setPanes() to the end of a synchronous repaint of the window;
+// - patch (BM_PatchOnePane): one pane's answer replaced by another of the same size (2 KB
+//   or 50 KB) while fifteen others show 50 KB, timed from setPanes() until the event loop
+//   has painted the frame that shows it: setPanes() reads and lays out the new answer,
+//   then the posted layout requests and the window's pending update are processed, and
+//   the window paints only what the patch made dirty (the patched pane's answer in view).
+//   Counters: set_panes_ms, the part spent in setPanes(); other_panes_painted, how many
+//   paints of other panes' answers all the timed frames held (expected 0). The first
+//   patch, from the 50 KB answer the pane was built with, is made before timing: its frame
+//   repaints the neighbouring panes as well, as the pane's body shrinks;
+// - patch with a full repaint (BM_PatchOnePaneFullRepaint): the same 2 KB patch followed
+//   by a forced synchronous repaint of the whole window (every pane in view, not only the
+//   patched one), an upper bound that no real patch pays;
 // - reopen: a stored chat of 16 panes x 20 exchanges of 5 KB handed to an empty strip,
 //   timed from setPanes() to the end of the first repaint.
+//
+// The 2 KB answer holds four 12-row tables; the 50 KB one about a hundred.
 
 #include "app_state.h"
 #include "app_timings.h"
+#include "custom_code/widgets/answer_view.h"
 #include "custom_code/widgets/prompt_window.h"
 #include "custom_code/widgets/prompt_workspace_strip.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QScrollArea>
@@ -99,6 +114,16 @@ struct Window
         QApplication::processEvents();
     }
     void paint() { strip.repaint(); }
+    // Lets the panes' first-frame refresh and what follows from it run out, and has the
+    // event loop paint the window once (its first such frame paints all of it).
+    void settle()
+    {
+        strip.update();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     void scrollEndToEnd()
     {
         QScrollBar *bar = strip.scrollArea()->horizontalScrollBar();
@@ -110,6 +135,57 @@ struct Window
         paint();
     }
 };
+
+// Counts the paint events of the answers of the strip's built panes.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(const PromptWorkspaceStrip &strip)
+    {
+        for (int i = 0; i < strip.paneCount(); ++i) {
+            if (PromptWindow *pane = strip.paneAt(i)) {
+                QWidget *viewport = pane->answerView()->viewport();
+                viewport->installEventFilter(this);
+                m_viewports.append(viewport);
+            }
+        }
+        m_counts.fill(0, m_viewports.size());
+    }
+    int paintsOf(int pane) const { return m_counts.value(pane); }
+    int paintsOfOthers(int pane) const
+    {
+        int sum = 0;
+        for (int i = 0; i < m_counts.size(); ++i)
+            sum += i == pane ? 0 : m_counts[i];
+        return sum;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const qsizetype index = m_viewports.indexOf(watched);
+            if (index >= 0)
+                ++m_counts[index];
+        }
+        return false;
+    }
+
+private:
+    QList<QObject *> m_viewports;
+    QList<int> m_counts;
+};
+
+// Runs the event loop as it runs after a patch, until the patched pane's answer has been
+// painted; the frame ends when that paint's window update returns.
+void processUntilPainted(const PaintCounter &counter, int pane)
+{
+    const int before = counter.paintsOf(pane);
+    QElapsedTimer guard;
+    guard.start();
+    while (counter.paintsOf(pane) == before && guard.elapsed() < 2000)
+        QApplication::processEvents();
+}
 
 void BM_MemorySixteenPanes(benchmark::State &state)
 {
@@ -125,8 +201,53 @@ void BM_MemorySixteenPanes(benchmark::State &state)
 }
 BENCHMARK(BM_MemorySixteenPanes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One patch and its frame; a function of its own so that an instruction count (callgrind's
+// --toggle-collect) can take exactly this part.
+[[gnu::noinline]] qint64 patchAndPaint(PromptWorkspaceStrip &strip, const QList<QJsonObject> &panes,
+                                       const PaintCounter &counter)
+{
+    QElapsedTimer clock;
+    clock.start();
+    strip.setPanes(panes);
+    const qint64 setPanesNs = clock.nsecsElapsed();
+    processUntilPainted(counter, 0);
+    return setPanesNs;
+}
+
 // state.range(0): the size of the patched answer in KB.
 void BM_PatchOnePane(benchmark::State &state)
+{
+    Window window;
+    QList<QJsonObject> panes = panesWithAnswers(16, 50 * 1024);
+    window.strip.setPanes(panes);
+    window.paint();
+    window.settle();
+    const int bytes = int(state.range(0)) * 1024;
+    const QString answers[] = {exchangeOf(answerOfSize(bytes, 100)), exchangeOf(answerOfSize(bytes, 200))};
+    panes[0] = paneOf(0, {answers[1]}); // the first patch, not timed (see above)
+    window.strip.setPanes(panes);
+    window.settle();
+    const PaintCounter counter(window.strip);
+    int turn = 0;
+    qint64 patchNs = 0;
+    for (auto _ : state) {
+        panes[0] = paneOf(0, {answers[turn++ % 2]});
+        patchNs += patchAndPaint(window.strip, panes, counter);
+    }
+    // The part of the figure spent in setPanes() (the new answer read and laid out); the
+    // rest is the event loop's layout requests and paint.
+    state.counters["set_panes_ms"] = benchmark::Counter(patchNs / 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["other_panes_painted"] = counter.paintsOfOthers(0);
+}
+BENCHMARK(BM_PatchOnePane)
+    ->Arg(2)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_PatchOnePaneFullRepaint(benchmark::State &state)
 {
     Window window;
     QList<QJsonObject> panes = panesWithAnswers(16, 50 * 1024);
@@ -141,9 +262,8 @@ void BM_PatchOnePane(benchmark::State &state)
         window.paint();
     }
 }
-BENCHMARK(BM_PatchOnePane)
+BENCHMARK(BM_PatchOnePaneFullRepaint)
     ->Arg(2)
-    ->Arg(50)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(9)

@@ -13,6 +13,7 @@
 #include "tessel/tessel_theme.h"
 #include "test_environment.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QScrollArea>
@@ -167,6 +168,13 @@ private slots:
         strip.setPanes(panes);
         QVERIFY(replaced.isNull());
         QCOMPARE(strip.keyAt(2), QStringLiteral("pw_other/model"));
+
+        // A new strip width reaches the panes whose answers did not change too.
+        const int wide = strip.paneWidth();
+        strip.resize(1200, 600);
+        QVERIFY(strip.paneWidth() < wide);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(strip.paneAt(i)->width(), strip.paneWidth());
     }
 
     void exchangePaging()
@@ -222,6 +230,48 @@ private slots:
         const QString shown = view->toPlainText();
         QVERIFY2(shown.contains(QStringLiteral("<script>alert(1)</script>")), qPrintable(shown));
         QVERIFY(!shown.contains(QStringLiteral("<b>")));
+    }
+
+    // Table rules are single pixels in the rule colour around and between the cells, whose
+    // padding shows the page colour.
+    void tableRulesAreSinglePixelLines()
+    {
+        AnswerBrowser view;
+        view.resize(300, 100);
+        const QColor rule(0xC0, 0x20, 0x20), page(0xF0, 0xF0, 0xE0);
+        view.showAnswer(QStringLiteral("| A | B |\n|---|---|\n| 1 | 2 |\n"),
+                        AnswerLook{view.font(), Qt::black, Qt::blue, rule, page}, 300);
+        const QImage image = view.viewport()->grab().toImage();
+        QTextTable *table = QTextCursor(view.document()->begin()).currentTable();
+        if (!table)
+            table = QTextCursor(view.document()->begin().next()).currentTable();
+        QVERIFY(table);
+        const QRectF firstCell = view.document()->documentLayout()->blockBoundingRect(
+            table->cellAt(0, 0).firstCursorPosition().block());
+        // Runs of the rule colour along a line, each as [start, length].
+        auto ruleRuns = [&](QPoint from, QPoint step) {
+            QList<QPair<int, int>> runs;
+            int at = 0;
+            for (QPoint p = from; image.rect().contains(p); p += step, ++at) {
+                if (image.pixelColor(p) != rule)
+                    continue;
+                if (!runs.isEmpty() && runs.last().first + runs.last().second == at)
+                    ++runs.last().second;
+                else
+                    runs.append({at, 1});
+            }
+            return runs;
+        };
+        const int inTopPadding = qRound(firstCell.top()) - 2;
+        const QList<QPair<int, int>> across = ruleRuns(QPoint(0, inTopPadding), QPoint(1, 0));
+        QCOMPARE(across.size(), 3); // both sides and between the columns
+        for (const auto &run : across)
+            QCOMPARE(run.second, 1);
+        QCOMPARE(image.pixelColor(across[0].first + 2, inTopPadding), page);
+        const QList<QPair<int, int>> down = ruleRuns(QPoint(across[0].first + 2, 0), QPoint(0, 1));
+        QCOMPARE(down.size(), 3); // above, between and below the two rows
+        for (const auto &run : down)
+            QCOMPARE(run.second, 1);
     }
 
     void arabicTableRunsRightToLeft()

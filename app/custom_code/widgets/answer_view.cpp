@@ -7,6 +7,20 @@
 #include <QResizeEvent>
 #include <QtMath>
 
+namespace {
+
+// Table rules are the table's background showing through one pixel between cells that
+// are filled with the page colour. The same grid drawn as collapsed cell borders costs
+// the text layout several times over: laying out and painting a table then looks up the
+// neighbours of every cell edge.
+QString withCellGrid(QString html)
+{
+    return html.replace(QStringLiteral("<table>"),
+                        QStringLiteral("<table border=\"0\" cellspacing=\"1\" cellpadding=\"4\">"));
+}
+
+} // namespace
+
 QVariant AnswerDocument::loadResource(int, const QUrl &)
 {
     return {};
@@ -37,15 +51,15 @@ void AnswerBrowser::showAnswer(const QString &markdown, const AnswerLook &look, 
         answer->setDefaultFont(look.font);
         answer->setDefaultStyleSheet(
             QStringLiteral("body { color: %1; } a { color: %2; } "
-                           "table { border-collapse: collapse; margin-top: 6px; margin-bottom: 6px; } "
-                           "th, td { border: 1px solid %3; padding: 4px; }")
-                .arg(look.text.name(), look.link.name(), look.rule.name()));
+                           "table { background-color: %3; margin-top: 6px; margin-bottom: 6px; } "
+                           "th, td { background-color: %4; }")
+                .arg(look.text.name(), look.link.name(), look.rule.name(), look.page.name()));
         m_look = look;
     }
     if (answer->textWidth() != width)
         answer->setTextWidth(width);
     // One edit block: the answer is laid out once, when its height is asked for.
-    answer->setHtml(markdownToHtml(markdown));
+    answer->setHtml(withCellGrid(markdownToHtml(markdown)));
     fitHeight();
 }
 

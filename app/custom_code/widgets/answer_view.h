@@ -24,7 +24,8 @@ struct AnswerLook
     QFont font;
     QColor text;
     QColor link;
-    QColor rule; // table borders
+    QColor rule; // table rules
+    QColor page; // behind the answer, and so inside table cells
 
     bool operator==(const AnswerLook &) const = default;
 };

@@ -345,7 +345,8 @@ void PromptWindow::refreshAnswer()
     if (text == m_laidOutText && width == m_laidOutWidth && dark == m_laidOutDark)
         return;
     const TesselTheme &theme = TesselTheme::of(this);
-    const AnswerLook look{theme.bodyMedium().font, theme.primaryText(), theme.primary(), theme.alternate()};
+    const AnswerLook look{theme.bodyMedium().font, theme.primaryText(), theme.primary(), theme.alternate(),
+                          theme.primaryBackground()};
     m_answer->showAnswer(text, look, width);
     m_laidOutText = text;
     m_laidOutWidth = width;

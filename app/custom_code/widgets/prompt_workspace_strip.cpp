@@ -55,11 +55,14 @@ void PromptWorkspaceStrip::setPanes(const QList<QJsonObject> &panes)
     for (int i = 0; i < panes.size(); ++i) {
         Slot slot;
         slot.pane = panes.at(i);
-        slot.key = QStringLiteral("pw_") + PaneInputs::fromPane(slot.pane).model;
+        // A pane map that did not change keeps its key and needs no second reading.
+        const bool unchanged = i < int(previous.size()) && previous[i].pane == slot.pane;
+        slot.key = unchanged ? previous[i].key : QStringLiteral("pw_") + PaneInputs::fromPane(slot.pane).model;
         if (i < int(previous.size()) && previous[i].key == slot.key) {
             // Same model at the same place: the pane and its state stay.
             slot.box = previous[i].box;
             slot.window = previous[i].window;
+            slot.shown = previous[i].shown && unchanged;
             previous[i].box = nullptr;
         }
         if (!slot.box)
@@ -96,7 +99,12 @@ void PromptWorkspaceStrip::resizeEvent(QResizeEvent *event)
 void PromptWorkspaceStrip::layOutRow()
 {
     const int count = int(m_slots.size());
-    m_paneWidth = int(std::floor(paneWidthFor(double(width()), count)));
+    const int paneWidth = int(std::floor(paneWidthFor(double(width()), count)));
+    if (paneWidth != m_paneWidth) {
+        for (Slot &slot : m_slots)
+            slot.shown = false;
+        m_paneWidth = paneWidth;
+    }
     const int height = m_scroll->viewport()->height();
     const int rowWidth = count == 0 ? 0 : 2 * kEndPadding + count * m_paneWidth + (count - 1) * kGap;
     m_row->resize(rowWidth, height);
@@ -118,15 +126,17 @@ void PromptWorkspaceStrip::buildPanesInView()
     const int right = viewLeft + m_scroll->viewport()->width() + m_paneWidth;
     for (Slot &slot : m_slots) {
         const QRect box = slot.box->geometry();
-        const PaneInputs inputs = PaneInputs::fromPane(slot.pane);
         if (slot.window) {
-            slot.window->setInputs(inputs, m_paneWidth);
+            if (!slot.shown)
+                slot.window->setInputs(PaneInputs::fromPane(slot.pane), m_paneWidth);
+            slot.shown = true;
             slot.window->setFixedHeight(box.height());
             continue;
         }
         if (box.right() < left || box.left() > right)
             continue;
-        slot.window = new PromptWindow(inputs, m_paneWidth, slot.box);
+        slot.window = new PromptWindow(PaneInputs::fromPane(slot.pane), m_paneWidth, slot.box);
+        slot.shown = true;
         slot.window->setGeometry(0, 0, m_paneWidth, box.height());
         slot.window->setFixedHeight(box.height());
         slot.window->show();

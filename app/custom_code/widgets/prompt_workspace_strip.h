@@ -46,6 +46,7 @@ private:
         QJsonObject pane;
         QWidget *box = nullptr;
         QPointer<PromptWindow> window;
+        bool shown = false; // the window shows this pane at the current pane width
     };
 
     void layOutRow();
