@@ -5,6 +5,7 @@
 #include "components/ai_platform_box/model_selector_popover.h"
 #include "components/theme_toggle/theme_toggle.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
+#include "custom_code/widgets/prompt_window.h"
 #include "custom_code/widgets/prompt_workspace_strip.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
@@ -254,6 +255,38 @@ private slots:
         QCOMPARE(state.currentChatId, 0);
         QCOMPARE(state.currentProjectId, 7);
         QTRY_COMPARE(m_page->strip()->paneCount(), 0);
+    }
+
+    // Panes whose answers did not change and the header's pill follow a switch of theme
+    // and language without a new answer.
+    void switchesReachShownPanesAndThePill()
+    {
+        m_appearance->setLocale(QStringLiteral("en"));
+        m_appearance->setThemeMode(ThemeMode::Dark);
+        TsAppState::instance().sessionPanes = {QJsonObject{{QStringLiteral("model"), QStringLiteral("openai/gpt-4o")},
+                                                           {QStringLiteral("status"), QStringLiteral("done")}}};
+        m_page->show();
+        settle();
+        QPointer<PromptWindow> pane = m_page->strip()->paneAt(0);
+        QVERIFY(pane);
+        QWidget *pill = m_page->findChild<QWidget *>(QStringLiteral("newSession"));
+        const QString englishCopy = pane->copyButton()->text();
+        const QColor darkPane = pane->palette().color(QPalette::Window);
+
+        m_appearance->setThemeMode(ThemeMode::Light);
+        settle();
+        QVERIFY(pane->palette().color(QPalette::Window) != darkPane);
+        QCOMPARE(pane->palette().color(QPalette::Window), TesselTheme::of(pane).secondaryBackground());
+
+        m_appearance->setLocale(QStringLiteral("ar"));
+        settle();
+        QVERIFY(pane->copyButton()->text() != englishCopy);
+        const int arabicWidth = pill->width();
+        m_appearance->setLocale(QStringLiteral("en"));
+        settle();
+        QCOMPARE(pane->copyButton()->text(), englishCopy);
+        QTRY_VERIFY(pill->width() != arabicWidth);
+        QTRY_COMPARE(pill->width(), pill->sizeHint().width());
     }
 
     void veilguardPersistsAtOnce()

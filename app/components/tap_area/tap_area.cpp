@@ -1,5 +1,6 @@
 #include "components/tap_area/tap_area.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
@@ -17,6 +18,15 @@ TapArea::TapArea(QWidget *content, QWidget *parent)
 QSize TapArea::sizeHint() const
 {
     return m_content->sizeHint();
+}
+
+bool TapArea::event(QEvent *event)
+{
+    // The content asks for a new size (a new text, another language): the area has no
+    // layout of its own, so it passes the request on to the layout it sits in.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QAbstractButton::event(event);
 }
 
 void TapArea::paintEvent(QPaintEvent *)

@@ -11,6 +11,7 @@
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
 #include "tessel/tessel_video_player.h"
+#include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
 
 #include <QGraphicsOpacityEffect>
@@ -101,6 +102,12 @@ PromptWindow::PromptWindow(const PaneInputs &inputs, int width, QWidget *parent)
     column->addWidget(m_statusBar);
     column->addWidget(buildHeader());
     column->addWidget(buildBody(), 1);
+    // A pane whose answer did not change is not handed its inputs again, so it follows a
+    // switch of theme or language itself.
+    if (TsAppearance *appearance = TsAppearance::instance()) {
+        connect(appearance, &TsAppearance::themeModeChanged, this, &PromptWindow::refresh);
+        connect(appearance, &TsAppearance::localeChanged, this, &PromptWindow::refresh);
+    }
     refresh();
 }
 
