@@ -257,9 +257,9 @@ private slots:
         QTRY_COMPARE(m_page->strip()->paneCount(), 0);
     }
 
-    // Panes whose answers did not change and the header's pill follow a switch of theme
-    // and language without a new answer.
-    void switchesReachShownPanesAndThePill()
+    // Panes whose answers did not change, the tiles and the header's pill follow a switch
+    // of theme and language without a new answer.
+    void switchesReachPanesTilesAndThePill()
     {
         m_appearance->setLocale(QStringLiteral("en"));
         m_appearance->setThemeMode(ThemeMode::Dark);
@@ -278,8 +278,13 @@ private slots:
         QVERIFY(pane->palette().color(QPalette::Window) != darkPane);
         QCOMPARE(pane->palette().color(QPalette::Window), TesselTheme::of(pane).secondaryBackground());
 
+        const auto firstTileIsLeftOfLast = [this] {
+            return m_page->tiles().first()->geometry().x() < m_page->tiles().last()->geometry().x();
+        };
+        QVERIFY(firstTileIsLeftOfLast());
         m_appearance->setLocale(QStringLiteral("ar"));
         settle();
+        QVERIFY(!firstTileIsLeftOfLast());
         QVERIFY(pane->copyButton()->text() != englishCopy);
         const int arabicWidth = pill->width();
         m_appearance->setLocale(QStringLiteral("en"));

@@ -1,5 +1,7 @@
 #include "pages/multi_prompt_workspace/tile_flow.h"
 
+#include <QEvent>
+
 namespace {
 constexpr int kGap = 12;
 constexpr int kLineGap = 10;
@@ -71,6 +73,14 @@ QSize TileFlow::sizeHint() const
 QSize TileFlow::minimumSizeHint() const
 {
     return {55, kMinimumHeight};
+}
+
+void TileFlow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A switch of language turns the reading direction: the first tile goes to the other side.
+    if (event->type() == QEvent::LayoutDirectionChange)
+        arrange(width(), true);
 }
 
 void TileFlow::resizeEvent(QResizeEvent *event)
