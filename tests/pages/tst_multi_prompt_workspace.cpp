@@ -277,6 +277,7 @@ private slots:
         settle();
         QVERIFY(pane->palette().color(QPalette::Window) != darkPane);
         QCOMPARE(pane->palette().color(QPalette::Window), TesselTheme::of(pane).secondaryBackground());
+        QCOMPARE(pane->copyButton()->options().color, TesselTheme::of(pane).secondaryBackground());
 
         const auto firstTileIsLeftOfLast = [this] {
             return m_page->tiles().first()->geometry().x() < m_page->tiles().last()->geometry().x();

@@ -313,6 +313,13 @@ void PromptWindow::applyTheme()
     QFont caption = theme.bodyMedium().font;
     caption.setPixelSize(12);
     m_tableCaption->setFont(caption);
+    if (m_copy->options().color != theme.secondaryBackground()) { // the theme was switched
+        TsButtonOptions copy = m_copy->options();
+        copy.textStyle = theme.bodyMedium();
+        copy.color = theme.secondaryBackground();
+        m_copy->setOptions(copy);
+        m_copy->setIcon(copyIcon(theme.primaryText()));
+    }
     m_copy->setText(textOf(this, "vebum96i"));
     m_copy->setAccessibleName(m_copy->text());
 }
