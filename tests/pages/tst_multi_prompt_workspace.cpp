@@ -5,6 +5,7 @@
 #include "components/ai_platform_box/model_selector_popover.h"
 #include "components/theme_toggle/theme_toggle.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
+#include "custom_code/widgets/answer_view.h"
 #include "custom_code/widgets/prompt_window.h"
 #include "custom_code/widgets/prompt_workspace_strip.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
@@ -32,6 +33,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 
 namespace {
@@ -264,7 +267,8 @@ private slots:
         m_appearance->setLocale(QStringLiteral("en"));
         m_appearance->setThemeMode(ThemeMode::Dark);
         TsAppState::instance().sessionPanes = {QJsonObject{{QStringLiteral("model"), QStringLiteral("openai/gpt-4o")},
-                                                           {QStringLiteral("status"), QStringLiteral("done")}}};
+                                                           {QStringLiteral("status"), QStringLiteral("done")},
+                                                           {QStringLiteral("exchanges"), QJsonArray{QStringLiteral("An answer")}}}};
         m_page->show();
         settle();
         QPointer<PromptWindow> pane = m_page->strip()->paneAt(0);
@@ -278,6 +282,9 @@ private slots:
         QVERIFY(pane->palette().color(QPalette::Window) != darkPane);
         QCOMPARE(pane->palette().color(QPalette::Window), TesselTheme::of(pane).secondaryBackground());
         QCOMPARE(pane->copyButton()->options().color, TesselTheme::of(pane).secondaryBackground());
+        const QTextBlock answer = pane->answerView()->document()->findBlock(0);
+        QVERIFY(answer.text().contains(QStringLiteral("An answer")));
+        QCOMPARE(pane->answerView()->palette().color(QPalette::Text), TesselTheme::light().primaryText()); // the answer's text
 
         const auto firstTileIsLeftOfLast = [this] {
             return m_page->tiles().first()->geometry().x() < m_page->tiles().last()->geometry().x();

@@ -35,8 +35,12 @@ AnswerBrowser::AnswerBrowser(QWidget *parent) : QTextBrowser(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The pane shows through. Only the base is set here: the text colour is inherited from
+    // the pane, so that it follows a switch of theme (a style sheet would freeze it).
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    setPalette(colours);
     document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { launchURL(url.toString()); });
     fitHeight();
