@@ -397,6 +397,8 @@ private slots:
         // the pane, where the far end (in Arabic the start) would be cut off.
         auto *body = window->findChild<QScrollArea *>();
         QTRY_VERIFY(body->widget()->width() <= body->viewport()->width());
+        // The answer never scrolls sideways (right to left, a left-over range showed its end).
+        QCOMPARE(window->answerView()->horizontalScrollBar()->maximum(), 0);
         // A Latin title starts at the reading start in either direction.
         const Qt::Alignment start = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
         for (QLabel *label : window->findChildren<QLabel *>())

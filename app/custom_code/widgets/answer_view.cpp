@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QtMath>
 
 namespace {
@@ -87,4 +88,7 @@ void AnswerBrowser::fitHeight()
     const int wanted = qCeil(document()->documentLayout()->documentSize().height()) + 2;
     if (wanted != height())
         setFixedHeight(wanted);
+    // The answer is laid out at the view's width and never scrolls sideways. A range left
+    // from an earlier width would shift it: right to left, the view shows the range's end.
+    horizontalScrollBar()->setRange(0, 0);
 }
