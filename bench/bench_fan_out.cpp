@@ -42,6 +42,7 @@
 #include "fakecloud/fake_cloud_server.h"
 #include "fakecloud/model_routing_service.h"
 #include "fan_out_stream.h"
+#include "median.h"
 #include "heap_tuning.h"
 #include "model_routing_settings.h"
 #include "test_environment.h"
@@ -87,15 +88,6 @@ CpuTimes cpuNow()
     getrusage(RUSAGE_THREAD, &usage);
     return {now.tv_sec * 1e3 + now.tv_nsec / 1e6, usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3,
             usage.ru_minflt};
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The stream in pieces of about 4 KB, each written paceMs after the last (0: as soon as

@@ -30,6 +30,8 @@
 //                        the first page built and shown; then the child is ended with
 //                        SIGTERM. Both include the window's shared-memory back buffer.
 //   gap_mb               orvane_idle_mb - bare_idle_mb.
+#include "median.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -209,13 +211,6 @@ std::optional<double> idleMemory(const Sandbox &sandbox, const std::string &prog
     }
     close(child->output);
     return resident;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void BM_StartupToFirstPaint(benchmark::State &state)
