@@ -195,18 +195,49 @@ private slots:
         QVERIFY(m_session->cloud().server().requestsTo("/createCreditCheckoutSession").isEmpty());
     }
 
-    // A package tapped while the amount is being typed holds until the wait ends; then the
-    // typed amount replaces it.
-    void aTypedAmountOutlastsAPackageTappedMeanwhile()
+    // The last thing the user did decides: a package tapped while an amount is still
+    // being typed wins over it.
+    void aPackageTappedWhileTypingWins()
     {
-        appTimings().customAmountDebounceMs = 300;
         typeAmount(QStringLiteral("60"));
         QTest::mouseClick(packageCard(credit(), QStringLiteral("Starter")), Qt::LeftButton);
+        QTest::qWait(5 * appTimings().customAmountDebounceMs); // nothing to wait for: the typing was dropped
         QCOMPARE(m_page->model().creditAmount, 20.0);
+        QVERIFY(!m_page->model().customAmountInUse);
         QCOMPARE(markedPackages(credit()), QStringList{QStringLiteral("Starter")});
-        QTRY_COMPARE(m_page->model().creditAmount, 60.0);
+    }
+
+    // Checkout pressed before the typing's wait is over takes the amount just typed, with
+    // its notice when it is too small.
+    void checkoutTakesTheAmountJustTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<double>("sent"); // 0: nothing
+        QTest::newRow("enough") << "60" << QStringList{"Couldn't start checkout."} << 60.0;
+        QTest::newRow("too little") << "15"
+                                    << QStringList{"Minimum amount is $20.",
+                                                   "Minimum deposit is $20. Please select a higher package."}
+                                    << 0.0;
+    }
+    void checkoutTakesTheAmountJustTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, notices);
+        QFETCH(double, sent);
+        m_session->cloud().functions().setResult(QStringLiteral("createCreditCheckoutSession"),
+                                                 QJsonObject{{QStringLiteral("checkoutUrl"), QString()}});
+        appTimings().customAmountDebounceMs = 60000;
+        typeAmount(typed);
+        SignInWorld::press(credit().checkoutButton());
+        QTRY_VERIFY(!credit().checkoutButton()->isLoading());
+        QCOMPARE(takeNotices(m_page.get()), notices);
         QVERIFY(m_page->model().customAmountInUse);
-        QCOMPARE(markedPackages(credit()), QStringList());
+        const QList<fakecloud::HttpRequest> calls = m_session->cloud().server().requestsTo(
+            "/createCreditCheckoutSession");
+        QCOMPARE(calls.size(), sent > 0 ? 1 : 0);
+        if (sent > 0)
+            QCOMPARE(calls.first().jsonBody().value("data").toObject().value("creditAmount").toDouble(), sent);
     }
 
     // Against the whole shell: the checkout page opens in the browser, is paid there, and
@@ -235,11 +266,9 @@ private slots:
         const QJsonObject sent = w.cloud.server().requestsTo("/createCreditCheckoutSession").first().jsonBody();
         QCOMPARE(sent.value(QStringLiteral("data")).toObject().value(QStringLiteral("creditAmount")).toDouble(), 25.0);
         if (answer != QLatin1String("-")) {
-            // No page opened: an empty address says so; one the system will not open ends
-            // the action silently.
+            // No page opened, whether the address is empty or one the system will not open.
             QTRY_VERIFY(!page->creditColumn()->checkoutButton()->isLoading());
-            QCOMPARE(w.takeNotices(),
-                     answer.isEmpty() ? QStringList{QStringLiteral("Couldn't start checkout.")} : QStringList());
+            QCOMPARE(w.takeNotices(), QStringList{QStringLiteral("Couldn't start checkout.")});
             QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
             QVERIFY(w.shell.urlOpener().opened.isEmpty());
             return;
