@@ -120,8 +120,15 @@ private slots:
         QCOMPARE(markedPackages(credit()), QStringList());
         QCOMPARE(credit().balanceCard()->balanceText(), QStringLiteral("$10.00"));
         QVERIFY(!credit().isShowingStarterCredit());
+        const auto placeOf = [this](QWidget *widget) {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return widget->mapTo(m_page.get(), QPoint());
+        };
+        const QPoint checkoutPlace = placeOf(credit().checkoutButton());
 
-        // The granted credit shows in the balance at once, its line at the next rebuild.
+        // The granted credit shows in the balance at once, its line at the next rebuild,
+        // in a place kept for it: nothing below moves under the pointer.
         QSignalSpy claimed(m_page.get(), &PaymentPage::starterCreditClaimEnded);
         QVERIFY(claimed.wait(5000));
         QTRY_COMPARE_WITH_TIMEOUT(credit().balanceCard()->balanceText(), QStringLiteral("$15.00"), 5000);
@@ -131,6 +138,7 @@ private slots:
         QCOMPARE(credit().summaryTexts(), (QStringList{"$35.00", "$7.43", "$42.43"}));
         QVERIFY(credit().isShowingStarterCredit());
         QCOMPARE(credit().starterCreditText(), QStringLiteral("US$5 Starter Credit Applied"));
+        QCOMPARE(placeOf(credit().checkoutButton()), checkoutPlace);
     }
 
     void customAmount_data()

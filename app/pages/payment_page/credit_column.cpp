@@ -103,6 +103,11 @@ CreditColumn::CreditColumn(PaymentPageModel *model, QWidget *parent)
     column->setSpacing(18);
     column->addWidget(m_heading);
     column->addLayout(cards);
+    // The line's place is kept while it is hidden, so that its coming does not move the
+    // packages and the checkout under the pointer.
+    QSizePolicy keepPlace = m_starterCredit->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_starterCredit->setSizePolicy(keepPlace);
     column->addWidget(m_starterCredit, 0, Qt::AlignLeading);
     column->addWidget(buildPackagePanel());
     column->addWidget(buildSummaryPanel());
