@@ -21,6 +21,7 @@ struct AuthValues
 {
     std::optional<BaseAuthUser> user;
     std::optional<UsersRecord> record;
+    quint64 recordSerial = 0; // counts the document stream's values and changes of user
     QSet<QString> emailChangesInFlight;
     std::optional<QString> sessionUid; // whose session the app state holds
     AuthenticatedUserStream *userRecordStream = nullptr;
@@ -104,9 +105,19 @@ const std::optional<UsersRecord> &currentUserRecord()
     return values().record;
 }
 
-void setCurrentUserRecord(std::optional<UsersRecord> record)
+UserRecordRead::UserRecordRead() : m_stamp(values().recordSerial)
 {
-    values().record = std::move(record);
+}
+
+bool UserRecordRead::cache(const UsersRecord &record) const
+{
+    if (values().recordSerial != m_stamp)
+        return false;
+    if (values().userRecordStream)
+        values().userRecordStream->pass(record);
+    else
+        values().record = record;
+    return true;
 }
 
 bool loggedIn()
@@ -201,6 +212,7 @@ AuthenticatedUserStream::~AuthenticatedUserStream() = default;
 void AuthenticatedUserStream::follow(const std::optional<IdentityUser> &user)
 {
     m_watch.reset();
+    ++values().recordSerial; // a read begun for the user before is not cached any more
     if (!user) {
         pass(std::nullopt);
         return;
@@ -212,7 +224,8 @@ void AuthenticatedUserStream::follow(const std::optional<IdentityUser> &user)
 
 void AuthenticatedUserStream::pass(const std::optional<UsersRecord> &record)
 {
-    setCurrentUserRecord(record);
+    ++values().recordSerial;
+    values().record = record;
     emit userRecord(record);
 }
 
@@ -373,6 +386,11 @@ QCoro::Task<void> syncPendingEmailChange(std::optional<IdentityUser> user)
     const std::optional<IdentityUser> account = sourceUser();
     if (now && *now != *request && account && account->uid == uid)
         syncPendingEmailChange(account);
+}
+
+void setCurrentUserRecord(std::optional<UsersRecord> record)
+{
+    values().record = std::move(record);
 }
 
 void resetAuthForTesting()

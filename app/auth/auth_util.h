@@ -20,8 +20,22 @@
 // user-document stream and by the sign-in path. Both live for the whole process.
 const std::optional<BaseAuthUser> &currentUser();
 const std::optional<UsersRecord> &currentUserRecord();
-// Only the sign-in path and the user-document stream write the cached document.
-void setCurrentUserRecord(std::optional<UsersRecord> record);
+
+// A one-off read (or write) of the signed-in user's document, stamped before it starts.
+// Its record is cached only when the user-document stream has passed nothing since the
+// stamp: a snapshot passed meanwhile is as new or newer, and the stream does not pass an
+// unchanged document again, so an older record cached over it would stay for good.
+// A cached record reaches the stream's listeners like a snapshot.
+class UserRecordRead
+{
+public:
+    UserRecordRead();
+    // Whether the record was cached.
+    bool cache(const UsersRecord &record) const;
+
+private:
+    quint64 m_stamp;
+};
 
 // Starts the session of the user (none: nobody): when it is not the session held, the
 // session's values of the app state go back to their defaults. Every passed user event
@@ -102,6 +116,7 @@ protected:
     void connectSource(IdentityClient &source) override;
 
 private:
+    friend class UserRecordRead;
     void follow(const std::optional<IdentityUser> &user);
     void pass(const std::optional<UsersRecord> &record);
 
@@ -151,3 +166,5 @@ QCoro::Task<void> syncPendingEmailChange(std::optional<IdentityUser> user);
 
 // Drops the shared streams and the process-wide values (tests only).
 void resetAuthForTesting();
+// Puts a document in the cache as it stands, without telling anyone (tests only).
+void setCurrentUserRecord(std::optional<UsersRecord> record);

@@ -102,7 +102,9 @@ QCoro::Task<void> maybeCreateUser(IdentityUser user)
     const DocumentReference reference = UsersRecord::referenceFor(user.uid);
     const DocumentSnapshot snapshot = co_await PlatformServices::documents().get(reference.path);
     if (snapshot.exists) {
-        setCurrentUserRecord(co_await UsersRecord::getDocumentOnce(reference));
+        const UserRecordRead read;
+        const UsersRecord record = co_await UsersRecord::getDocumentOnce(reference);
+        read.cache(record);
         co_return;
     }
 
@@ -117,6 +119,7 @@ QCoro::Task<void> maybeCreateUser(IdentityUser user)
     values.phoneNumber = nonEmpty(user.phoneNumber);
     values.createdTime = QDateTime::currentDateTime();
     const QVariantMap data = createUsersRecordData(values);
+    const UserRecordRead written;
     co_await PlatformServices::documents().set(reference.path, data);
-    setCurrentUserRecord(UsersRecord::getDocumentFromData(data, reference));
+    written.cache(UsersRecord::getDocumentFromData(data, reference));
 }

@@ -99,7 +99,8 @@ struct AuthFixture : NoticeScreen
 // The identity and document services over loopback HTTP with the real clients.
 struct LoopbackAuth : NoticeScreen
 {
-    LoopbackAuth()
+    // A watched document is read every pollInterval, and at once after a write of ours.
+    explicit LoopbackAuth(std::chrono::milliseconds pollInterval = std::chrono::milliseconds(20))
     {
         resetAuthForTesting();
         TsAppState::instance().resetToDefaultsForTesting();
@@ -114,7 +115,7 @@ struct LoopbackAuth : NoticeScreen
         PlatformServices::setDocuments(std::make_unique<DocumentRestClient>(
             cloud.documentsBaseUrl(), FakeCloudFixture::projectId(),
             []() -> QCoro::Task<QString> { co_return co_await PlatformServices::identity().idToken(false); },
-            callTimeout, std::chrono::milliseconds(20)));
+            callTimeout, pollInterval));
     }
     ~LoopbackAuth()
     {
@@ -259,6 +260,46 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(currentUserRecord()->accountType(), QStringLiteral("orvane_solo"));
         QCOMPARE(f.lineWithASecret(), QString());
+    }
+
+    // A read of the user's document that began before the stream's latest snapshot and
+    // ends after it (the sign-in's own read, here) leaves that snapshot cached: the
+    // stream passes an unchanged document only once, so the cache would keep the older
+    // balance until the next change while listeners had seen the newer one.
+    void anOlderReadNeverReplacesTheStreamsDocumentOverLoopback()
+    {
+        LoopbackAuth f(std::chrono::minutes(1)); // read when watched, and after our own writes
+        authenticatedUserStream();
+        const QString email = QStringLiteral("ann@orvane.test");
+        const QString uid = f.cloud.identity().addAccount(email, QStringLiteral("pw-Ann-1"), QStringLiteral("Ann"));
+        const QString path = QStringLiteral("users/") + uid;
+        f.cloud.documents().putDocument(path,
+                                        {{QStringLiteral("email"), fakecloud::typed::string(email)},
+                                         {QStringLiteral("balance"), fakecloud::typed::real(29.99)}});
+        QVERIFY(
+            awaitTask(FirebaseAuthManager::instance().signInWithEmail(f.screen(), email, QStringLiteral("pw-Ann-1"))));
+        QTRY_COMPARE(f.cloud.server().requestsTo(path.toUtf8()).size(), 3); // the sign-in's two, the stream's first
+        QTRY_COMPARE(currentUserRecord()->balance(), 29.99);
+        QList<double> passed;
+        QObject::connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, f.screen(),
+                         [&passed](const std::optional<UsersRecord> &record) { passed.append(record->balance()); });
+
+        // The read that is cached answers late, with the document as it was asked for...
+        const qsizetype readsBefore = f.cloud.server().requestsTo(path.toUtf8()).size();
+        f.cloud.documents().queueFault(fakecloud::ReplyFault());           // whether it exists
+        f.cloud.documents().queueFault(fakecloud::ReplyFault::delay(400)); // the document
+        QCoro::Task<void> read = maybeCreateUser(*PlatformServices::identity().currentUser());
+        QTRY_COMPARE(f.cloud.server().requestsTo(path.toUtf8()).size(), readsBefore + 2);
+        // ...while the service lowers the balance and the stream passes it on (a write of
+        // ours has the document read again).
+        f.cloud.documents().mergeFields(path, {{QStringLiteral("balance"), fakecloud::typed::real(24.99)}});
+        UsersRecordValues country;
+        country.country = QStringLiteral("NO");
+        awaitTask(PlatformServices::documents().update(path, createUsersRecordData(country)));
+        QTRY_COMPARE(passed, QList<double>{24.99});
+        awaitTask(std::move(read));
+        QCOMPARE(currentUserRecord()->balance(), 24.99);
+        QCOMPARE(passed, QList<double>{24.99});
     }
 
     void pendingEmailChangeOverLoopback()

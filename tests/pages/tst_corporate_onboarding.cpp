@@ -64,6 +64,17 @@ struct OnboardingWorld
         company->domainField()->setText(domain);
         SignInWorld::press(company->continueButton());
     }
+    // From the Plan step to the Payment step with a company, pressing Complete Checkout.
+    PaymentStep *pressCompleteCheckout()
+    {
+        SignInWorld::press(section<PlanStep>(1)->continueButton());
+        [&] { QTRY_COMPARE(step(), 2); }();
+        fillCompany(QStringLiteral("Acme Corp"), QStringLiteral("acme.com"));
+        [&] { QTRY_COMPARE(step(), 3); }();
+        auto *payment = section<PaymentStep>(3);
+        SignInWorld::press(payment->checkoutButton());
+        return payment;
+    }
     void goBack(int fromStep) { QTest::mouseClick(wizard()->section(fromStep)->backButton(), Qt::LeftButton); }
     QStringList companies() { return w.cloud.documents().documentPaths(QStringLiteral("companies")); }
     QJsonObject fieldsOf(const QString &path) { return w.cloud.documents().document(path).value_or(QJsonObject()); }
@@ -245,30 +256,67 @@ private slots:
             QVERIFY2(!line.contains(kKey), qPrintable(line));
     }
 
-    // Checkout failures show nothing: the spinner ends and the Payment step stays; until
-    // the company is active, another press starts a second company and moves the user to it.
-    void checkoutFailuresStaySilent_data()
+    // A failure shows its notice and leaves the step ready: the next press goes on with
+    // the same company, opens its checkout page and waits for it to be paid.
+    void aFailureIsShownAndTheRetryKeepsTheCompany_data()
     {
-        QTest::addColumn<QString>("planKey");
-        QTest::addColumn<int>("pagesOpened");
-        QTest::newRow("checkout refused") << "gold" << 0;
-        QTest::newRow("never paid") << "team_two" << 1;
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("checkout refused") << "checkout"
+                                          << "Couldn't start checkout.";
+        QTest::newRow("no browser opens the address") << "browser"
+                                                      << "Couldn't start checkout.";
+        QTest::newRow("admin not recorded") << "admin"
+                                            << "Couldn't set up your company. Please try again.";
     }
-    void checkoutFailuresStaySilent()
+    void aFailureIsShownAndTheRetryKeepsTheCompany()
     {
-        QFETCH(QString, planKey);
-        QFETCH(int, pagesOpened);
-        OnboardingWorld o({{"selectedPlan", "290"}, {"selectedPlanYearly", "3190"}, {"planKey", planKey}});
-        appTimings().companyActivationMs = 300;
-        SignInWorld::press(o.section<PlanStep>(1)->continueButton());
-        QTRY_COMPARE(o.step(), 2);
-        o.fillCompany(QStringLiteral("Acme Corp"), QStringLiteral("acme.com"));
-        QTRY_COMPARE(o.step(), 3);
-        auto *payment = o.section<PaymentStep>(3);
+        QFETCH(QString, failure);
+        QFETCH(QString, notice);
+        OnboardingWorld o;
+        fakecloud::FunctionsService &functions = o.w.cloud.functions();
+        const QString userPath = QStringLiteral("users/") + o.uid;
+        const QJsonObject userFields = o.fieldsOf(userPath);
+        if (failure == QLatin1String("checkout")) {
+            fakecloud::FunctionsService::CannedReply refused;
+            refused.status = 500;
+            refused.body = R"({"error": {"status": "INTERNAL", "message": "INTERNAL"}})";
+            functions.setReply(QStringLiteral("createCorporateCheckout"), refused);
+        } else if (failure == QLatin1String("browser")) {
+            functions.setResult(QStringLiteral("createCorporateCheckout"),
+                                QJsonObject{{QStringLiteral("checkoutUrl"), QStringLiteral("javascript:alert(1)")}});
+        } else {
+            o.w.cloud.documents().removeDocument(userPath);
+        }
+        PaymentStep *payment = o.pressCompleteCheckout();
+        QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 5000);
+        QCOMPARE(o.w.takeNotices(), QStringList{notice});
+        QCOMPARE(o.step(), 3);
+        QCOMPARE(o.opened(), QList<QUrl>());
+        QCOMPARE(o.companies().size(), 1);
+
+        functions.clearReplies();
+        if (failure == QLatin1String("admin"))
+            o.w.cloud.documents().putDocument(userPath, userFields);
         SignInWorld::press(payment->checkoutButton());
+        QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), 1, 5000);
+        QCOMPARE(o.companies().size(), 1);
+        QCOMPARE(typed::textOf(o.fieldsOf(userPath), "company_id"), o.companies().first().section('/', 1));
+        QVERIFY(o.w.cloud.billing().state->completeCheckout(o.w.cloud.billing().state->lastCheckoutId()));
+        QTRY_COMPARE_WITH_TIMEOUT(o.step(), 4, 5000);
+        QCOMPARE(o.w.takeNotices(), QStringList());
+    }
+
+    // A checkout never paid ends the wait without a notice; that company stays behind,
+    // and another press starts a second one and moves the user to it.
+    void aCheckoutNeverPaidStartsAgain()
+    {
+        OnboardingWorld o;
+        appTimings().companyActivationMs = 300;
+        PaymentStep *payment = o.pressCompleteCheckout();
         QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 5000);
         QCOMPARE(o.step(), 3);
-        QCOMPARE(o.opened().size(), pagesOpened);
+        QCOMPARE(o.opened().size(), 1);
         QCOMPARE(o.w.takeNotices(), QStringList());
         QCOMPARE(o.companies().size(), 1);
 
@@ -276,7 +324,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 5000);
         QCOMPARE(o.companies().size(), 2);
         const QString companyId = typed::textOf(o.fieldsOf("users/" + o.uid), "company_id");
-        QCOMPARE(companyId, o.wizard()->model()->newCompany->reference().id());
+        QCOMPARE(companyId, o.wizard()->model()->companyCheckout->newCompany->reference().id());
         QCOMPARE(o.step(), 3);
     }
 

@@ -120,8 +120,15 @@ private slots:
         QCOMPARE(markedPackages(credit()), QStringList());
         QCOMPARE(credit().balanceCard()->balanceText(), QStringLiteral("$10.00"));
         QVERIFY(!credit().isShowingStarterCredit());
+        const auto placeOf = [this](QWidget *widget) {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return widget->mapTo(m_page.get(), QPoint());
+        };
+        const QPoint checkoutPlace = placeOf(credit().checkoutButton());
 
-        // The granted credit shows in the balance at once, its line at the next rebuild.
+        // The granted credit shows in the balance at once, its line at the next rebuild,
+        // in a place kept for it: nothing below moves under the pointer.
         QSignalSpy claimed(m_page.get(), &PaymentPage::starterCreditClaimEnded);
         QVERIFY(claimed.wait(5000));
         QTRY_COMPARE_WITH_TIMEOUT(credit().balanceCard()->balanceText(), QStringLiteral("$15.00"), 5000);
@@ -131,6 +138,7 @@ private slots:
         QCOMPARE(credit().summaryTexts(), (QStringList{"$35.00", "$7.43", "$42.43"}));
         QVERIFY(credit().isShowingStarterCredit());
         QCOMPARE(credit().starterCreditText(), QStringLiteral("US$5 Starter Credit Applied"));
+        QCOMPARE(placeOf(credit().checkoutButton()), checkoutPlace);
     }
 
     void customAmount_data()
@@ -195,18 +203,49 @@ private slots:
         QVERIFY(m_session->cloud().server().requestsTo("/createCreditCheckoutSession").isEmpty());
     }
 
-    // A package tapped while the amount is being typed holds until the wait ends; then the
-    // typed amount replaces it.
-    void aTypedAmountOutlastsAPackageTappedMeanwhile()
+    // The last thing the user did decides: a package tapped while an amount is still
+    // being typed wins over it.
+    void aPackageTappedWhileTypingWins()
     {
-        appTimings().customAmountDebounceMs = 300;
         typeAmount(QStringLiteral("60"));
         QTest::mouseClick(packageCard(credit(), QStringLiteral("Starter")), Qt::LeftButton);
+        QTest::qWait(5 * appTimings().customAmountDebounceMs); // nothing to wait for: the typing was dropped
         QCOMPARE(m_page->model().creditAmount, 20.0);
+        QVERIFY(!m_page->model().customAmountInUse);
         QCOMPARE(markedPackages(credit()), QStringList{QStringLiteral("Starter")});
-        QTRY_COMPARE(m_page->model().creditAmount, 60.0);
+    }
+
+    // Checkout pressed before the typing's wait is over takes the amount just typed, with
+    // its notice when it is too small.
+    void checkoutTakesTheAmountJustTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<double>("sent"); // 0: nothing
+        QTest::newRow("enough") << "60" << QStringList{"Couldn't start checkout."} << 60.0;
+        QTest::newRow("too little") << "15"
+                                    << QStringList{"Minimum amount is $20.",
+                                                   "Minimum deposit is $20. Please select a higher package."}
+                                    << 0.0;
+    }
+    void checkoutTakesTheAmountJustTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, notices);
+        QFETCH(double, sent);
+        m_session->cloud().functions().setResult(QStringLiteral("createCreditCheckoutSession"),
+                                                 QJsonObject{{QStringLiteral("checkoutUrl"), QString()}});
+        appTimings().customAmountDebounceMs = 60000;
+        typeAmount(typed);
+        SignInWorld::press(credit().checkoutButton());
+        QTRY_VERIFY(!credit().checkoutButton()->isLoading());
+        QCOMPARE(takeNotices(m_page.get()), notices);
         QVERIFY(m_page->model().customAmountInUse);
-        QCOMPARE(markedPackages(credit()), QStringList());
+        const QList<fakecloud::HttpRequest> calls = m_session->cloud().server().requestsTo(
+            "/createCreditCheckoutSession");
+        QCOMPARE(calls.size(), sent > 0 ? 1 : 0);
+        if (sent > 0)
+            QCOMPARE(calls.first().jsonBody().value("data").toObject().value("creditAmount").toDouble(), sent);
     }
 
     // Against the whole shell: the checkout page opens in the browser, is paid there, and
@@ -235,11 +274,9 @@ private slots:
         const QJsonObject sent = w.cloud.server().requestsTo("/createCreditCheckoutSession").first().jsonBody();
         QCOMPARE(sent.value(QStringLiteral("data")).toObject().value(QStringLiteral("creditAmount")).toDouble(), 25.0);
         if (answer != QLatin1String("-")) {
-            // No page opened: an empty address says so; one the system will not open ends
-            // the action silently.
+            // No page opened, whether the address is empty or one the system will not open.
             QTRY_VERIFY(!page->creditColumn()->checkoutButton()->isLoading());
-            QCOMPARE(w.takeNotices(),
-                     answer.isEmpty() ? QStringList{QStringLiteral("Couldn't start checkout.")} : QStringList());
+            QCOMPARE(w.takeNotices(), QStringList{QStringLiteral("Couldn't start checkout.")});
             QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
             QVERIFY(w.shell.urlOpener().opened.isEmpty());
             return;

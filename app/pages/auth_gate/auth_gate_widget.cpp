@@ -64,12 +64,13 @@ void AuthGate::showEvent(QShowEvent *event)
 QCoro::Task<std::optional<QString>> freshAccountType(QString uid, QPointer<QWidget> context)
 {
     try {
+        const UserRecordRead read;
         const DocumentSnapshot snapshot = co_await PlatformServices::documents().get(UsersRecord::referenceFor(uid).path);
         if (!snapshot.exists)
             co_return std::nullopt;
         const UsersRecord record = UsersRecord::fromSnapshot(snapshot);
         if (currentUserUid() == uid)
-            setCurrentUserRecord(record);
+            read.cache(record);
         co_return record.accountType();
     } catch (const std::exception &error) {
         qCInfo(lcAuth).noquote() << QStringLiteral("AuthGate: the account could not be read: ")

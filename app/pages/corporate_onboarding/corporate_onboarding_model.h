@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backend/schema/companies_record.h"
 #include "components/api_input/api_input_model.h"
+#include "custom_code/actions/company_checkout.h"
 #include "pages/corporate_onboarding/feature_item.h"
 #include "pages/corporate_onboarding/step_node.h"
 #include "tessel/tessel_model.h"
@@ -27,13 +27,9 @@ public:
     std::array<std::unique_ptr<FeatureItemModel>, 6> featureItemModels;
     QPointer<QLineEdit> companyNameTextController;
     QPointer<QLineEdit> domainTextController;
-    // The company as the Payment step wrote it, built from the same data, not read back.
-    std::optional<CompaniesRecord> newCompany;
-    std::optional<QString> checkoutUrl;
-    std::optional<bool> companyActivated;
-    // The company's document as read once its activation was seen: the seats the
-    // service granted live only there.
-    std::optional<CompaniesRecord> activatedCompany;
+    // What the Payment step has set up: the company written, its checkout and whether it
+    // turned active. Shared with a run still waiting, which may outlast the page.
+    std::shared_ptr<CompanyCheckoutState> companyCheckout = std::make_shared<CompanyCheckoutState>();
     // The Key step's input; the typed key lives only in its text controller.
     std::unique_ptr<ApiInputModel> openrouterModel;
     std::optional<QString> saveKeyResult;

@@ -1,29 +1,13 @@
 #include "payment_step.h"
 
-#include "auth/auth_util.h"
-#include "backend/custom_cloud_functions/cloud_function_wrappers.h"
-#include "backend/custom_cloud_functions/company_activation.h"
-#include "backend/schema/users_record.h"
-#include "log_categories.h"
+#include "custom_code/actions/company_checkout.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
-#include "platform_services.h"
-#include "tessel/util/dates.h"
+#include "tessel/notice_bar.h"
+#include "tessel/tessel_util.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-// The domain of the admin's e-mail address: the text after its last "@", or the whole
-// address when it has none.
-QString emailDomain(const QString &email)
-{
-    const qsizetype at = email.lastIndexOf(QLatin1Char('@'));
-    return at < 0 ? email : email.mid(at + 1);
-}
-
-} // namespace
 
 PaymentStep::PaymentStep(CorporateOnboarding *page) : OnboardingSection(page, 2)
 {
@@ -59,65 +43,24 @@ QCoro::Task<void> PaymentStep::completeCheckout()
 {
     const QPointer<PaymentStep> self(this);
     const QPointer<CorporateOnboarding> wizard = page();
-    // A company that is already active was paid for: going back and pressing again
-    // must not start a second company and a second subscription.
-    if (model()->companyActivated.value_or(false)) {
+    CompanyCheckoutRequest request;
+    request.companyName = model()->companyNameTextController->text();
+    request.planKey = wizard->planKey();
+    request.isAnnual = model()->isAnnual;
+    const std::shared_ptr<CompanyCheckoutState> state = model()->companyCheckout;
+    const CheckoutPageOpener openInBrowser = [](const QString &url) { return launchURL(url).error; };
+    const ActionResult done = co_await completeCompanyCheckout(state, request, openInBrowser);
+    if (!self)
+        co_return;
+    if (!done) {
+        // The step stays, ready for another press on the same company.
+        showNoticeSnackBar(self, done.message(), 4000);
+        co_return;
+    }
+    if (state->companyActivated.value_or(false))
         goToStep(4);
-        co_return;
-    }
-    const std::optional<QString> planKey = wizard->planKey();
-    const auto companyData = [&] {
-        return createCompaniesRecordData(currentUserUid(), model()->companyNameTextController->text(),
-                                         getCurrentTimestamp(), emailDomain(currentUserEmail()), planKey);
-    };
-    const QString path = co_await PlatformServices::documents().create(CompaniesRecord::collection(), companyData());
-    if (!self)
-        co_return;
-    const DocumentReference company{path};
-    model()->newCompany = CompaniesRecord::getDocumentFromData(companyData(), company);
-
-    const std::optional<DocumentReference> user = currentUserReference();
-    if (!user)
-        co_return;
-    UsersRecordValues values;
-    values.accountType = QStringLiteral("corp_admin");
-    values.companyId = company.id();
-    co_await PlatformServices::documents().update(user->path, createUsersRecordData(values));
-    if (!self || !planKey)
-        co_return;
-
-    const std::optional<QString> checkoutUrl = co_await callCreateCorporateCheckout(company.id(), *planKey,
-                                                                                    model()->isAnnual);
-    if (!self)
-        co_return;
-    model()->checkoutUrl = checkoutUrl;
-    if (!checkoutUrl)
-        co_return;
-    const LaunchUrlResult launched = launchURL(*checkoutUrl);
-    if (launched.failed()) {
-        qCWarning(lcUi).noquote() << launched.error;
-        co_return;
-    }
-
-    const bool active = co_await waitForCompanyActivation(company.id());
-    if (!self)
-        co_return;
-    model()->companyActivated = active;
-    if (!active) {
+    else
         safeSetState(wizard);
-        co_return;
-    }
-    // The seats the service granted are only in the stored document.
-    try {
-        const DocumentSnapshot stored = co_await PlatformServices::documents().get(company.path);
-        if (self && stored.exists)
-            model()->activatedCompany = CompaniesRecord::fromSnapshot(stored);
-    } catch (const std::exception &error) {
-        qCWarning(lcUi).noquote() << QStringLiteral("reading the activated company failed: ")
-                + QString::fromUtf8(error.what());
-    }
-    if (self)
-        goToStep(4);
 }
 
 void PaymentStep::applyLook()

@@ -4,10 +4,10 @@
 
 class QLabel;
 
-// Step 3: the price to pay and "Complete Checkout", which writes the company, makes the
-// user its admin, opens the checkout page in the browser and waits for the service to
-// report the company active; activation moves the wizard to the Key step, whatever step
-// shows by then. Failures show nothing: the spinner ends and the step stays.
+// Step 3: the price to pay and "Complete Checkout", which sets up the company and opens
+// its checkout page in the browser (completeCompanyCheckout); activation moves the
+// wizard to the Key step, whatever step shows by then. A failure shows its notice and
+// the step stays, ready to try again with the same company.
 class PaymentStep : public OnboardingSection
 {
     Q_OBJECT

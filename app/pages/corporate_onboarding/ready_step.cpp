@@ -140,9 +140,10 @@ void ReadyStep::applyLook()
 void ReadyStep::refresh()
 {
     const CorporateOnboardingModel *wizard = model();
-    const QString plan = wizard->newCompany ? wizard->newCompany->plan() : QString();
+    const CompanyCheckoutState &company = *wizard->companyCheckout;
+    const QString plan = company.newCompany ? company.newCompany->plan() : QString();
     m_planValue->setText(plan.isEmpty() ? QStringLiteral("-") : plan);
-    const qint64 seats = wizard->activatedCompany ? wizard->activatedCompany->maxSeats() : 0;
+    const qint64 seats = company.activatedCompany ? company.activatedCompany->maxSeats() : 0;
     m_maxUsersValue->setText(QString::number(seats));
     m_domainValue->setText(wizard->companyDomain.isEmpty() ? QStringLiteral("acme.com") : wizard->companyDomain);
     m_apiStatusValue->setText(wizard->keyConfigured ? QStringLiteral("Configured (BYOK)")

@@ -2,13 +2,12 @@
 
 #include "app_timings.h"
 #include "auth/auth_util.h"
-#include "backend/custom_cloud_functions/cloud_function_wrappers.h"
 #include "components/auth_user_stream/auth_user_stream.h"
 #include "components/balance_card/balance_card.h"
 #include "components/package_card/package_card.h"
+#include "custom_code/actions/checkout_page.h"
 #include "custom_code/functions/bidi_isolate.h"
 #include "custom_code/functions/credit_price.h"
-#include "log_categories.h"
 #include "payment_page_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
@@ -104,6 +103,11 @@ CreditColumn::CreditColumn(PaymentPageModel *model, QWidget *parent)
     column->setSpacing(18);
     column->addWidget(m_heading);
     column->addLayout(cards);
+    // The line's place is kept while it is hidden, so that its coming does not move the
+    // packages and the checkout under the pointer.
+    QSizePolicy keepPlace = m_starterCredit->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_starterCredit->setSizePolicy(keepPlace);
     column->addWidget(m_starterCredit, 0, Qt::AlignLeading);
     column->addWidget(buildPackagePanel());
     column->addWidget(buildSummaryPanel());
@@ -142,6 +146,7 @@ QWidget *CreditColumn::buildPackagePanel()
         auto *card = new PackageCard(wrapWithModel(models[i], refreshRequest(this)), QString::fromUtf8(package.title),
                                      QString::fromUtf8(package.price), false, m_packagePanel);
         connect(card, &QAbstractButton::clicked, this, [this, amount = package.amount] {
+            m_debounce.stop(); // the tap is the later choice: an amount still being typed gives way
             m_model->creditAmount = amount;
             m_model->customAmountInUse = false;
             refresh();
@@ -279,24 +284,25 @@ QCoro::Task<> CreditColumn::checkout(QPointer<CreditColumn> self)
 {
     if (!self)
         co_return;
+    // An amount typed just now counts, not the one from before the typing.
+    if (self->m_debounce.isActive()) {
+        self->m_debounce.stop();
+        self->takeCustomAmount();
+    }
     const double amount = self->m_model->creditAmount;
     if (amount < kMinimumCreditAmount) {
         self->showMinimumNotice(QStringLiteral("Minimum deposit is $20. Please select a higher package."));
     } else {
-        const std::optional<QString> url = co_await callCreateCreditCheckoutSession(amount);
+        const CheckoutPageOpener openInBrowser = [](const QString &url) { return launchURL(url).error; };
+        const ActionValue<QString> opened = co_await startCreditCheckout(amount, openInBrowser);
         if (!self)
             co_return;
-        self->m_model->checkoutUrl = url;
-        if (url && !url->isEmpty()) {
-            const LaunchUrlResult launched = launchURL(*url);
-            if (launched.failed()) {
-                // The browser could not be asked: the action ends here, without a notice.
-                qCWarning(lcUi).noquote() << launched.error;
-                co_return;
-            }
+        if (opened) {
+            self->m_model->checkoutUrl = opened.value();
             pushNamedAuth(self, QStringLiteral("MultiPromptWorkspace"), true);
         } else {
-            showNoticeSnackBar(self, QStringLiteral("Couldn't start checkout."), 4000);
+            self->m_model->checkoutUrl.reset();
+            showNoticeSnackBar(self, opened.message(), 4000);
         }
     }
     safeSetState(self);
