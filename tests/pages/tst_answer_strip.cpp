@@ -211,8 +211,8 @@ private slots:
         QVERIFY(pane.shownExchange().isEmpty());
     }
 
-    // Links go only to http, https and mailto; nothing is loaded for the answer; the
-    // filtered tags stay text.
+    // Links go only to http, https and mailto; nothing is loaded for the answer; raw HTML
+    // stays text.
     void linksAndRawHtml()
     {
         const QString answer = QStringLiteral(
@@ -229,7 +229,28 @@ private slots:
                     .isNull());
         const QString shown = view->toPlainText();
         QVERIFY2(shown.contains(QStringLiteral("<script>alert(1)</script>")), qPrintable(shown));
-        QVERIFY(!shown.contains(QStringLiteral("<b>")));
+        QVERIFY2(shown.contains(QStringLiteral("<img src=\"file:///etc/hostname\">")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("<b>bold</b>")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("local web")), qPrintable(shown));
+    }
+
+    // Nesting that took the layout many seconds, or for ever, is a line of text: a stored
+    // answer that holds it opens at once.
+    void nestedRawHtmlIsText_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("tables 25 deep") << QStringLiteral("<table><tr><td>").repeated(25) + QStringLiteral("x");
+        QTest::newRow("20,000 divs") << QStringLiteral("<div>").repeated(20000) + QStringLiteral("x")
+                + QStringLiteral("</div>").repeated(20000);
+    }
+    void nestedRawHtmlIsText()
+    {
+        QFETCH(QString, answer);
+        PromptWindow pane(PaneInputs::fromPane(paneOf("v/m", {exchange("q", answer)})), 600);
+        QTextDocument *document = pane.answerView()->document();
+        QVERIFY(document->rootFrame()->childFrames().isEmpty());
+        QCOMPARE(document->blockCount(), 3); // the question, the stamp line, the answer
+        QVERIFY(document->lastBlock().text().startsWith(answer.left(100)));
     }
 
     // Table rules are single pixels in the rule colour around and between the cells, whose
