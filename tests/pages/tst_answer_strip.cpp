@@ -14,6 +14,8 @@
 #include "test_environment.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QScrollArea>
@@ -251,6 +253,52 @@ private slots:
         QVERIFY(document->rootFrame()->childFrames().isEmpty());
         QCOMPARE(document->blockCount(), 3); // the question, the stamp line, the answer
         QVERIFY(document->lastBlock().text().startsWith(answer.left(100)));
+    }
+
+    // A very long word gets invisible breaks on screen only: the address of a long link,
+    // a code block, a copied selection and words of normal length stay as they are.
+    void longWordsBreakOnlyOnScreen()
+    {
+        const QString word(2500, QLatin1Char('x'));
+        const QString url = QStringLiteral("https://example.com/") + QString(1500, QLatin1Char('z'));
+        const QString arabic = QStringLiteral("مرحبا بكم في أورفان");
+        AnswerBrowser view;
+        view.resize(400, 100);
+        view.showAnswer(word + QStringLiteral("\n\n") + url + QStringLiteral("\n\n```\n") + word
+                            + QStringLiteral("\n```\n\n") + arabic,
+                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray, Qt::white}, 400);
+        const QChar breakMark(0x200B);
+        QStringList shown;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            if (text.isEmpty()) // the end of the code block
+                continue;
+            shown.append(QString(text).remove(breakMark));
+            if (block.blockFormat().nonBreakableLines()) {
+                QCOMPARE(text, word);
+                continue;
+            }
+            qsizetype run = 0;
+            for (QChar c : text) {
+                run = c == breakMark || c.isSpace() ? 0 : run + 1;
+                QVERIFY2(run <= kLongestUnbrokenRun, qPrintable(text.left(40)));
+            }
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                if (fragment.fragment().charFormat().isAnchor())
+                    QCOMPARE(fragment.fragment().charFormat().anchorHref(), url);
+            }
+        }
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown.at(0), word);
+        QCOMPARE(shown.at(1), url);
+        QCOMPARE(shown.at(2), word);
+        QCOMPARE(shown.at(3).trimmed(), arabic); // the Arabic words get no break
+
+        view.selectAll();
+        view.copy();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(view.toPlainText().contains(breakMark));
+        QCOMPARE(copied, view.toPlainText().remove(breakMark));
     }
 
     // Table rules are single pixels in the rule colour around and between the cells, whose

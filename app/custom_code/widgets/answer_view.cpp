@@ -3,8 +3,10 @@
 #include "tessel/tessel_util.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QtMath>
 
 AnswerBrowser::AnswerBrowser(QWidget *parent) : QTextBrowser(parent)
@@ -47,6 +49,15 @@ void AnswerBrowser::showAnswer(const QString &markdown, const AnswerLook &look, 
     // One edit block: the answer is laid out once, when its height is asked for.
     answer->setAnswer(markdown);
     fitHeight();
+}
+
+QMimeData *AnswerBrowser::createMimeDataFromSelection() const
+{
+    const QTextDocumentFragment selection = textCursor().selection();
+    auto *data = new QMimeData;
+    data->setHtml(m_document->withoutLayoutBreaks(selection.toHtml()));
+    data->setText(m_document->withoutLayoutBreaks(selection.toPlainText()));
+    return data;
 }
 
 QVariant AnswerBrowser::loadResource(int, const QUrl &)

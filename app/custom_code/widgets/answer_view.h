@@ -37,6 +37,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A copied selection leaves out the breaks that the layout put into long words.
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     void fitHeight();

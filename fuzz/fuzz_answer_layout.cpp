@@ -1,0 +1,75 @@
+// An answer's road to the screen: its markdown becomes the answer view's HTML, which a
+// document lays out at a pane's width with the app's fonts. Whatever the answer holds,
+// this ends in bounded time (the per-input limit is in fuzz_answer_layout.options) and
+// loads nothing the answer names. Input: the answer.
+#include "custom_code/functions/answer_document.h"
+#include "fuzz_support.h"
+#include "tessel/util/resource_font.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace {
+
+// Counts what the document asks to load; an answer's images are left out of its HTML.
+class CountingDocument : public AnswerDocument
+{
+public:
+    int loads = 0;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        ++loads;
+        return AnswerDocument::loadResource(type, name);
+    }
+};
+
+QFont answerFont()
+{
+    static const QFont font = [] {
+        const QDir folder(QStringLiteral(":/assets/fonts"));
+        QStringList families;
+        for (const QString &name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
+            for (const QString &family : QFontDatabase::applicationFontFamilies(addResourceFont(folder.filePath(name))))
+                if (!families.contains(family))
+                    families.append(family);
+        }
+        QFont f;
+        f.setFamilies(families); // Epilogue first, then the Arabic and the Latin Noto faces
+        f.setPixelSize(14);
+        return f;
+    }();
+    return font;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    silenceQtMessages();
+    // Fonts need an application; it sees only the program's name, not libFuzzer's flags.
+    static int qtArgc = *argc > 0 ? 1 : 0;
+    static char *qtArgv[] = {*argc > 0 ? (*argv)[0] : nullptr, nullptr};
+    static QGuiApplication app(qtArgc, qtArgv);
+    answerFont();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    CountingDocument document;
+    document.setDefaultFont(answerFont());
+    document.setDocumentMargin(0);
+    document.setTextWidth(360);
+    document.setAnswer(fuzzText(data, size));
+    const QSizeF laidOut = document.documentLayout()->documentSize();
+    FUZZ_CHECK(laidOut.height() >= 0, "the answer is laid out");
+    FUZZ_CHECK(document.loads == 0, "nothing the answer names is loaded");
+    return 0;
+}
