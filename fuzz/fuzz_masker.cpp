@@ -1,6 +1,7 @@
 // Masking then restoring gives the text back, with the user's mask words and the
 // built-in detectors, wherever the placeholders stand in shown text (restoring leaves
-// those in addresses alone); placeholders name only values found in the text.
+// those in addresses alone); placeholders name only values found in the text, and every
+// value is one that the database keeps as it is.
 // Input: mask words, one per line, up to an empty line; then the text.
 #include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/functions/markdown_plain_text.h"
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool eachValueOnce = true;
     for (auto it = masker.byPlaceholder().cbegin(); it != masker.byPlaceholder().cend(); ++it) {
         FUZZ_CHECK(!it.value().isEmpty(), "a placeholder stands for a value");
+        FUZZ_CHECK(QString::fromUtf8(it.value().toUtf8()) == it.value(), "the database keeps the value as it is");
         eachValueOnce = eachValueOnce && masked.count(it.key()) <= 1;
     }
     // A text that already holds brackets or backslashes can carry placeholders of its own

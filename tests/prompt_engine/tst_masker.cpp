@@ -251,6 +251,21 @@ private slots:
         QCOMPARE(Masker(1, {}).restore(text), text);
     }
 
+    // A lone surrogate has no UTF-8 form: the value is taken as the database keeps it, so
+    // a masker reloaded from the stored map restores what the run's own masker restores.
+    void aValueComesBackFromTheDatabaseUnchanged()
+    {
+        openDatabase();
+        loadMasker(1); // makes the table
+        Masker first(1, {QString(QChar(0xFFFD))});
+        const QString masked = first.mask(QStringLiteral("to ") + QChar(0xD800) + QStringLiteral(" now"));
+        QCOMPARE(masked, QStringLiteral("to [NAME_1] now"));
+        awaitTask(first.save());
+        const std::shared_ptr<Masker> reloaded = loadMasker(1);
+        QCOMPARE(reloaded->restore(masked), first.restore(masked));
+        QCOMPARE(first.restore(masked), QStringLiteral("to ") + QChar(0xFFFD) + QStringLiteral(" now"));
+    }
+
     void maskContent()
     {
         Masker masker(1, {});

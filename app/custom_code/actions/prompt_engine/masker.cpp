@@ -420,7 +420,9 @@ QString Masker::mask(const QString &text)
     for (const auto &[start, hit] : accepted) {
         out.append(QStringView(text).mid(copied, start - copied));
         const QString &type = hit->detector == kNameDetector ? kName : detectors()[size_t(hit->detector)].type;
-        out.append(placeholderFor(type, text.mid(start, hit->end - start)));
+        // The value as the database keeps it: a lone surrogate has no UTF-8 form, so the
+        // value is taken with U+FFFD in its place, as a reloaded masker would have it.
+        out.append(placeholderFor(type, matchable.mid(start, hit->end - start)));
         copied = hit->end;
     }
     out.append(QStringView(text).mid(copied));
