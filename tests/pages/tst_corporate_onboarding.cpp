@@ -250,15 +250,24 @@ private slots:
     void checkoutFailuresStaySilent_data()
     {
         QTest::addColumn<QString>("planKey");
+        QTest::addColumn<QString>("checkoutUrl"); // empty: the service's own
         QTest::addColumn<int>("pagesOpened");
-        QTest::newRow("checkout refused") << "gold" << 0;
-        QTest::newRow("never paid") << "team_two" << 1;
+        QTest::newRow("checkout refused") << "gold"
+                                          << "" << 0;
+        QTest::newRow("never paid") << "team_two"
+                                    << "" << 1;
+        QTest::newRow("page not over https") << "team_two"
+                                             << "http://pay.example/c/1" << 0;
     }
     void checkoutFailuresStaySilent()
     {
         QFETCH(QString, planKey);
+        QFETCH(QString, checkoutUrl);
         QFETCH(int, pagesOpened);
         OnboardingWorld o({{"selectedPlan", "290"}, {"selectedPlanYearly", "3190"}, {"planKey", planKey}});
+        if (!checkoutUrl.isEmpty())
+            o.w.cloud.functions().setResult(QStringLiteral("createCorporateCheckout"),
+                                            QJsonObject{{QStringLiteral("checkoutUrl"), checkoutUrl}});
         appTimings().companyActivationMs = 300;
         SignInWorld::press(o.section<PlanStep>(1)->continueButton());
         QTRY_COMPARE(o.step(), 2);

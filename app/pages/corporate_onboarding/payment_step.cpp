@@ -93,7 +93,7 @@ QCoro::Task<void> PaymentStep::completeCheckout()
     model()->checkoutUrl = checkoutUrl;
     if (!checkoutUrl)
         co_return;
-    const LaunchUrlResult launched = launchURL(*checkoutUrl);
+    const LaunchUrlResult launched = launchURL(*checkoutUrl, LinkKind::SecurePage);
     if (launched.failed()) {
         qCWarning(lcUi).noquote() << launched.error;
         co_return;

@@ -288,7 +288,7 @@ QCoro::Task<> CreditColumn::checkout(QPointer<CreditColumn> self)
             co_return;
         self->m_model->checkoutUrl = url;
         if (url && !url->isEmpty()) {
-            const LaunchUrlResult launched = launchURL(*url);
+            const LaunchUrlResult launched = launchURL(*url, LinkKind::SecurePage);
             if (launched.failed()) {
                 // The browser could not be asked: the action ends here, without a notice.
                 qCWarning(lcUi).noquote() << launched.error;
