@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextList>
 #include <QTextTable>
 #include <QToolButton>
 
@@ -253,6 +254,29 @@ private slots:
         QVERIFY(document->rootFrame()->childFrames().isEmpty());
         QCOMPARE(document->blockCount(), 3); // the question, the stamp line, the answer
         QVERIFY(document->lastBlock().text().startsWith(answer.left(100)));
+    }
+
+    // Lists and quotes nested thousands deep took seconds to read in: deeper than
+    // kDeepestNesting, their items become lines of the deepest item kept.
+    void deepNestingIsBounded()
+    {
+        AnswerBrowser view;
+        view.showAnswer(QStringLiteral("- ").repeated(300) + QStringLiteral("x\n- y\n\n") + QStringLiteral("> ").repeated(300)
+                            + QStringLiteral("z"),
+                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray, Qt::white}, 400);
+        int deepestList = 0;
+        qreal deepestMargin = 0;
+        QStringList texts;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+            if (block.textList())
+                deepestList = qMax(deepestList, block.textList()->format().indent());
+            deepestMargin = qMax(deepestMargin, block.blockFormat().leftMargin());
+            if (!block.text().trimmed().isEmpty())
+                texts.append(block.text().trimmed());
+        }
+        QVERIFY(deepestList <= kDeepestNesting);
+        QVERIFY(deepestMargin <= 40 * kDeepestNesting); // a quote's margin is 40 pixels
+        QCOMPARE(texts, (QStringList{"x", "y", "z"}));
     }
 
     // A very long word gets invisible breaks on screen only: the address of a long link,

@@ -2,7 +2,10 @@
 
 #include "custom_code/functions/markdown_html.h"
 
+#include <QRegularExpression>
 #include <QTextOption>
+
+#include <vector>
 
 namespace {
 
@@ -16,6 +19,65 @@ QString withCellGrid(QString html)
 {
     return html.replace(QStringLiteral("<table>"),
                         QStringLiteral("<table border=\"0\" cellspacing=\"1\" cellpadding=\"4\">"));
+}
+
+// Whether the HTML shows any text: something other than white space outside its tags.
+bool showsText(QStringView html)
+{
+    bool inTag = false;
+    for (QChar c : html) {
+        if (c == u'<')
+            inTag = true;
+        else if (c == u'>')
+            inTag = false;
+        else if (!inTag && !c.isSpace())
+            return true;
+    }
+    return false;
+}
+
+// Lists and quotes nested deeper than kDeepestNesting lose their tags; an item of a list
+// that lost its tags starts a line when text came before it. md4c writes only
+// well-formed HTML and, with raw HTML read as text, every tag in it is its own.
+QString withBoundedNesting(const QString &html)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)(ul|ol|blockquote|li)[ >]"));
+    QString out;
+    qsizetype copied = 0;
+    std::vector<bool> dropped; // per open list or quote, whether its tags are left out
+    int depth = 0;
+    bool textSinceBreak = false;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const bool closing = match.capturedLength(1) > 0;
+        bool drop = false;
+        if (match.capturedView(2) == u"li") {
+            drop = !dropped.empty() && dropped.back();
+        } else if (!closing) {
+            ++depth;
+            drop = depth > kDeepestNesting;
+            dropped.push_back(drop);
+        } else if (!dropped.empty()) {
+            --depth;
+            drop = dropped.back();
+            dropped.pop_back();
+        }
+        if (!drop)
+            continue;
+        const QStringView before = QStringView(html).mid(copied, match.capturedStart() - copied);
+        textSinceBreak = textSinceBreak || showsText(before);
+        out.append(before);
+        if (!closing && match.capturedView(2) == u"li" && textSinceBreak) {
+            out.append(QStringLiteral("<br>"));
+            textSinceBreak = false;
+        }
+        const qsizetype end = html.indexOf(QLatin1Char('>'), match.capturedStart());
+        copied = end < 0 ? html.size() : end + 1;
+    }
+    if (copied == 0)
+        return html;
+    out.append(QStringView(html).mid(copied));
+    return out;
 }
 
 bool breaksRun(char16_t c)
@@ -89,7 +151,7 @@ AnswerDocument::AnswerDocument(QObject *parent) : QTextDocument(parent)
 
 void AnswerDocument::setAnswer(const QString &markdown)
 {
-    setHtml(withLayoutBreaks(withCellGrid(markdownToHtml(markdown)), &m_breaksAdded));
+    setHtml(withLayoutBreaks(withBoundedNesting(withCellGrid(markdownToHtml(markdown))), &m_breaksAdded));
 }
 
 QString AnswerDocument::withoutLayoutBreaks(QString shown) const
