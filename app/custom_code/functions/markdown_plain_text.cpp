@@ -58,7 +58,7 @@ public:
     std::vector<ByteSpan> textOutsideAddresses()
     {
         std::vector<ByteSpan> shown = merged(std::move(m_shown));
-        const std::vector<ByteSpan> addresses = merged(std::move(m_addresses));
+        const std::vector<ByteSpan> addresses = merged(wholeWords(std::move(m_autolinks)));
         std::vector<ByteSpan> out;
         auto address = addresses.begin();
         for (ByteSpan span : shown) {
@@ -76,6 +76,24 @@ public:
     }
 
 private:
+    // Each span widened to the run of characters without white space that holds it. Runs
+    // never overlap, so each is walked once, however many autolinks it holds.
+    std::vector<ByteSpan> wholeWords(std::vector<ByteSpan> spans) const
+    {
+        std::sort(spans.begin(), spans.end(), [](const ByteSpan &a, const ByteSpan &b) { return a.start < b.start; });
+        std::vector<ByteSpan> out;
+        for (ByteSpan span : spans) {
+            if (!out.empty() && span.start < out.back().end)
+                continue; // in the run before
+            while (span.start > 0 && !isAsciiSpace(m_source.at(span.start - 1)))
+                --span.start;
+            while (span.end < m_source.size() && !isAsciiSpace(m_source.at(span.end)))
+                ++span.end;
+            out.push_back(span);
+        }
+        return out;
+    }
+
     static std::vector<ByteSpan> merged(std::vector<ByteSpan> spans)
     {
         std::sort(spans.begin(), spans.end(), [](const ByteSpan &a, const ByteSpan &b) { return a.start < b.start; });
@@ -107,15 +125,8 @@ private:
             return;
         const OpenSpan span = m_open.back();
         m_open.pop_back();
-        if (!span.isLink || span.text.isEmpty() || !span.target.endsWith(span.text))
-            return;
-        qsizetype start = span.start;
-        qsizetype end = span.end;
-        while (start > 0 && !isAsciiSpace(m_source.at(start - 1)))
-            --start;
-        while (end < m_source.size() && !isAsciiSpace(m_source.at(end)))
-            ++end;
-        m_addresses.push_back({start, end});
+        if (span.isLink && !span.text.isEmpty() && span.target.endsWith(span.text))
+            m_autolinks.push_back({span.start, span.end});
     }
 
     void addText(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size)
@@ -139,7 +150,7 @@ private:
     const QByteArray &m_source;
     std::vector<OpenSpan> m_open;
     std::vector<ByteSpan> m_shown;
-    std::vector<ByteSpan> m_addresses;
+    std::vector<ByteSpan> m_autolinks;
 };
 
 // The UTF-8 length of the unit at i of valid UTF-16: a pair takes four bytes, all at
