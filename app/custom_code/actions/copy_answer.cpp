@@ -74,11 +74,15 @@ std::optional<CopiedAnswer> composeCopiedAnswer(const QString &text, const QStri
 
 QCoro::Task<bool> copyAnswerToClipboard(std::optional<QString> text)
 {
+    // Finding the media folder creates it, so it is looked for only when the text holds
+    // an image, which markdown always begins with "![".
     QStringList mediaFolder;
-    try {
-        mediaFolder.append(orvaneUserFolderNow(kOrvaneMediaFolder));
-    } catch (const UserFileError &) {
-        // Without the folder no image is kept; the copy goes on.
+    if (text && text->contains(QLatin1String("!["))) {
+        try {
+            mediaFolder.append(orvaneUserFolderNow(kOrvaneMediaFolder));
+        } catch (const UserFileError &) {
+            // Without the folder no image is kept; the copy goes on.
+        }
     }
     const std::optional<CopiedAnswer> copied = composeCopiedAnswer(text.value_or(QString()), mediaFolder);
     if (!copied)
