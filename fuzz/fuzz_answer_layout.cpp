@@ -54,9 +54,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     silenceQtMessages();
     // Fonts need an application; it sees only the program's name, not libFuzzer's flags.
+    // It stays to the end of the process: destroyed among the exit handlers, after Qt's
+    // thread storage, it would crash.
     static int qtArgc = *argc > 0 ? 1 : 0;
     static char *qtArgv[] = {*argc > 0 ? (*argv)[0] : nullptr, nullptr};
-    static QGuiApplication app(qtArgc, qtArgv);
+    static QGuiApplication *app = new QGuiApplication(qtArgc, qtArgv);
+    Q_UNUSED(app);
     answerFont();
     return 0;
 }
