@@ -3,10 +3,11 @@
 // this ends in bounded time and loads nothing the answer names. Input: the answer.
 //
 // fuzz_answer_layout.options sets the time limit per input, 20 s of wall time, and the
-// largest input, 16 KB. The largest seed takes well under a second under the
-// sanitizers, so the limit holds also at the lowest priority on a busy machine (5 s did
-// not), while a layout whose cost explodes with nesting, as raw tables nested 25 deep
-// (375 bytes) once did, is still caught.
+// largest input, 16 KB, tried from the start (libFuzzer would otherwise stay near the
+// largest seed's size for a long time). The largest seed takes well under a second
+// under the sanitizers, so the limit holds also at the lowest priority on a busy
+// machine (5 s did not), while a layout whose cost explodes with nesting, as raw tables
+// nested 25 deep (375 bytes) once did, is still caught.
 #include "custom_code/functions/answer_document.h"
 #include "fuzz_support.h"
 #include "tessel/util/resource_font.h"
