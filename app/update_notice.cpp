@@ -23,7 +23,7 @@ QCoro::Task<void> offerNewerVersion(QPointer<QWidget> window, QString version, Q
                                                       QStringLiteral("Orvane %1 is available.").arg(version),
                                                       buttons, 0);
         if (choice == 1 && page.isValid())
-            launchURL(page.toString());
+            launchURL(page.toString(), LinkKind::SecurePage);
     } catch (const std::exception &error) {
         qCInfo(lcUi).noquote() << QStringLiteral("update notice failed: ") + QString::fromUtf8(error.what());
     }

@@ -1,10 +1,13 @@
 // Masking one 1 MB prompt that carries addresses, account, identity, phone and card
 // numbers and names, with 0, 10, 100 and 1000 mask words. The masker is made inside
-// the timed loop, as each prompt run makes its own.
+// the timed loop, as each prompt run makes its own. Then restoring the values into that
+// masked text as a 1 MB answer (one restore per answer of a run): the time includes
+// reading the answer as markdown to find where values may go back.
 
 #include "custom_code/actions/prompt_engine/masker.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <benchmark/benchmark.h>
 
 using namespace PromptEngine;
@@ -85,8 +88,22 @@ void maskPrompt(benchmark::State &state)
                                                 benchmark::Counter::kIsRate);
 }
 
+void restoreAnswer(benchmark::State &state)
+{
+    static const QStringList pool = maskWordPool();
+    static const QString prompt = megabytePrompt(pool);
+    Masker masker(1, pool.mid(0, 100));
+    const QString answer = masker.mask(prompt);
+    const qint64 bytes = answer.toUtf8().size();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(masker.restore(answer));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["placeholders"] = double(answer.count(QRegularExpression(QStringLiteral("\\[[A-Z_]+_\\d+\\]"))));
+}
+
 } // namespace
 
 BENCHMARK(maskPrompt)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(restoreAnswer)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

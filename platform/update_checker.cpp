@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QVersionNumber>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <stdexcept>
 
 FeedUpdateChecker::FeedUpdateChecker(QString runningVersion, std::chrono::milliseconds readTimeout, QObject *parent)
@@ -88,20 +88,120 @@ FeedUpdateChecker::FeedEntry FeedUpdateChecker::newestEntry(const QByteArray &fe
             item.pageUrl = QUrl(xml.readElementText().trimmed());
         } else if (xml.isEndElement() && xml.name() == QLatin1String("item")) {
             inItem = false;
-            if (!item.version.isEmpty() && (newest.version.isEmpty() || isNewer(item.version, newest.version)))
+            if (isVersion(item.version) && (newest.version.isEmpty() || isNewer(item.version, newest.version)))
                 newest = item;
         }
     }
     if (xml.hasError())
         return {};
-    // Only a web page is offered to the user.
-    if (!newest.pageUrl.isValid() || (newest.pageUrl.scheme() != QLatin1String("https")
-                                      && newest.pageUrl.scheme() != QLatin1String("http")))
+    // Only a web page that comes over https is offered to the user.
+    if (!newest.pageUrl.isValid() || newest.pageUrl.host().isEmpty() || !isPermittedServiceUrl(newest.pageUrl))
         newest.pageUrl = QUrl();
     return newest;
 }
 
+namespace {
+
+// A version's parts: its numbers without leading zeros and its pre-release tag's
+// identifiers. Empty numbers for a text that is no version.
+struct VersionParts
+{
+    QList<QStringView> numbers;
+    QList<QStringView> tag;
+};
+
+constexpr qsizetype kLongestVersion = 64;
+
+bool isDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool isTagIdentifier(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
+    });
+}
+
+QStringView withoutLeadingZeros(QStringView digits)
+{
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.sliced(1);
+    return digits;
+}
+
+VersionParts versionParts(QStringView text)
+{
+    if (text.isEmpty() || text.size() > kLongestVersion)
+        return {};
+    VersionParts parts;
+    const qsizetype dash = text.indexOf(u'-');
+    for (QStringView number : text.first(dash < 0 ? text.size() : dash).split(u'.')) {
+        if (!isDigits(number))
+            return {};
+        parts.numbers.append(withoutLeadingZeros(number));
+    }
+    if (dash >= 0) {
+        for (QStringView identifier : text.sliced(dash + 1).split(u'.')) {
+            if (!isTagIdentifier(identifier))
+                return {};
+            parts.tag.append(identifier);
+        }
+    }
+    return parts;
+}
+
+// Two numbers of any length, written without leading zeros.
+int compareNumbers(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+// Pre-release identifiers: numbers compare as numbers and come before words, which
+// compare by their characters.
+int compareIdentifiers(QStringView a, QStringView b)
+{
+    const bool aNumber = isDigits(a);
+    const bool bNumber = isDigits(b);
+    if (aNumber && bNumber)
+        return compareNumbers(withoutLeadingZeros(a), withoutLeadingZeros(b));
+    if (aNumber != bNumber)
+        return aNumber ? -1 : 1;
+    const int order = a.compare(b);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+int compareVersions(const VersionParts &a, const VersionParts &b)
+{
+    static const QString zero = QStringLiteral("0");
+    for (qsizetype i = 0; i < qMax(a.numbers.size(), b.numbers.size()); ++i) {
+        const int order = compareNumbers(a.numbers.value(i, zero), b.numbers.value(i, zero));
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+    }
+    // A release comes after its pre-releases.
+    if (a.tag.isEmpty() || b.tag.isEmpty())
+        return a.tag.isEmpty() == b.tag.isEmpty() ? 0 : a.tag.isEmpty() ? 1 : -1;
+    for (qsizetype i = 0; i < qMin(a.tag.size(), b.tag.size()); ++i) {
+        if (const int order = compareIdentifiers(a.tag.at(i), b.tag.at(i)))
+            return order;
+    }
+    return a.tag.size() == b.tag.size() ? 0 : a.tag.size() < b.tag.size() ? -1 : 1;
+}
+
+} // namespace
+
+bool FeedUpdateChecker::isVersion(const QString &text)
+{
+    return !versionParts(text).numbers.isEmpty();
+}
+
 bool FeedUpdateChecker::isNewer(const QString &candidate, const QString &running)
 {
-    return QVersionNumber::compare(QVersionNumber::fromString(candidate), QVersionNumber::fromString(running)) > 0;
+    const VersionParts offered = versionParts(candidate);
+    const VersionParts current = versionParts(running);
+    return !offered.numbers.isEmpty() && !current.numbers.isEmpty() && compareVersions(offered, current) > 0;
 }

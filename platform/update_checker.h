@@ -45,9 +45,18 @@ public:
         QString version;
         QUrl pageUrl;
     };
-    // The newest entry of a feed, or an empty one when it names no version.
+    // The newest entry of a feed whose version isVersion, or an empty one when it names
+    // none. Its page is kept only when it uses https (or http to this machine).
     static FeedEntry newestEntry(const QByteArray &feed);
-    // Whether `candidate` is a later version than `running` (numbers compared part by part).
+    // A version of at most 64 characters: dotted numbers ("1.2.10"), perhaps followed by
+    // "-" and a pre-release tag of dotted identifiers of letters, digits and "-" ("rc1",
+    // "beta.2").
+    static bool isVersion(const QString &text);
+    // Whether `candidate` is a later version than `running`, both isVersion: numbers
+    // compared part by part as numbers of any length, a missing part counting as 0; at
+    // equal numbers a release is later than its pre-releases, and tags compare
+    // identifier by identifier (numbers as numbers, before words). False when either is
+    // no version.
     static bool isNewer(const QString &candidate, const QString &running);
 
 signals:

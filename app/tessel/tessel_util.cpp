@@ -1,5 +1,6 @@
 #include "tessel_util.h"
 
+#include "app_config.h"
 #include "platform_services.h"
 #include "url_opener.h"
 
@@ -12,6 +13,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 bool responsiveVisibility(const QWidget *view)
 {
@@ -20,12 +22,37 @@ bool responsiveVisibility(const QWidget *view)
     return view->window()->width() >= 767;
 }
 
-LaunchUrlResult launchURL(const QString &text)
+namespace {
+
+// The mail link without the fields that name files to attach, in any case and encoding.
+QUrl withoutAttachments(QUrl url)
+{
+    QUrlQuery query(url);
+    bool dropped = false;
+    for (const auto &[key, value] : query.queryItems(QUrl::PrettyDecoded)) {
+        const QString name = QUrl::fromPercentEncoding(key.toUtf8()).trimmed().toLower();
+        if (name == QLatin1String("attach") || name == QLatin1String("attachment")) {
+            query.removeAllQueryItems(key);
+            dropped = true;
+        }
+    }
+    if (!dropped)
+        return url;
+    if (query.isEmpty())
+        url.setQuery(QString());
+    else
+        url.setQuery(query);
+    return url;
+}
+
+} // namespace
+
+LaunchUrlResult launchURL(const QString &text, LinkKind kind)
 {
     auto failure = [](const QString &shown, const QString &reason) {
         return LaunchUrlResult{false, QStringLiteral("Could not launch ") + shown + QStringLiteral(": ") + reason};
     };
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return failure(text, QStringLiteral("not a valid address"));
     const QString shown = url.toString();
@@ -33,7 +60,13 @@ LaunchUrlResult launchURL(const QString &text)
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         if (url.host().isEmpty())
             return failure(shown, QStringLiteral("the address names no host"));
-    } else if (scheme != QLatin1String("mailto")) {
+        if (kind == LinkKind::SecurePage && !isPermittedServiceUrl(url))
+            return failure(shown, QStringLiteral("the page does not use https"));
+    } else if (scheme == QLatin1String("mailto") && kind == LinkKind::WebOrMail) {
+        url = withoutAttachments(url);
+    } else if (kind == LinkKind::SecurePage) {
+        return failure(shown, QStringLiteral("the page does not use https"));
+    } else {
         return failure(shown, QStringLiteral("links of the kind \"%1\" are not opened").arg(scheme));
     }
     return LaunchUrlResult{PlatformServices::urlOpener().openUrl(url), QString()};

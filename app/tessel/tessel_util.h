@@ -30,11 +30,21 @@ struct LaunchUrlResult
     bool failed() const { return !error.isEmpty(); }
 };
 
+// What a link may be: a web or mail link (in an answer, the maker's site), or the page of
+// a service (a checkout, a payment or an update page), which must come over https; plain
+// http only from this machine (the dev server).
+enum class LinkKind {
+    WebOrMail,
+    SecurePage,
+};
+
 // Opens a link with the system's handler (PlatformServices::urlOpener()). Only http,
-// https (both with a host) and mailto links are opened; any other text fails with an
-// error the screen can show. A handler that declines the link is not a failure: the
-// result then just says it was not opened.
-LaunchUrlResult launchURL(const QString &url);
+// https (both with a host) and mailto links are opened, and for a SecurePage only https
+// (or http to this machine); any other text fails with an error the screen can show. A
+// mailto link loses its "attach" and "attachment" fields, with which a mail program
+// would attach a file of the user's to the mail. A handler that declines the link is
+// not a failure: the result then just says it was not opened.
+LaunchUrlResult launchURL(const QString &url, LinkKind kind = LinkKind::WebOrMail);
 
 // Keeps the label's text at the start of its reading direction (the right in right to
 // left), whatever script the text is in; Qt would align a Latin text to the left in an

@@ -46,11 +46,31 @@ private slots:
                                                          << QStringLiteral("a < b & c\n\nok")
                                                          << QStringList{QStringLiteral("<strong>a &lt; b &amp; c</strong>")}
                                                          << QStringList{};
-        QTest::newRow("raw script escaped") << QStringLiteral("x\n\n<script>alert(1)</script>\n\n<b>kept</b>")
-                                            << QStringLiteral("x\n\n<script>alert(1)</script>\n\n<b>kept</b>")
-                                            << QStringList{QStringLiteral("&lt;script>"), QStringLiteral("&lt;/script>"),
-                                                           QStringLiteral("<b>kept</b>")}
-                                            << QStringList{QStringLiteral("<script")};
+        QTest::newRow("raw html as text")
+            << QStringLiteral("x\n\n<script>alert(1)</script>\n\n<b>shown</b>")
+            << QStringLiteral("x\n\n<script>alert(1)</script>\n\n<b>shown</b>")
+            << QStringList{QStringLiteral("&lt;script&gt;"), QStringLiteral("&lt;b&gt;shown")}
+            << QStringList{QStringLiteral("<script"), QStringLiteral("<b>")};
+        // The plain form keeps the answer's markdown; the HTML form carries nothing that
+        // acts when it is pasted into a rich editor.
+        QTest::newRow("nothing that acts")
+            << QStringLiteral("**Q**\n\n") + kStamp
+                + QStringLiteral(
+                    "\n\n<img src=x onerror=alert(1)> <svg onload=alert(1)> <form action=https://evil.test>"
+                    " <meta http-equiv=refresh content=0> <base href=https://evil.test/> <object data=x>\n\n"
+                    "[go](javascript:alert(1)) ![t](https://evil.test/t.gif?who=me) [web](https://x.test/a)")
+            << QStringLiteral("Q\n\n<img src=x onerror=alert(1)> <svg onload=alert(1)> <form action=https://evil.test>"
+                              " <meta http-equiv=refresh content=0> <base href=https://evil.test/> <object data=x>\n\n"
+                              "[go](javascript:alert(1)) ![t](https://evil.test/t.gif?who=me) [web](https://x.test/a)")
+            << QStringList{QStringLiteral("<p>go t <a href=\"https://x.test/a\">web</a></p>")}
+            << QStringList{QStringLiteral("<img"),
+                           QStringLiteral("<svg"),
+                           QStringLiteral("<form"),
+                           QStringLiteral("<meta"),
+                           QStringLiteral("<base"),
+                           QStringLiteral("<object"),
+                           QStringLiteral("javascript:alert(1)\""),
+                           QStringLiteral("t.gif")};
         // Indentation survives at the start of a block after a blank line and of the text.
         QTest::newRow("code after a blank line") << QStringLiteral("**Q**\n\n") + kStamp
                                                         + QStringLiteral("\n\ndef f():\n    x = 1\n\n    return x\n")

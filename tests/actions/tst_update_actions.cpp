@@ -138,6 +138,92 @@ private slots:
         }
     }
 
+    void versionsCompare_data()
+    {
+        QTest::addColumn<QString>("candidate");
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("release after its pre-release") << "1.0.0"
+                                                       << "1.0.0-rc1" << true;
+        QTest::newRow("pre-release before its release") << "1.0.0-rc1"
+                                                        << "1.0.0" << false;
+        QTest::newRow("pre-release after the last release") << "1.1.0-beta"
+                                                            << "1.0.0" << true;
+        QTest::newRow("missing parts count as 0") << "0.1.0.0"
+                                                  << "0.1.0" << false;
+        QTest::newRow("a part more") << "0.1.0.1"
+                                     << "0.1" << true;
+        QTest::newRow("parts are numbers") << "1.10"
+                                           << "1.9" << true;
+        QTest::newRow("leading zeros") << "1.010"
+                                       << "1.9" << true;
+        QTest::newRow("20-digit part") << "1.99999999999999999999"
+                                       << "1.2" << true;
+        QTest::newRow("20-digit parts") << "1.99999999999999999998"
+                                        << "1.99999999999999999999" << false;
+        QTest::newRow("tags by identifier") << "1.0.0-rc.10"
+                                            << "1.0.0-rc.9" << true;
+        QTest::newRow("words after numbers") << "1.0.0-alpha.beta"
+                                             << "1.0.0-alpha.1" << true;
+        QTest::newRow("longer tag") << "1.0.0-alpha.1"
+                                    << "1.0.0-alpha" << true;
+        QTest::newRow("64 characters") << "1." + QString(62, QLatin1Char('1')) << "1.0" << true;
+        QTest::newRow("65 characters") << "1." + QString(63, QLatin1Char('1')) << "1.0" << false;
+        QTest::newRow("not a version") << "2.0 final"
+                                       << "1.0" << false;
+        QTest::newRow("empty part") << "2..0"
+                                    << "1.0" << false;
+        QTest::newRow("running no version") << "2.0"
+                                            << "dev" << false;
+    }
+
+    void versionsCompare()
+    {
+        QFETCH(QString, candidate);
+        QFETCH(QString, running);
+        QFETCH(bool, newer);
+        QCOMPARE(FeedUpdateChecker::isNewer(candidate, running), newer);
+    }
+
+    // The dialog shows the version and opens the page: an overlong version is no version,
+    // and a page that does not come over https is not offered.
+    void feedEntriesAreChecked_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("offeredPage");
+        QTest::newRow("https page") << "2.0.0"
+                                    << "https://orvane.example/v2" << true << "https://orvane.example/v2";
+        QTest::newRow("page on this machine") << "2.0.0"
+                                              << "http://127.0.0.1:8765/v2" << true << "http://127.0.0.1:8765/v2";
+        QTest::newRow("plain http page") << "2.0.0"
+                                         << "http://orvane.example/v2" << true << "";
+        QTest::newRow("no page") << "2.0.0"
+                                 << "javascript:alert(1)" << true << "";
+        QTest::newRow("2 MB version") << "2." + QString(2 * 1024 * 1024, QLatin1Char('9'))
+                                      << "https://orvane.example/v2" << false << "";
+    }
+
+    void feedEntriesAreChecked()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, page);
+        QFETCH(bool, shown);
+        QFETCH(QString, offeredPage);
+        auto owned = std::make_unique<FeedUpdateChecker>(QStringLiteral("1.2.0"), std::chrono::seconds(5));
+        FeedUpdateChecker &checker = *owned;
+        PlatformServices::setUpdateChecker(std::move(owned));
+        m_cloud->updateFeed().setNewestVersion(version, page);
+        QSignalSpy newer(&checker, &UpdateChecker::newerVersionAvailable);
+        QSignalSpy reads(&checker, &FeedUpdateChecker::feedRead);
+        QCOMPARE(awaitTask(checkForUpdatesNow()), QStringLiteral("ok"));
+        QVERIFY(reads.wait());
+        QCOMPARE(newer.count(), shown ? 1 : 0);
+        if (shown)
+            QCOMPARE(newer.first().at(1).toUrl(), QUrl(offeredPage));
+    }
+
     void redirectedFeedIsNotFollowed()
     {
         auto owned = std::make_unique<FeedUpdateChecker>(QStringLiteral("1.0.0"), std::chrono::seconds(5));

@@ -14,12 +14,15 @@
 #include "test_environment.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextList>
 #include <QTextTable>
 #include <QToolButton>
 
@@ -211,8 +214,8 @@ private slots:
         QVERIFY(pane.shownExchange().isEmpty());
     }
 
-    // Links go only to http, https and mailto; nothing is loaded for the answer; the
-    // filtered tags stay text.
+    // Links go only to http, https and mailto; nothing is loaded for the answer; raw HTML
+    // stays text.
     void linksAndRawHtml()
     {
         const QString answer = QStringLiteral(
@@ -229,7 +232,97 @@ private slots:
                     .isNull());
         const QString shown = view->toPlainText();
         QVERIFY2(shown.contains(QStringLiteral("<script>alert(1)</script>")), qPrintable(shown));
-        QVERIFY(!shown.contains(QStringLiteral("<b>")));
+        QVERIFY2(shown.contains(QStringLiteral("<img src=\"file:///etc/hostname\">")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("<b>bold</b>")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("local web")), qPrintable(shown));
+    }
+
+    // Nesting that took the layout many seconds, or for ever, is a line of text: a stored
+    // answer that holds it opens at once.
+    void nestedRawHtmlIsText_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("tables 25 deep") << QStringLiteral("<table><tr><td>").repeated(25) + QStringLiteral("x");
+        QTest::newRow("20,000 divs") << QStringLiteral("<div>").repeated(20000) + QStringLiteral("x")
+                + QStringLiteral("</div>").repeated(20000);
+    }
+    void nestedRawHtmlIsText()
+    {
+        QFETCH(QString, answer);
+        PromptWindow pane(PaneInputs::fromPane(paneOf("v/m", {exchange("q", answer)})), 600);
+        QTextDocument *document = pane.answerView()->document();
+        QVERIFY(document->rootFrame()->childFrames().isEmpty());
+        QCOMPARE(document->blockCount(), 3); // the question, the stamp line, the answer
+        QVERIFY(document->lastBlock().text().startsWith(answer.left(100)));
+    }
+
+    // Lists and quotes nested thousands deep took seconds to read in: deeper than
+    // kDeepestNesting, their items become lines of the deepest item kept.
+    void deepNestingIsBounded()
+    {
+        AnswerBrowser view;
+        view.showAnswer(QStringLiteral("- ").repeated(300) + QStringLiteral("x\n- y\n\n") + QStringLiteral("> ").repeated(300)
+                            + QStringLiteral("z"),
+                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray, Qt::white}, 400);
+        int deepestList = 0;
+        qreal deepestMargin = 0;
+        QStringList texts;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+            if (block.textList())
+                deepestList = qMax(deepestList, block.textList()->format().indent());
+            deepestMargin = qMax(deepestMargin, block.blockFormat().leftMargin());
+            if (!block.text().trimmed().isEmpty())
+                texts.append(block.text().trimmed());
+        }
+        QVERIFY(deepestList <= kDeepestNesting);
+        QVERIFY(deepestMargin <= 40 * kDeepestNesting); // a quote's margin is 40 pixels
+        QCOMPARE(texts, (QStringList{"x", "y", "z"}));
+    }
+
+    // A very long word gets invisible breaks on screen only: the address of a long link,
+    // a code block, a copied selection and words of normal length stay as they are.
+    void longWordsBreakOnlyOnScreen()
+    {
+        const QString word(2500, QLatin1Char('x'));
+        const QString url = QStringLiteral("https://example.com/") + QString(1500, QLatin1Char('z'));
+        const QString arabic = QStringLiteral("مرحبا بكم في أورفان");
+        AnswerBrowser view;
+        view.resize(400, 100);
+        view.showAnswer(word + QStringLiteral("\n\n") + url + QStringLiteral("\n\n```\n") + word
+                            + QStringLiteral("\n```\n\n") + arabic,
+                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray, Qt::white}, 400);
+        const QChar breakMark(0x200B);
+        QStringList shown;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            if (text.isEmpty()) // the end of the code block
+                continue;
+            shown.append(QString(text).remove(breakMark));
+            if (block.blockFormat().nonBreakableLines()) {
+                QCOMPARE(text, word);
+                continue;
+            }
+            qsizetype run = 0;
+            for (QChar c : text) {
+                run = c == breakMark || c.isSpace() ? 0 : run + 1;
+                QVERIFY2(run <= kLongestUnbrokenRun, qPrintable(text.left(40)));
+            }
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                if (fragment.fragment().charFormat().isAnchor())
+                    QCOMPARE(fragment.fragment().charFormat().anchorHref(), url);
+            }
+        }
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown.at(0), word);
+        QCOMPARE(shown.at(1), url);
+        QCOMPARE(shown.at(2), word);
+        QCOMPARE(shown.at(3).trimmed(), arabic); // the Arabic words get no break
+
+        view.selectAll();
+        view.copy();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(view.toPlainText().contains(breakMark));
+        QCOMPARE(copied, view.toPlainText().remove(breakMark));
     }
 
     // Table rules are single pixels in the rule colour around and between the cells, whose

@@ -266,6 +266,8 @@ private slots:
                                           << "Couldn't start checkout.";
         QTest::newRow("no browser opens the address") << "browser"
                                                       << "Couldn't start checkout.";
+        QTest::newRow("checkout page not over https") << "http"
+                                                      << "Couldn't start checkout.";
         QTest::newRow("admin not recorded") << "admin"
                                             << "Couldn't set up your company. Please try again.";
     }
@@ -282,9 +284,11 @@ private slots:
             refused.status = 500;
             refused.body = R"({"error": {"status": "INTERNAL", "message": "INTERNAL"}})";
             functions.setReply(QStringLiteral("createCorporateCheckout"), refused);
-        } else if (failure == QLatin1String("browser")) {
+        } else if (failure == QLatin1String("browser") || failure == QLatin1String("http")) {
+            const QString url = failure == QLatin1String("browser") ? QStringLiteral("javascript:alert(1)")
+                                                                    : QStringLiteral("http://pay.example/c/1");
             functions.setResult(QStringLiteral("createCorporateCheckout"),
-                                QJsonObject{{QStringLiteral("checkoutUrl"), QStringLiteral("javascript:alert(1)")}});
+                                QJsonObject{{QStringLiteral("checkoutUrl"), url}});
         } else {
             o.w.cloud.documents().removeDocument(userPath);
         }

@@ -256,6 +256,7 @@ private slots:
         QTest::newRow("paid in the browser") << "-";
         QTest::newRow("empty address") << "";
         QTest::newRow("address no browser opens") << "javascript:alert(1)";
+        QTest::newRow("page not over https") << "http://pay.example/checkout/1";
     }
     void roadOfACreditPurchase()
     {

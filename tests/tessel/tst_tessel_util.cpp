@@ -241,27 +241,57 @@ private slots:
     void launchUrlOpensOnlyWebAndMailLinks_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("error"); // empty: handed to the opener
-        QTest::newRow("https") << "https://example.com/pay?session=1" << "";
-        QTest::newRow("http") << "http://example.com" << "";
-        QTest::newRow("mailto") << "mailto:help@example.com" << "";
-        QTest::newRow("file") << "file:///etc/passwd"
-                              << "Could not launch file:///etc/passwd: links of the kind \"file\" are not opened";
-        QTest::newRow("script") << "javascript:alert(1)"
-                                << "Could not launch javascript:alert(1): links of the kind \"javascript\" are not opened";
-        QTest::newRow("no address") << "not a link" << "Could not launch not a link: not a valid address";
-        QTest::newRow("no host") << "https://" << "Could not launch https://: the address names no host";
+        QTest::addColumn<bool>("servicePage"); // LinkKind::SecurePage
+        QTest::addColumn<QString>("error");    // empty: handed to the opener
+        QTest::addColumn<QString>("opened");   // what the opener was given
+        QTest::newRow("https") << "https://example.com/pay?session=1" << false << ""
+                               << "https://example.com/pay?session=1";
+        QTest::newRow("http") << "http://example.com" << false << ""
+                              << "http://example.com";
+        QTest::newRow("mailto") << "mailto:help@example.com?subject=Hi" << false << ""
+                                << "mailto:help@example.com?subject=Hi";
+        QTest::newRow("mailto attaching files")
+            << "mailto:a@example.com?subject=Hi&attach=/home/u/.ssh/id_rsa&Attachment=%2Fetc%2Fpasswd&att%61ch=x&body=B"
+            << false << ""
+            << "mailto:a@example.com?subject=Hi&body=B";
+        QTest::newRow("mailto attaching only") << "mailto:a@example.com?ATTACH=/home/u/.ssh/id_rsa" << false << ""
+                                               << "mailto:a@example.com";
+        QTest::newRow("file") << "file:///etc/passwd" << false
+                              << "Could not launch file:///etc/passwd: links of the kind \"file\" are not opened"
+                              << "";
+        QTest::newRow("script")
+            << "javascript:alert(1)" << false
+            << "Could not launch javascript:alert(1): links of the kind \"javascript\" are not opened"
+            << "";
+        QTest::newRow("no address") << "not a link" << false << "Could not launch not a link: not a valid address"
+                                    << "";
+        QTest::newRow("no host") << "https://" << false << "Could not launch https://: the address names no host"
+                                 << "";
+        QTest::newRow("service page over https") << "https://pay.example.com/c/1" << true << ""
+                                                 << "https://pay.example.com/c/1";
+        QTest::newRow("service page over http")
+            << "http://pay.example.com/c/1" << true
+            << "Could not launch http://pay.example.com/c/1: the page does not use https"
+            << "";
+        QTest::newRow("service page on this machine") << "http://127.0.0.1:8765/checkout/1" << true << ""
+                                                      << "http://127.0.0.1:8765/checkout/1";
+        QTest::newRow("service page as mail")
+            << "mailto:a@example.com" << true << "Could not launch mailto:a@example.com: the page does not use https"
+            << "";
     }
 
     void launchUrlOpensOnlyWebAndMailLinks()
     {
         QFETCH(QString, url);
+        QFETCH(bool, servicePage);
         QFETCH(QString, error);
+        QFETCH(QString, opened);
         TestEnvironment env;
-        const LaunchUrlResult result = launchURL(url);
+        const LaunchUrlResult result = launchURL(url, servicePage ? LinkKind::SecurePage : LinkKind::WebOrMail);
         QCOMPARE(result.error, error);
         QCOMPARE(result.opened, error.isEmpty());
-        QCOMPARE(env.urlOpener().opened.size(), error.isEmpty() ? 1 : 0);
+        const QList<QUrl> expected = opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)};
+        QCOMPARE(env.urlOpener().opened, expected);
     }
 
     void launchUrlDeclinedByTheSystemIsNoFailure()

@@ -1,5 +1,6 @@
 #include "copy_answer.h"
 
+#include "custom_code/actions/user_folders.h"
 #include "custom_code/functions/markdown_html.h"
 
 #include <QClipboard>
@@ -39,7 +40,7 @@ bool isStampLine(const QString &block)
 
 } // namespace
 
-std::optional<CopiedAnswer> composeCopiedAnswer(const QString &text)
+std::optional<CopiedAnswer> composeCopiedAnswer(const QString &text, const QStringList &imageFolders)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
@@ -67,13 +68,23 @@ std::optional<CopiedAnswer> composeCopiedAnswer(const QString &text)
     copied.html = QStringLiteral("<html><body>");
     if (question)
         copied.html += QStringLiteral("<p><strong>") + escapeHtml(*question) + QStringLiteral("</strong></p>");
-    copied.html += markdownToHtml(body) + QStringLiteral("</body></html>");
+    copied.html += markdownToHtml(body, imageFolders) + QStringLiteral("</body></html>");
     return copied;
 }
 
 QCoro::Task<bool> copyAnswerToClipboard(std::optional<QString> text)
 {
-    const std::optional<CopiedAnswer> copied = composeCopiedAnswer(text.value_or(QString()));
+    // Finding the media folder creates it, so it is looked for only when the text holds
+    // an image, which markdown always begins with "![".
+    QStringList mediaFolder;
+    if (text && text->contains(QLatin1String("!["))) {
+        try {
+            mediaFolder.append(orvaneUserFolderNow(kOrvaneMediaFolder));
+        } catch (const UserFileError &) {
+            // Without the folder no image is kept; the copy goes on.
+        }
+    }
+    const std::optional<CopiedAnswer> copied = composeCopiedAnswer(text.value_or(QString()), mediaFolder);
     if (!copied)
         co_return false;
     QClipboard *clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;

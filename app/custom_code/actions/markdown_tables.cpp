@@ -254,6 +254,45 @@ char16_t *quotedWhereNeeded(char16_t *begin, char16_t *end)
     return quotedEnd;
 }
 
+// Whether a spreadsheet would take the cell for a formula: it begins with "=", "+", "@",
+// a tab or a carriage return, or with "-" that starts no number. A cell of dashes only
+// (a "-" for none) and a negative number such as -5 or -3.2 stay as they are.
+bool readsAsFormula(const char16_t *begin, const char16_t *end)
+{
+    if (begin == end)
+        return false;
+    switch (*begin) {
+    case '=':
+    case '+':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    case '-':
+        break;
+    default:
+        return false;
+    }
+    const auto isDash = [](char16_t c) { return c == '-'; };
+    if (std::all_of(begin, end, isDash))
+        return false;
+    const auto isNumberChar = [](char16_t c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '%'; };
+    const bool number = std::all_of(begin + 1, end, isNumberChar)
+        && std::any_of(begin + 1, end, [](char16_t c) { return c >= '0' && c <= '9'; });
+    return !number;
+}
+
+// Puts "'" before a cell that would read as a formula, so that opening the file shows
+// the model's text instead of running it. The room after end must hold one more.
+char16_t *guardedFromFormula(char16_t *begin, char16_t *end)
+{
+    if (!readsAsFormula(begin, end))
+        return end;
+    std::copy_backward(begin, end, end + 1);
+    *begin = u'\'';
+    return end + 1;
+}
+
 const char16_t *firstNonSpace(const char16_t *begin, const char16_t *end)
 {
     while (begin != end && QChar(*begin).isSpace())
@@ -282,10 +321,11 @@ class CsvWriter
 {
 public:
     // Room for rows of `width` cells read from `textSize` characters of lines: a cell
-    // at most doubles and gains two quotes, and every row adds its commas and "\n".
+    // at most doubles and gains an apostrophe and two quotes, and every row adds its
+    // commas and "\n".
     CsvWriter(QString &csv, qsizetype textSize, qsizetype rows, qsizetype width) : m_csv(csv)
     {
-        m_csv.resize(1 + 2 * textSize + rows * (3 * width + 1));
+        m_csv.resize(1 + 2 * textSize + rows * (4 * width + 1));
         m_out = reinterpret_cast<char16_t *>(m_csv.data());
         *m_out++ = 0xFEFF;
     }
@@ -337,6 +377,7 @@ private:
         }
         if (marks & kCode)
             cellEnd = withoutCodeMarks(cell, cellEnd);
+        cellEnd = guardedFromFormula(cell, cellEnd);
         if (marks & kQuoteChar)
             cellEnd = quotedWhereNeeded(cell, cellEnd);
         m_out = cellEnd;

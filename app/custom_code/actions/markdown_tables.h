@@ -22,5 +22,6 @@ struct MarkdownTable
 // its body: the following lines that hold "|", are not blank and are not followed by a
 // separator line. Cells are split at "|" ("\|" is a bar inside a cell), a blank first
 // and last piece are dropped, and each cell is trimmed and loses markdown links (their
-// text is kept), bold, italic and code marks. A body row without cells is left out.
+// text is kept), bold, italic and code marks; a cell that a spreadsheet would run as a
+// formula then gains a leading "'". A body row without cells is left out.
 QList<MarkdownTable> markdownTablesOf(QStringView answer);

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// Markdown to HTML by the rules of GitHub Flavored Markdown (tables, task lists,
-// strike-through, autolinks), with GitHub's tag filter: raw <title>, <textarea>,
-// <style>, <xmp>, <iframe>, <noembed>, <noframes>, <script> and <plaintext> tags come
-// out as text.
-QString markdownToHtml(const QString &markdown);
+// The md4c flags by which every answer is read: GitHub Flavored Markdown (tables, task
+// lists, strike-through, autolinks) with raw HTML taken as text.
+unsigned answerMarkdownFlags();
+
+// Markdown to HTML by the rules of GitHub Flavored Markdown. The text is a model's, so
+// nothing in it becomes markup of its own: raw HTML comes out as text, a link keeps only
+// an http, https or mailto target (any other link becomes its text), and an image is
+// kept only when its source is an existing file inside one of imageFolders (any other
+// image becomes its description, as text).
+QString markdownToHtml(const QString &markdown, const QStringList &imageFolders = {});

@@ -1,35 +1,18 @@
 #include "answer_view.h"
 
-#include "custom_code/functions/markdown_html.h"
 #include "tessel/tessel_util.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QtMath>
-
-namespace {
-
-// Table rules are the table's background showing through one pixel between cells that
-// are filled with the page colour. The same grid drawn as collapsed cell borders costs
-// the text layout several times over: laying out and painting a table then looks up the
-// neighbours of every cell edge.
-QString withCellGrid(QString html)
-{
-    return html.replace(QStringLiteral("<table>"),
-                        QStringLiteral("<table border=\"0\" cellspacing=\"1\" cellpadding=\"4\">"));
-}
-
-} // namespace
-
-QVariant AnswerDocument::loadResource(int, const QUrl &)
-{
-    return {};
-}
 
 AnswerBrowser::AnswerBrowser(QWidget *parent) : QTextBrowser(parent)
 {
-    setDocument(new AnswerDocument(this)); // empty, so this costs no layout
+    m_document = new AnswerDocument(this);
+    setDocument(m_document); // empty, so this costs no layout
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
@@ -49,7 +32,7 @@ AnswerBrowser::AnswerBrowser(QWidget *parent) : QTextBrowser(parent)
 
 void AnswerBrowser::showAnswer(const QString &markdown, const AnswerLook &look, int width)
 {
-    QTextDocument *answer = document();
+    AnswerDocument *answer = m_document;
     // Emptied first, so that a new look or width lays out nothing of the old answer.
     answer->clear();
     if (m_look != look) {
@@ -64,8 +47,17 @@ void AnswerBrowser::showAnswer(const QString &markdown, const AnswerLook &look, 
     if (answer->textWidth() != width)
         answer->setTextWidth(width);
     // One edit block: the answer is laid out once, when its height is asked for.
-    answer->setHtml(withCellGrid(markdownToHtml(markdown)));
+    answer->setAnswer(markdown);
     fitHeight();
+}
+
+QMimeData *AnswerBrowser::createMimeDataFromSelection() const
+{
+    const QTextDocumentFragment selection = textCursor().selection();
+    auto *data = new QMimeData;
+    data->setHtml(m_document->withoutLayoutBreaks(selection.toHtml()));
+    data->setText(m_document->withoutLayoutBreaks(selection.toPlainText()));
+    return data;
 }
 
 QVariant AnswerBrowser::loadResource(int, const QUrl &)

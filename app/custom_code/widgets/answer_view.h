@@ -1,23 +1,11 @@
 #pragma once
 
+#include "custom_code/functions/answer_document.h"
+
 #include <QColor>
 #include <QFont>
 #include <QTextBrowser>
-#include <QTextDocument>
 #include <optional>
-
-// The browser's document. It loads no resource: an image or style sheet named in an
-// answer is neither read from disk nor fetched (a plain document reads local files itself
-// when its browser gives nothing).
-class AnswerDocument : public QTextDocument
-{
-    Q_OBJECT
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int type, const QUrl &name) override;
-};
 
 struct AnswerLook
 {
@@ -38,9 +26,9 @@ class AnswerBrowser : public QTextBrowser
 public:
     explicit AnswerBrowser(QWidget *parent = nullptr);
 
-    // Renders the markdown (GitHub's dialect, with its tag filter) into the browser's one
-    // document, laid out once at the given width, which is the width the browser shows it
-    // at. (Setting a new document into the browser lays it out twice more.)
+    // Renders the markdown (AnswerDocument::setAnswer) into the browser's one document,
+    // laid out once at the given width, which is the width the browser shows it at.
+    // (Setting a new document into the browser lays it out twice more.)
     void showAnswer(const QString &markdown, const AnswerLook &look, int width);
     // The width an answer is laid out at, once the browser has its size.
     int layoutWidth() const { return viewport()->width(); }
@@ -49,9 +37,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A copied selection leaves out the breaks that the layout put into long words.
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     void fitHeight();
 
+    AnswerDocument *m_document;
     std::optional<AnswerLook> m_look;
 };

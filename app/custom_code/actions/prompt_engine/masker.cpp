@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
+#include "custom_code/functions/markdown_plain_text.h"
 #include "log_categories.h"
 #include "tessel/util/json_text.h"
 
@@ -390,7 +391,8 @@ QString Masker::mask(const QString &text)
     if (text.isEmpty())
         return text;
     std::vector<Hit> hits;
-    collectHits(matchableText(text), m_wordMatcher, hits);
+    const QString matchable = matchableText(text);
+    collectHits(matchable, m_wordMatcher, hits);
     if (hits.empty())
         return text;
 
@@ -418,7 +420,9 @@ QString Masker::mask(const QString &text)
     for (const auto &[start, hit] : accepted) {
         out.append(QStringView(text).mid(copied, start - copied));
         const QString &type = hit->detector == kNameDetector ? kName : detectors()[size_t(hit->detector)].type;
-        out.append(placeholderFor(type, text.mid(start, hit->end - start)));
+        // The value as the database keeps it: a lone surrogate has no UTF-8 form, so the
+        // value is taken with U+FFFD in its place, as a reloaded masker would have it.
+        out.append(placeholderFor(type, matchable.mid(start, hit->end - start)));
         copied = hit->end;
     }
     out.append(QStringView(text).mid(copied));
@@ -470,18 +474,46 @@ QString Masker::restore(const QString &text) const
 {
     if (text.isEmpty() || m_byPlaceholder.isEmpty() || !text.contains(QLatin1Char('[')))
         return text;
-    QString out;
-    qsizetype copied = 0;
+    const QString matchable = matchableText(text);
+    struct Found
+    {
+        qsizetype start;
+        qsizetype end;
+        qsizetype nameStart; // of "TYPE_N", between the brackets
+        qsizetype nameEnd;
+        const QString *value;
+    };
+    QList<Found> found;
     QRegularExpressionMatchIterator it = _reRestore().globalMatch(
-        matchableText(text), 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
+        matchable, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        const auto found = m_byPlaceholder.constFind(QLatin1Char('[') + match.captured(1) + QLatin1Char(']'));
-        if (found == m_byPlaceholder.constEnd())
+        const auto value = m_byPlaceholder.constFind(QLatin1Char('[') + match.captured(1) + QLatin1Char(']'));
+        if (value != m_byPlaceholder.constEnd())
+            found.append(Found{match.capturedStart(), match.capturedEnd(), match.capturedStart(1), match.capturedEnd(1),
+                               &value.value()});
+    }
+    if (found.isEmpty())
+        return text;
+
+    // A value goes back only where the answer shows text, never into an address: a
+    // link target such as "https://host/?d=[EMAIL_1]" would carry it to a host that the
+    // model chose. Each bracket and the name between them must be shown text (a
+    // backslash before a bracket is markdown's escape and not shown).
+    const QList<TextSpan> shown = textOutsideAddresses(matchable);
+    const auto isShown = [&shown](qsizetype start, qsizetype end) {
+        auto span = std::upper_bound(shown.begin(), shown.end(), start,
+                                     [](qsizetype at, const TextSpan &s) { return at < s.start; });
+        return span != shown.begin() && std::prev(span)->end >= end;
+    };
+    QString out;
+    qsizetype copied = 0;
+    for (const Found &placeholder : std::as_const(found)) {
+        if (!isShown(placeholder.nameStart - 1, placeholder.nameEnd) || !isShown(placeholder.end - 1, placeholder.end))
             continue;
-        out.append(QStringView(text).mid(copied, match.capturedStart() - copied));
-        out.append(found.value());
-        copied = match.capturedEnd();
+        out.append(QStringView(text).mid(copied, placeholder.start - copied));
+        out.append(*placeholder.value);
+        copied = placeholder.end;
     }
     if (copied == 0)
         return text;

@@ -1,0 +1,165 @@
+#include "answer_document.h"
+
+#include "custom_code/functions/markdown_html.h"
+
+#include <QRegularExpression>
+#include <QTextOption>
+
+#include <vector>
+
+namespace {
+
+constexpr char16_t kZeroWidthSpace = 0x200B;
+
+// Table rules are the table's background showing through one pixel between cells that
+// are filled with the page colour. The same grid drawn as collapsed cell borders costs
+// the text layout several times over: laying out and painting a table then looks up the
+// neighbours of every cell edge.
+QString withCellGrid(QString html)
+{
+    return html.replace(QStringLiteral("<table>"),
+                        QStringLiteral("<table border=\"0\" cellspacing=\"1\" cellpadding=\"4\">"));
+}
+
+// Whether the HTML shows any text: something other than white space outside its tags.
+bool showsText(QStringView html)
+{
+    bool inTag = false;
+    for (QChar c : html) {
+        if (c == u'<')
+            inTag = true;
+        else if (c == u'>')
+            inTag = false;
+        else if (!inTag && !c.isSpace())
+            return true;
+    }
+    return false;
+}
+
+// Lists and quotes nested deeper than kDeepestNesting lose their tags; an item of a list
+// that lost its tags starts a line when text came before it. md4c writes only
+// well-formed HTML and, with raw HTML read as text, every tag in it is its own.
+QString withBoundedNesting(const QString &html)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)(ul|ol|blockquote|li)[ >]"));
+    QString out;
+    qsizetype copied = 0;
+    std::vector<bool> dropped; // per open list or quote, whether its tags are left out
+    int depth = 0;
+    bool textSinceBreak = false;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const bool closing = match.capturedLength(1) > 0;
+        bool drop = false;
+        if (match.capturedView(2) == u"li") {
+            drop = !dropped.empty() && dropped.back();
+        } else if (!closing) {
+            ++depth;
+            drop = depth > kDeepestNesting;
+            dropped.push_back(drop);
+        } else if (!dropped.empty()) {
+            --depth;
+            drop = dropped.back();
+            dropped.pop_back();
+        }
+        if (!drop)
+            continue;
+        const QStringView before = QStringView(html).mid(copied, match.capturedStart() - copied);
+        textSinceBreak = textSinceBreak || showsText(before);
+        out.append(before);
+        if (!closing && match.capturedView(2) == u"li" && textSinceBreak) {
+            out.append(QStringLiteral("<br>"));
+            textSinceBreak = false;
+        }
+        const qsizetype end = html.indexOf(QLatin1Char('>'), match.capturedStart());
+        copied = end < 0 ? html.size() : end + 1;
+    }
+    if (copied == 0)
+        return html;
+    out.append(QStringView(html).mid(copied));
+    return out;
+}
+
+bool breaksRun(char16_t c)
+{
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == kZeroWidthSpace;
+}
+
+// Whether a break may stand before c: never inside a surrogate pair, nor before a mark
+// or a joiner that belongs to the character before it.
+bool mayBreakBefore(QChar c, QChar previous)
+{
+    return !c.isLowSurrogate() && !c.isMark() && c.unicode() != 0x200D && previous.unicode() != 0x200D;
+}
+
+// md4c escapes "<", ">" and "&" in text, so a "<" opens a tag and an "&" an entity.
+// The run is counted across tags: emphasis inside a word does not break it. Sets
+// *added when a break was put in.
+QString withLayoutBreaks(const QString &html, bool *added)
+{
+    *added = false;
+    if (html.size() <= kLongestUnbrokenRun)
+        return html;
+    QString out;
+    qsizetype copied = 0;
+    qsizetype run = 0;
+    int preformatted = 0;
+    const qsizetype size = html.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = html.at(i).unicode();
+        if (c == '<') {
+            const QStringView tag = QStringView(html).mid(i, 6);
+            if (tag.startsWith(u"<pre>") || tag.startsWith(u"<pre "))
+                ++preformatted;
+            else if (tag.startsWith(u"</pre>"))
+                preformatted = qMax(0, preformatted - 1);
+            const qsizetype end = html.indexOf(QLatin1Char('>'), i);
+            i = end < 0 ? size : end;
+            continue;
+        }
+        if (breaksRun(c) || preformatted > 0) {
+            run = 0;
+            continue;
+        }
+        if (run >= kLongestUnbrokenRun && mayBreakBefore(html.at(i), html.at(i - 1))) {
+            out.append(QStringView(html).mid(copied, i - copied));
+            out.append(QChar(kZeroWidthSpace));
+            copied = i;
+            run = 0;
+        }
+        ++run;
+        if (c == '&') {
+            const qsizetype end = QStringView(html).mid(i, 12).indexOf(QLatin1Char(';'));
+            i += qMax(end, 0);
+        }
+    }
+    if (copied == 0)
+        return html;
+    *added = true;
+    out.append(QStringView(html).mid(copied));
+    return out;
+}
+
+} // namespace
+
+AnswerDocument::AnswerDocument(QObject *parent) : QTextDocument(parent)
+{
+    QTextOption option = defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setDefaultTextOption(option);
+}
+
+void AnswerDocument::setAnswer(const QString &markdown)
+{
+    setHtml(withLayoutBreaks(withBoundedNesting(withCellGrid(markdownToHtml(markdown))), &m_breaksAdded));
+}
+
+QString AnswerDocument::withoutLayoutBreaks(QString shown) const
+{
+    return m_breaksAdded ? shown.remove(QChar(kZeroWidthSpace)) : shown;
+}
+
+QVariant AnswerDocument::loadResource(int, const QUrl &)
+{
+    return {};
+}

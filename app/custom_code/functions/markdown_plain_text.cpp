@@ -1,0 +1,224 @@
+#include "markdown_plain_text.h"
+
+#include "custom_code/functions/markdown_html.h"
+
+#include <QByteArray>
+
+#include <md4c.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A range of the UTF-8 source, in bytes.
+struct ByteSpan
+{
+    qsizetype start;
+    qsizetype end;
+};
+
+// A link or image being read: its target as md4c gives it and the text inside it.
+struct OpenSpan
+{
+    bool isLink;
+    QByteArray target;
+    QByteArray text;
+    qsizetype start = -1;
+    qsizetype end = -1;
+};
+
+class SourceReader
+{
+public:
+    explicit SourceReader(const QByteArray &source) : m_source(source) { }
+
+    void read(unsigned flags)
+    {
+        MD_PARSER parser{};
+        parser.flags = flags;
+        parser.enter_block = [](MD_BLOCKTYPE, void *, void *) { return 0; };
+        parser.leave_block = [](MD_BLOCKTYPE, void *, void *) { return 0; };
+        parser.enter_span = [](MD_SPANTYPE type, void *detail, void *self) {
+            static_cast<SourceReader *>(self)->enterSpan(type, detail);
+            return 0;
+        };
+        parser.leave_span = [](MD_SPANTYPE type, void *, void *self) {
+            static_cast<SourceReader *>(self)->leaveSpan(type);
+            return 0;
+        };
+        parser.text = [](MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *self) {
+            static_cast<SourceReader *>(self)->addText(type, text, size);
+            return 0;
+        };
+        md_parse(m_source.constData(), MD_SIZE(m_source.size()), &parser, this);
+    }
+
+    // The shown text less the address runs, sorted and merged.
+    std::vector<ByteSpan> textOutsideAddresses()
+    {
+        std::vector<ByteSpan> shown = merged(std::move(m_shown));
+        const std::vector<ByteSpan> addresses = merged(wholeWords(std::move(m_autolinks)));
+        std::vector<ByteSpan> out;
+        auto address = addresses.begin();
+        for (ByteSpan span : shown) {
+            while (address != addresses.end() && address->end <= span.start)
+                ++address;
+            for (auto cut = address; cut != addresses.end() && cut->start < span.end; ++cut) {
+                if (cut->start > span.start)
+                    out.push_back({span.start, cut->start});
+                span.start = std::max(span.start, cut->end);
+            }
+            if (span.start < span.end)
+                out.push_back(span);
+        }
+        return out;
+    }
+
+private:
+    // Each span widened to the run of characters without white space that holds it. Runs
+    // never overlap, so each is walked once, however many autolinks it holds.
+    std::vector<ByteSpan> wholeWords(std::vector<ByteSpan> spans) const
+    {
+        std::sort(spans.begin(), spans.end(), [](const ByteSpan &a, const ByteSpan &b) { return a.start < b.start; });
+        std::vector<ByteSpan> out;
+        for (ByteSpan span : spans) {
+            if (!out.empty() && span.start < out.back().end)
+                continue; // in the run before
+            while (span.start > 0 && !isAsciiSpace(m_source.at(span.start - 1)))
+                --span.start;
+            while (span.end < m_source.size() && !isAsciiSpace(m_source.at(span.end)))
+                ++span.end;
+            out.push_back(span);
+        }
+        return out;
+    }
+
+    static std::vector<ByteSpan> merged(std::vector<ByteSpan> spans)
+    {
+        std::sort(spans.begin(), spans.end(), [](const ByteSpan &a, const ByteSpan &b) { return a.start < b.start; });
+        std::vector<ByteSpan> out;
+        for (const ByteSpan &span : spans) {
+            if (!out.empty() && span.start <= out.back().end)
+                out.back().end = std::max(out.back().end, span.end);
+            else
+                out.push_back(span);
+        }
+        return out;
+    }
+
+    void enterSpan(MD_SPANTYPE type, void *detail)
+    {
+        if (type == MD_SPAN_A) {
+            const MD_ATTRIBUTE &href = static_cast<MD_SPAN_A_DETAIL *>(detail)->href;
+            m_open.push_back(OpenSpan{true, QByteArray(href.text, qsizetype(href.size)), {}});
+        } else if (type == MD_SPAN_IMG) {
+            m_open.push_back(OpenSpan{false, {}, {}});
+        }
+    }
+
+    // An autolink's target is its text, perhaps after "http://" or "mailto:"; a link
+    // whose target ends in its text is taken for one too.
+    void leaveSpan(MD_SPANTYPE type)
+    {
+        if ((type != MD_SPAN_A && type != MD_SPAN_IMG) || m_open.empty())
+            return;
+        const OpenSpan span = m_open.back();
+        m_open.pop_back();
+        if (span.isLink && !span.text.isEmpty() && span.target.endsWith(span.text))
+            m_autolinks.push_back({span.start, span.end});
+    }
+
+    void addText(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size)
+    {
+        if (type != MD_TEXT_NORMAL && type != MD_TEXT_CODE)
+            return;
+        const qsizetype start = text - m_source.constData();
+        if (start < 0 || start + qsizetype(size) > m_source.size())
+            return;
+        const qsizetype end = start + qsizetype(size);
+        m_shown.push_back({start, end});
+        for (OpenSpan &open : m_open) {
+            open.text.append(text, qsizetype(size));
+            open.start = open.start < 0 ? start : std::min(open.start, start);
+            open.end = std::max(open.end, end);
+        }
+    }
+
+    static bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    const QByteArray &m_source;
+    std::vector<OpenSpan> m_open;
+    std::vector<ByteSpan> m_shown;
+    std::vector<ByteSpan> m_autolinks;
+};
+
+// The UTF-8 length of the unit at i of valid UTF-16: a pair takes four bytes, all at
+// its first unit.
+int utf8Length(const QString &text, qsizetype i)
+{
+    const char16_t u = text.at(i).unicode();
+    if (u < 0x80)
+        return 1;
+    if (u < 0x800)
+        return 2;
+    if (QChar::isLowSurrogate(u))
+        return 0;
+    return QChar::isHighSurrogate(u) ? 4 : 3;
+}
+
+std::vector<ByteSpan> textOutsideAddresses(const QByteArray &source, unsigned flags)
+{
+    SourceReader reader(source);
+    reader.read(flags);
+    return reader.textOutsideAddresses();
+}
+
+std::vector<ByteSpan> intersection(const std::vector<ByteSpan> &a, const std::vector<ByteSpan> &b)
+{
+    std::vector<ByteSpan> out;
+    auto x = a.begin();
+    auto y = b.begin();
+    while (x != a.end() && y != b.end()) {
+        const qsizetype start = std::max(x->start, y->start);
+        const qsizetype end = std::min(x->end, y->end);
+        if (start < end)
+            out.push_back({start, end});
+        if (x->end < y->end)
+            ++x;
+        else
+            ++y;
+    }
+    return out;
+}
+
+} // namespace
+
+QList<TextSpan> textOutsideAddresses(const QString &markdown)
+{
+    const QByteArray source = markdown.toUtf8();
+    // Read as the answer view reads it, and as a reader that takes raw HTML for tags
+    // would (where the answer may be pasted): text only where both show text.
+    const std::vector<ByteSpan> spans = intersection(textOutsideAddresses(source, answerMarkdownFlags()),
+                                                     textOutsideAddresses(source, MD_DIALECT_GITHUB));
+
+    // Byte offsets to UTF-16 offsets in one walk: the ends grow with the spans.
+    QList<TextSpan> out;
+    out.reserve(qsizetype(spans.size()));
+    qsizetype unit = 0;
+    qsizetype byte = 0;
+    const auto unitAt = [&](qsizetype target) {
+        while (byte < target && unit < markdown.size())
+            byte += utf8Length(markdown, unit++);
+        while (unit < markdown.size() && markdown.at(unit).isLowSurrogate())
+            ++unit;
+        return unit;
+    };
+    for (const ByteSpan &span : spans) {
+        const qsizetype start = unitAt(span.start);
+        const qsizetype end = unitAt(span.end);
+        if (start < end)
+            out.append(TextSpan{start, end});
+    }
+    return out;
+}
