@@ -2,6 +2,7 @@
 #include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/generated_text_field.h"
+#include "components/toggle_switch/toggle_switch.h"
 #include "custom_code/actions/stores/memory_store.h"
 #include "database_test_support.h"
 #include "pages/user_profile/sections/about_me_box.h"
@@ -90,6 +91,9 @@ private slots:
 
     void cardsMakeTheirEditorsForThePage()
     {
+        // Switches, not check boxes: an unticked box hardly shows on the dark theme.
+        QVERIFY(qobject_cast<ToggleSwitch *>(m_masking->maskingSwitch()));
+        QVERIFY(qobject_cast<ToggleSwitch *>(m_memory->memorySwitch()));
         QCOMPARE(m_model->maskWordTextController.data(), m_masking->wordField()->input());
         QCOMPARE(m_model->aboutMeTextController.data(), m_memory->aboutMeBox());
     }
