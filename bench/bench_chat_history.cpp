@@ -10,6 +10,7 @@
 // UI thread's own processor time for the same span, which other work on a shared
 // machine does not inflate. Take medians over repetitions.
 #include "backend/sqlite/sqlite_manager.h"
+#include "custom_code/actions/stores/chats_store.h"
 #include "pages/chat_history/chat_history_widget.h"
 #include "pages/chat_history/history_list.h"
 #include "shell_fixture.h"
@@ -57,7 +58,7 @@ double queryMs(const QString &search)
 {
     QElapsedTimer timer;
     timer.start();
-    benchmark::DoNotOptimize(SQLiteManager::instance().getAllChats(false, search));
+    benchmark::DoNotOptimize(listChats(false, search));
     return msSince(timer);
 }
 

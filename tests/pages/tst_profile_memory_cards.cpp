@@ -71,11 +71,7 @@ class TestProfileMemoryCards : public QObject
         m_model->memorySwitchValue = TsAppState::instance().userMemoryEnabled;
         refresh();
     }
-    QString notice() const
-    {
-        NoticeBarHost *host = NoticeBarHost::forContext(m_world->window());
-        return host ? host->text() : QString();
-    }
+    QString notice() const { return m_world->notice(); }
 
 private slots:
     void init()
@@ -122,7 +118,22 @@ private slots:
 
         QTest::mouseClick(m_masking->wordRows().at(0)->findChild<TesselIconButton *>(), Qt::LeftButton);
         QTRY_COMPARE(shownWords(*m_masking), QStringList{QStringLiteral("beta")});
-        QCOMPARE(awaitTask(loadMaskWords()), QStringList{QStringLiteral("beta")});
+        QCOMPARE(awaitTask(loadMaskWords()).value(), QStringList{QStringLiteral("beta")});
+    }
+
+    // A word the database refuses is reported and stays in the field; the list stays.
+    void refusedMaskWordIsReported()
+    {
+        awaitTask(addMaskWord(QStringLiteral("beta")));
+        QLineEdit *field = m_masking->wordField()->input();
+        press(m_masking->addButton());
+        QCOMPARE(shownWords(*m_masking), QStringList{QStringLiteral("beta")});
+        SQLiteManager::closeDatabase();
+        QTest::keyClicks(field, QStringLiteral("Omar"));
+        press(m_masking->addButton());
+        QTRY_COMPARE(notice(), QStringLiteral("Couldn't save the change. Please try again."));
+        QCOMPARE(field->text(), QStringLiteral("Omar"));
+        QCOMPARE(shownWords(*m_masking), QStringList{QStringLiteral("beta")});
     }
 
     void lengthLimits_data()
