@@ -29,6 +29,7 @@
 #include "tessel/ts_button.h"
 #include "tessel/ts_eye_toggle.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,32 @@ private slots:
         const QColor dim = TesselTheme::dark().secondaryText();
         QCOMPARE(fields[0]->visibilityToggle()->effectiveIcon().color, dim);
         QCOMPARE(fields[0]->findChild<QLabel *>()->palette().color(QPalette::WindowText), dim);
+    }
+
+    // A press anywhere in a field's box, its label row included, gives its input the
+    // focus, so that what is typed next lands in it.
+    void pressInFieldBoxFocusesItsInput_data()
+    {
+        QTest::addColumn<int>("y");
+        QTest::newRow("label row") << 12;
+        QTest::newRow("top edge") << 2;
+        QTest::newRow("bottom edge") << -3;
+    }
+    void pressInFieldBoxFocusesItsInput()
+    {
+        QFETCH(int, y);
+        Auth3Create *create = m_world->page<Auth3Create>();
+        const QList<AuthTextField *> fields = create->findChildren<AuthTextField *>();
+        QVERIFY(fields.size() >= 2);
+        AuthTextField *field = fields[1];
+        fields[0]->input()->setFocus();
+        QTRY_VERIFY(fields[0]->input()->hasFocus());
+        const QPoint at(field->width() / 2, y < 0 ? field->height() + y : y);
+        QVERIFY(!field->input()->geometry().contains(at));
+        QTest::mouseClick(field, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(field->input()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("kept"));
+        QCOMPARE(field->input()->text(), QStringLiteral("kept"));
     }
 
     // From sign-up to the gate: the name always and the country only when chosen go
