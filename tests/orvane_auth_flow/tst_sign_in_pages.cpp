@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -111,6 +112,31 @@ private slots:
         QTRY_VERIFY(field->input()->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("kept"));
         QCOMPARE(field->input()->text(), QStringLiteral("kept"));
+    }
+
+    // The dividing line reaches the screen on the first page and on the log-in page a
+    // password reset opens, each with the card's entrance playing.
+    void dividerShows()
+    {
+        SignInWorld &w = *m_world;
+        const QColor line = TesselTheme::of(nullptr).alternate();
+        QWidget *window = &w.shell.mainWindow();
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        appTimings().animationsEnabled = true;
+        QTRY_VERIFY_WITH_TIMEOUT(showsDivider(w.router().currentPage(), line), 3000);
+
+        w.cloud.identity().addAccount("ed@example.com", "pw-Ed-1");
+        w.router().pushNamed("auth_3_Login");
+        w.router().pushNamed("auth_3_ForgotPassword");
+        Auth3ForgotPassword *forgot = w.page<Auth3ForgotPassword>();
+        QVERIFY(forgot);
+        SignInWorld::type(forgot, "Your email address...", "ed@example.com");
+        SignInWorld::press(forgot->sendButton());
+        QTRY_COMPARE_WITH_TIMEOUT(w.router().locations().size(), 4, 5000);
+        QTRY_VERIFY(w.page<Auth3Login>());
+        QTRY_VERIFY_WITH_TIMEOUT(showsDivider(w.router().currentPage(), line), 3000);
     }
 
     // From sign-up to the gate: the name always and the country only when chosen go
@@ -256,6 +282,24 @@ private slots:
     }
 
 private:
+    // Whether the screen shows the line's colour somewhere down the middle of the page's
+    // dividing line. The window's screen image, not a fresh render of the widgets.
+    static bool showsDivider(QWidget *page, const QColor &line)
+    {
+        QWidget *divider = page ? page->findChild<QWidget *>(QStringLiteral("authDivider")) : nullptr;
+        if (!divider)
+            return false;
+        QWidget *window = page->window();
+        const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+        const qreal ratio = window->devicePixelRatio();
+        for (int y = 0; y < divider->height(); ++y) {
+            const QPoint at = divider->mapTo(window, QPoint(divider->width() / 2, y)) * ratio;
+            if (image.rect().contains(at) && image.pixelColor(at) == line)
+                return true;
+        }
+        return false;
+    }
+
     std::unique_ptr<SignInWorld> m_world;
 };
 
