@@ -1,5 +1,6 @@
 #include "bottom_sheet_panel.h"
 
+#include "components/action_feedback.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_theme.h"
 
@@ -22,15 +23,15 @@ void BottomSheetPanel::close(int result)
         overlay->done(result);
 }
 
-QCoro::Task<void> BottomSheetPanel::saveOnceThenClose(std::function<QCoro::Task<void>()> store)
+QCoro::Task<void> BottomSheetPanel::saveOnceThenClose(std::function<QCoro::Task<ActionResult>()> store)
 {
     if (m_saving)
         co_return;
     m_saving = true;
-    const QPointer<BottomSheetPanel> self(this);
-    co_await store();
-    if (self)
-        self->close(1);
+    const QPointer<QWidget> self(this);
+    const bool closed = co_await saveThenClose(self, store);
+    if (self && !closed)
+        static_cast<BottomSheetPanel *>(self.data())->m_saving = false;
 }
 
 void BottomSheetPanel::paintEvent(QPaintEvent *)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "custom_code/actions/action_result.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 #include <functional>
@@ -17,8 +19,9 @@ public:
     void close(int result);
 
 protected:
-    // Runs the store once (later calls do nothing), then closes the sheet with 1.
-    QCoro::Task<void> saveOnceThenClose(std::function<QCoro::Task<void>()> store);
+    // Runs the store (a press while it runs does nothing); once it succeeded the sheet
+    // closes with 1, otherwise its failure shows and the sheet stays open.
+    QCoro::Task<void> saveOnceThenClose(std::function<QCoro::Task<ActionResult>()> store);
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

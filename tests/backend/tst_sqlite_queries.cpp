@@ -27,14 +27,6 @@ void insertChat(qint64 id, const QVariant &title, const QString &updatedAt, cons
                  {id, title, updatedAt, starred});
 }
 
-QList<qint64> chatIds(const QList<GetAllChatsRow> &rows)
-{
-    QList<qint64> ids;
-    for (const GetAllChatsRow &row : rows)
-        ids.append(row.id());
-    return ids;
-}
-
 } // namespace
 
 class TestSqliteQueries : public QObject
@@ -92,9 +84,9 @@ private slots:
         QCOMPARE(answers.first().data.value(QStringLiteral("privacy_status")).toString(), QStringLiteral("unsafe"));
         QCOMPARE(answers.first().data.value(QStringLiteral("response_type")).toString(), QStringLiteral("image"));
 
-        const QList<GetAllChatsRow> chats = manager().getAllChats(false, text); // a title finds itself
-        QCOMPARE(chats.size(), 1);
-        QCOMPARE(chats.first().title(), std::optional<QString>(text));
+        const QList<qint64> chats = manager().getAllChatIds(false, text); // a title finds itself
+        QCOMPARE(chats, QList<qint64>{1});
+        QCOMPARE(manager().getChat(1)->title(), std::optional<QString>(text));
     }
 
     void updateAiResponseWritesOnlyThatPromptAndModel()
@@ -129,17 +121,17 @@ private slots:
         }
     }
 
-    void getAllChatsFiltersAndOrders_data()
+    void getAllChatIdsFiltersAndOrders_data()
     {
         QTest::addColumn<bool>("starredOnly");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QList<qint64>>("expected");
-        QTest::newRow("all, newest update first, untitled never")
-            << false << QString() << QList<qint64>{6, 5, 2, 3, 1};
+        QTest::newRow("all, newest update first, equal times by id, untitled never")
+            << false << QString() << QList<qint64>{6, 5, 2, 3, 1, 7};
         QTest::newRow("starred only") << true << QString() << QList<qint64>{2};
         QTest::newRow("starred only with search") << true << QStringLiteral("hello") << QList<qint64>{2};
-        QTest::newRow("ascii letters ignore case") << false << QStringLiteral("HELLO") << QList<qint64>{2, 1};
-        QTest::newRow("underscore matches one character") << false << QStringLiteral("h_llo") << QList<qint64>{2, 1};
+        QTest::newRow("ascii letters ignore case") << false << QStringLiteral("HELLO") << QList<qint64>{2, 1, 7};
+        QTest::newRow("underscore matches one character") << false << QStringLiteral("h_llo") << QList<qint64>{2, 1, 7};
         QTest::newRow("percent matches any run") << false << QStringLiteral("h%d") << QList<qint64>{1};
         QTest::newRow("literal percent in title") << false << QStringLiteral("100%") << QList<qint64>{3};
         QTest::newRow("other letters keep their case") << false << QStringLiteral("ärger") << QList<qint64>{};
@@ -148,11 +140,12 @@ private slots:
         QTest::newRow("no match") << false << QStringLiteral("zzz") << QList<qint64>{};
     }
 
-    void getAllChatsFiltersAndOrders()
+    void getAllChatIdsFiltersAndOrders()
     {
         QFETCH(bool, starredOnly);
         QFETCH(QString, search);
         QFETCH(QList<qint64>, expected);
+        insertChat(7, QStringLiteral("Hello again"), QStringLiteral("2024-01-01 10:00:00")); // stored first
         insertChat(1, QStringLiteral("Hello World"), QStringLiteral("2024-01-01 10:00:00"));
         insertChat(2, QStringLiteral("hello there"), QStringLiteral("2024-01-03 10:00:00"), 1);
         insertChat(3, QStringLiteral("100% sure"), QStringLiteral("2024-01-02 10:00:00"));
@@ -160,7 +153,7 @@ private slots:
         insertChat(5, QStringLiteral("Ärger"), QStringLiteral("2024-01-04 10:00:00"));
         insertChat(6, QStringLiteral("it's a_b"), QStringLiteral("2024-01-06 10:00:00"));
 
-        QCOMPARE(chatIds(manager().getAllChats(starredOnly, search)), expected);
+        QCOMPARE(manager().getAllChatIds(starredOnly, search), expected);
     }
 
     void newChatReadsAsUnstarredWithTimestamps()
@@ -168,9 +161,8 @@ private slots:
         const qint64 id = Q_INT64_C(1734567890123); // milliseconds since the epoch
         manager().createChat(id);
 
-        const QList<GetAllChatsRow> chats = manager().getAllChats(false, QString());
-        QCOMPARE(chats.size(), 1);
-        const GetAllChatsRow &chat = chats.first();
+        QCOMPARE(manager().getAllChatIds(false, QString()), QList<qint64>{id});
+        const GetAllChatsRow chat = manager().getChat(id).value();
         QCOMPARE(chat.id(), id);
         QCOMPARE(chat.title(), std::optional<QString>(QStringLiteral("New Workspace Session...")));
         QCOMPARE(chat.isStarred(), 0);
@@ -206,8 +198,9 @@ private slots:
         insertChat(9, QStringLiteral("old"), QStringLiteral("2000-01-01 00:00:00"));
         insertChat(10, QStringLiteral("other"), QStringLiteral("2000-01-01 00:00:00"));
         manager().updateChatTitle(9, QStringLiteral("new"));
-        QCOMPARE(chatIds(manager().getAllChats(false, QString())), (QList<qint64>{9, 10}));
-        QCOMPARE(queryScalar(QStringLiteral("SELECT title FROM chats WHERE id = 10")).toString(), QStringLiteral("other"));
+        QCOMPARE(manager().getAllChatIds(false, QString()), (QList<qint64>{9, 10}));
+        QCOMPARE(queryScalar(QStringLiteral("SELECT title FROM chats WHERE id = 10")).toString(),
+                 QStringLiteral("other"));
     }
 
     void deleteChatLeavesPromptsAndAnswers()
@@ -219,7 +212,8 @@ private slots:
 
         manager().deleteChat(1);
 
-        QCOMPARE(chatIds(manager().getAllChats(false, QString())), QList<qint64>{2});
+        QCOMPARE(manager().getAllChatIds(false, QString()), QList<qint64>{2});
+        QVERIFY(!manager().getChat(1));
         QCOMPARE(queryScalar(QStringLiteral("SELECT count(*) FROM prompts")).toLongLong(), 1);
         QCOMPARE(manager().getResponsesByChat(1).size(), 1);
     }
@@ -286,7 +280,8 @@ private slots:
         const QList<std::pair<const char *, std::function<void()>>> operations{
             {"database", [] { SQLiteManager::database(); }},
             {"getResponsesByChat", [] { manager().getResponsesByChat(1); }},
-            {"getAllChats", [] { manager().getAllChats(false, QString()); }},
+            {"getAllChatIds", [] { manager().getAllChatIds(false, QString()); }},
+            {"getChat", [] { manager().getChat(1); }},
             {"getLastInsertId", [] { manager().getLastInsertId(); }},
             {"createChat", [] { manager().createChat(2); }},
             {"savePrompt", [] { manager().savePrompt(1, QString(), QStringLiteral("q")); }},

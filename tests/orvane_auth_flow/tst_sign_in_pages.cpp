@@ -29,9 +29,11 @@
 #include "tessel/ts_button.h"
 #include "tessel/ts_eye_toggle.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,6 +86,57 @@ private slots:
         const QColor dim = TesselTheme::dark().secondaryText();
         QCOMPARE(fields[0]->visibilityToggle()->effectiveIcon().color, dim);
         QCOMPARE(fields[0]->findChild<QLabel *>()->palette().color(QPalette::WindowText), dim);
+    }
+
+    // A press anywhere in a field's box, its label row included, gives its input the
+    // focus, so that what is typed next lands in it.
+    void pressInFieldBoxFocusesItsInput_data()
+    {
+        QTest::addColumn<int>("y");
+        QTest::newRow("label row") << 12;
+        QTest::newRow("top edge") << 2;
+        QTest::newRow("bottom edge") << -3;
+    }
+    void pressInFieldBoxFocusesItsInput()
+    {
+        QFETCH(int, y);
+        Auth3Create *create = m_world->page<Auth3Create>();
+        const QList<AuthTextField *> fields = create->findChildren<AuthTextField *>();
+        QVERIFY(fields.size() >= 2);
+        AuthTextField *field = fields[1];
+        fields[0]->input()->setFocus();
+        QTRY_VERIFY(fields[0]->input()->hasFocus());
+        const QPoint at(field->width() / 2, y < 0 ? field->height() + y : y);
+        QVERIFY(!field->input()->geometry().contains(at));
+        QTest::mouseClick(field, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(field->input()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("kept"));
+        QCOMPARE(field->input()->text(), QStringLiteral("kept"));
+    }
+
+    // The dividing line reaches the screen on the first page and on the log-in page a
+    // password reset opens, each with the card's entrance playing.
+    void dividerShows()
+    {
+        SignInWorld &w = *m_world;
+        const QColor line = TesselTheme::of(nullptr).alternate();
+        QWidget *window = &w.shell.mainWindow();
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        appTimings().animationsEnabled = true;
+        QTRY_VERIFY_WITH_TIMEOUT(showsDivider(w.router().currentPage(), line), 3000);
+
+        w.cloud.identity().addAccount("ed@example.com", "pw-Ed-1");
+        w.router().pushNamed("auth_3_Login");
+        w.router().pushNamed("auth_3_ForgotPassword");
+        Auth3ForgotPassword *forgot = w.page<Auth3ForgotPassword>();
+        QVERIFY(forgot);
+        SignInWorld::type(forgot, "Your email address...", "ed@example.com");
+        SignInWorld::press(forgot->sendButton());
+        QTRY_COMPARE_WITH_TIMEOUT(w.router().locations().size(), 4, 5000);
+        QTRY_VERIFY(w.page<Auth3Login>());
+        QTRY_VERIFY_WITH_TIMEOUT(showsDivider(w.router().currentPage(), line), 3000);
     }
 
     // From sign-up to the gate: the name always and the country only when chosen go
@@ -229,6 +282,24 @@ private slots:
     }
 
 private:
+    // Whether the screen shows the line's colour somewhere down the middle of the page's
+    // dividing line. The window's screen image, not a fresh render of the widgets.
+    static bool showsDivider(QWidget *page, const QColor &line)
+    {
+        QWidget *divider = page ? page->findChild<QWidget *>(QStringLiteral("authDivider")) : nullptr;
+        if (!divider)
+            return false;
+        QWidget *window = page->window();
+        const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+        const qreal ratio = window->devicePixelRatio();
+        for (int y = 0; y < divider->height(); ++y) {
+            const QPoint at = divider->mapTo(window, QPoint(divider->width() / 2, y)) * ratio;
+            if (image.rect().contains(at) && image.pixelColor(at) == line)
+                return true;
+        }
+        return false;
+    }
+
     std::unique_ptr<SignInWorld> m_world;
 };
 

@@ -1,11 +1,11 @@
 #include "app_state.h"
 #include "await_outcome.h"
-#include "dialog_support.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/history_card/history_card_widget.h"
 #include "components/rename_chat_dialog/rename_chat_dialog_widget.h"
 #include "custom_code/actions/prompt_engine/fan_out.h"
 #include "custom_code/actions/prompt_engine/model_call.h"
+#include "dialog_support.h"
 #include "fakecloud_fixture.h"
 #include "log_capture.h"
 #include "log_categories.h"
@@ -13,9 +13,9 @@
 #include "pages/chat_history/history_list.h"
 #include "screenshot_rows.h"
 #include "shell_fixture.h"
+#include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
-#include "tessel/internationalization.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_appearance.h"
@@ -63,10 +63,7 @@ void seedChats()
 
 QList<qint64> listedIds(const ChatHistory &page)
 {
-    QList<qint64> ids;
-    for (const HistoryList::Entry &entry : page.list()->entries())
-        ids.append(entry.id);
-    return ids;
+    return page.list()->chatIds();
 }
 
 HistoryCard *cardOf(const ChatHistory &page, qint64 chatId)
@@ -343,17 +340,75 @@ private slots:
         QCOMPARE(rows.first().value(QStringLiteral("chat_id")).toLongLong(), qint64(1));
     }
 
-    void failedQueryShowsTheSpinner()
+    // The spinner stands only for a list not read yet: a failed query is reported and
+    // the list shown stays.
+    void failedQueryIsReportedAndKeepsTheList()
     {
         QVERIFY(!m_page->isShowingSpinner());
         LogCapture log(lcDb());
         db().execute(QStringLiteral("ALTER TABLE chats RENAME TO chats_gone"));
-        m_page->refresh();
-        QVERIFY(m_page->isShowingSpinner());
+        QTest::keyClick(m_page->searchField(), Qt::Key_A);
+        QVERIFY(!m_page->isShowingSpinner());
+        QCOMPARE(listedIds(*m_page), (QList<qint64>{4, 3, 2, 1}));
+        QCOMPARE(shownNotice(m_window.get()), QStringLiteral("Couldn't load your chats. Please try again."));
         QVERIFY(log.contains(QRegularExpression(QStringLiteral("^getAllChats failed: "))));
         db().execute(QStringLiteral("ALTER TABLE chats_gone RENAME TO chats"));
-        m_page->refresh();
-        QVERIFY(!m_page->isShowingSpinner());
+        QTest::keyClick(m_page->searchField(), Qt::Key_L);
+        QCOMPARE(listedIds(*m_page), (QList<qint64>{1})); // "al": Alpha plan only
+    }
+
+    // A change the database refuses is reported; the list and the dialog stay as they were.
+    void refusedChangesAreReported_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("star") << "Starred";
+        QTest::newRow("delete") << "Delete Chat";
+        QTest::newRow("rename") << "Rename Chat";
+    }
+    void refusedChangesAreReported()
+    {
+        QFETCH(QString, button);
+        db().execute(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON chats BEGIN SELECT RAISE(ABORT, "
+                                    "'refused'); END"));
+        db().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON chats BEGIN SELECT RAISE(ABORT, "
+                                    "'refused'); END"));
+        QTest::mouseClick(buttonOf(cardOf(*m_page, 2), button), Qt::LeftButton);
+        if (button != QLatin1String("Starred")) {
+            QTRY_VERIFY(openOverlay(m_window.get()));
+            if (button == QLatin1String("Rename Chat"))
+                openOverlay(m_window.get())
+                    ->findChild<RenameChatDialog *>()
+                    ->nameField()
+                    ->setText(QStringLiteral("New"));
+            pressDialogButton(m_window.get(),
+                              button == QLatin1String("Rename Chat") ? QStringLiteral("Save") : QStringLiteral("Yes"));
+        }
+        QTRY_COMPARE(shownNotice(m_window.get()), QStringLiteral("Couldn't save the change. Please try again."));
+        settle();
+        QCOMPARE(listedIds(*m_page), (QList<qint64>{4, 3, 2, 1}));
+        if (button == QLatin1String("Rename Chat")) {
+            ModalOverlay *overlay = openOverlay(m_window.get());
+            QVERIFY(overlay);
+            QCOMPARE(overlay->findChild<RenameChatDialog *>()->nameField()->text(), QStringLiteral("New"));
+        }
+    }
+
+    // Cards are placed before the list has its width; a title that fits must still show
+    // whole once the screen is laid out.
+    void titlesUseTheRoomTheyGet()
+    {
+        const QString title = QStringLiteral("Compare the quarterly plans of both teams");
+        insertChat(8, title, QStringLiteral("2024-03-01 10:00:08"));
+        m_window.reset();
+        openPage();
+        HistoryCard *card = cardOf(*m_page, 8);
+        QVERIFY(card);
+        QCOMPARE(card->titleLabel()->text(), title);
+        m_window->resize(420, 800);
+        m_page->resize(m_window->size());
+        // Cut to the narrower room, and no further.
+        QTRY_VERIFY(card->titleLabel()->text() != title);
+        QVERIFY(card->titleLabel()->text().startsWith(QStringLiteral("Compare the ")));
     }
 
     void longListKeepsFewCardWidgets()
@@ -370,7 +425,7 @@ private slots:
         bar->setValue(bar->maximum());
         const QList<HistoryCard *> shown = m_page->list()->shownCards();
         QVERIFY(!shown.isEmpty());
-        QCOMPARE(shown.last()->chat().id, m_page->list()->entries().last().id);
+        QCOMPARE(shown.last()->chat().id, m_page->list()->chatIds().last());
         QCOMPARE(m_page->list()->cardWidgetCount(), built);
     }
 

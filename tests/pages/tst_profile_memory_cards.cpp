@@ -2,6 +2,7 @@
 #include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/generated_text_field.h"
+#include "components/toggle_switch/toggle_switch.h"
 #include "custom_code/actions/stores/memory_store.h"
 #include "database_test_support.h"
 #include "pages/user_profile/sections/about_me_box.h"
@@ -70,11 +71,7 @@ class TestProfileMemoryCards : public QObject
         m_model->memorySwitchValue = TsAppState::instance().userMemoryEnabled;
         refresh();
     }
-    QString notice() const
-    {
-        NoticeBarHost *host = NoticeBarHost::forContext(m_world->window());
-        return host ? host->text() : QString();
-    }
+    QString notice() const { return m_world->notice(); }
 
 private slots:
     void init()
@@ -90,6 +87,9 @@ private slots:
 
     void cardsMakeTheirEditorsForThePage()
     {
+        // Switches, not check boxes: an unticked box hardly shows on the dark theme.
+        QVERIFY(qobject_cast<ToggleSwitch *>(m_masking->maskingSwitch()));
+        QVERIFY(qobject_cast<ToggleSwitch *>(m_memory->memorySwitch()));
         QCOMPARE(m_model->maskWordTextController.data(), m_masking->wordField()->input());
         QCOMPARE(m_model->aboutMeTextController.data(), m_memory->aboutMeBox());
     }
@@ -118,7 +118,22 @@ private slots:
 
         QTest::mouseClick(m_masking->wordRows().at(0)->findChild<TesselIconButton *>(), Qt::LeftButton);
         QTRY_COMPARE(shownWords(*m_masking), QStringList{QStringLiteral("beta")});
-        QCOMPARE(awaitTask(loadMaskWords()), QStringList{QStringLiteral("beta")});
+        QCOMPARE(awaitTask(loadMaskWords()).value(), QStringList{QStringLiteral("beta")});
+    }
+
+    // A word the database refuses is reported and stays in the field; the list stays.
+    void refusedMaskWordIsReported()
+    {
+        awaitTask(addMaskWord(QStringLiteral("beta")));
+        QLineEdit *field = m_masking->wordField()->input();
+        press(m_masking->addButton());
+        QCOMPARE(shownWords(*m_masking), QStringList{QStringLiteral("beta")});
+        SQLiteManager::closeDatabase();
+        QTest::keyClicks(field, QStringLiteral("Omar"));
+        press(m_masking->addButton());
+        QTRY_COMPARE(notice(), QStringLiteral("Couldn't save the change. Please try again."));
+        QCOMPARE(field->text(), QStringLiteral("Omar"));
+        QCOMPARE(shownWords(*m_masking), QStringList{QStringLiteral("beta")});
     }
 
     void lengthLimits_data()

@@ -4,6 +4,7 @@
 #include "components/button4_widget.h"
 #include "components/facteditsheet_a_bottom/facteditsheet_a_bottom_widget.h"
 #include "components/projectnamesheet_a_bottom/projectnamesheet_a_bottom_widget.h"
+#include "custom_code/actions/stores/chats_store.h"
 #include "custom_code/actions/stores/projects_store.h"
 #include "database_test_support.h"
 #include "dialog_support.h"
@@ -90,7 +91,7 @@ class TestProfileProjectsCard : public QObject
     // The page's load, as far as the card needs it.
     void load()
     {
-        m_model->projects = awaitTask(loadProfileProjects());
+        m_model->projects = awaitTask(loadProfileProjects()).value();
         m_card->refresh();
     }
     ProjectPanel *panel(int index) { return m_card->panels().value(index); }
@@ -151,7 +152,7 @@ private slots:
         QVERIFY(first->factRows().isEmpty());
         for (const char *text : {"Add Facts", "Rename Project", "Clear Facts", "Delete Project"})
             QVERIFY2(panelButton(first, QString::fromLatin1(text))->isVisible(), text);
-        QCOMPARE(awaitTask(loadProfileProjects()).size(), 3);
+        QCOMPARE(awaitTask(loadProfileProjects()).value().size(), 3);
     }
 
     void factsThroughTheSheet()
@@ -185,6 +186,41 @@ private slots:
         QTest::mouseClick(factIcon(panel(0), 0, QStringLiteral("Delete")), Qt::LeftButton);
         QTRY_VERIFY(shownFacts(panel(0)).isEmpty());
         QVERIFY(factTexts(id).isEmpty());
+    }
+
+    // A sheet closes only once its save succeeded: a refused save is reported and the
+    // sheet keeps what was typed, so the user can save it again.
+    void refusedSaveKeepsTheSheetOpen()
+    {
+        const qint64 id = storedProject(QStringLiteral("Orvane"));
+        load();
+        db().execute(QStringLiteral("CREATE TRIGGER refuse_facts BEFORE INSERT ON project_facts "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        press(panelButton(openPanel(0), QStringLiteral("Add Facts")));
+        QTRY_VERIFY(shownSheet<FacteditsheetABottom>(m_window));
+        FacteditsheetABottom *sheet = shownSheet<FacteditsheetABottom>(m_window);
+        QTest::keyClicks(sheet->factField(), QStringLiteral("Uses Qt"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_world->notice(), QStringLiteral("Couldn't save the change. Please try again."));
+        QCOMPARE(shownSheet<FacteditsheetABottom>(m_window), sheet);
+        QCOMPARE(sheet->factField()->text(), QStringLiteral("Uses Qt"));
+
+        db().execute(QStringLiteral("DROP TRIGGER refuse_facts"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openOverlay(m_window));
+        QCOMPARE(factTexts(id), QStringList{QStringLiteral("Uses Qt")});
+        QTRY_COMPARE(shownFacts(panel(0)), QStringList{QStringLiteral("Uses Qt")});
+    }
+
+    // A list that cannot be read again is reported and the card keeps what it shows.
+    void failedReloadKeepsTheList()
+    {
+        storedProject(QStringLiteral("Orvane"));
+        load();
+        db().execute(QStringLiteral("ALTER TABLE project_facts RENAME TO facts_gone"));
+        press(m_card->addTestProjectButton());
+        QTRY_COMPARE(m_world->notice(), QStringLiteral("Couldn't load your projects. Please try again."));
+        QCOMPARE(m_card->panels().size(), 1);
     }
 
     void dismissedSheetSavesNothingButReloads()
@@ -240,7 +276,7 @@ private slots:
         QVERIFY(tapOutside ? tapOutsideOverlay(m_window) : pressOverlayButton(m_window, QStringLiteral("Cancel")));
         QTRY_VERIFY(!button->isLoading());
         QCOMPARE(factTexts(id), QStringList{QStringLiteral("a fact")});
-        QCOMPARE(awaitTask(loadProfileProjects()).size(), 1);
+        QCOMPARE(awaitTask(loadProfileProjects()).value().size(), 1);
         QVERIFY(!m_model->projectsAfterClear && !m_model->projectsAfterDelete); // nothing reloaded
     }
 

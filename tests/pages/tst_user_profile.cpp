@@ -1,15 +1,18 @@
 #include "app_state.h"
 #include "auth/auth_util.h"
 #include "await_outcome.h"
-#include "dialog_support.h"
 #include "backend/sqlite/sqlite_database.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/initials_badge/initials_badge.h"
 #include "components/profile_stat/profile_stat.h"
 #include "components/tap_area/tap_area.h"
+#include "custom_code/actions/stores/memory_store.h"
 #include "custom_code/actions/update_actions.h"
+#include "custom_code/actions/user_folders.h"
+#include "dialog_support.h"
 #include "document_rest_client.h"
 #include "identity_client.h"
+#include "identity_rest_client.h"
 #include "pages/user_profile/sections/account_deletion_section.h"
 #include "pages/user_profile/sections/company_plan_card.h"
 #include "pages/user_profile/sections/key_management_panel.h"
@@ -27,6 +30,9 @@
 #include "update_checker.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +121,21 @@ class TestUserProfile : public QObject
         if (!page)
             return nullptr;
         return QTest::qWaitFor([page] { return page->isPageLoadDone(); }, 5000) ? page : nullptr;
+    }
+
+    // A chat with an attachment in the user's database; gives the user's database file,
+    // its write-ahead log and the chat's media folder.
+    QStringList storeUserData() const
+    {
+        SqliteDatabase &db = SQLiteManager::database();
+        db.execute(QStringLiteral("INSERT INTO chats (id, title) VALUES (1734567890123, 'Mine')"));
+        awaitTask(addMaskWord(QStringLiteral("Secretname")));
+        const QString media = orvaneUserFolderNow(kOrvaneMediaFolder) + QStringLiteral("/1734567890123");
+        QDir().mkpath(media);
+        QFile attachment(media + QStringLiteral("/notes.txt"));
+        attachment.open(QIODevice::WriteOnly);
+        attachment.write("private");
+        return {db.path(), db.path() + QStringLiteral("-wal"), media};
     }
 
     int callsOf(const QString &callable) const
@@ -286,6 +307,7 @@ private slots:
         QFETCH(bool, deleted);
         signIn(QStringLiteral("orvane_solo"), {{QStringLiteral("credits_purchased"), typed::real(credit)}});
         SQLiteManager::openUserDatabase(m_uid);
+        const QStringList userFiles = storeUserData();
         if (server == QLatin1String("activeCompany"))
             w().cloud.documents().putDocument(
                 QStringLiteral("companies/c1"),
@@ -321,11 +343,20 @@ private slots:
             QVERIFY(!w().cloud.identity().checkPassword(kEmail, kPassword));
             QTRY_VERIFY(!loggedIn());
             QVERIFY(SQLiteManager::database().path().endsWith(QStringLiteral("orvane_local.db")));
+            // Nothing of the account is left on this computer.
+            for (const QString &path : userFiles)
+                QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+            QTRY_VERIFY(!w().secrets.contains(IdentityRestClient::sessionKey(FakeCloudFixture::projectId())));
         } else {
             QTRY_VERIFY(!section->isDeleting());
             QCOMPARE(w().router().currentRouteName(), QStringLiteral("UserProfile"));
             QVERIFY(loggedIn());
             QVERIFY(w().cloud.documents().document(QStringLiteral("users/") + m_uid));
+            // A refusal touches nothing local.
+            for (const QString &path : userFiles)
+                QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            QCOMPARE(SQLiteManager::database().path(), userFiles.first());
+            QVERIFY(w().secrets.contains(IdentityRestClient::sessionKey(FakeCloudFixture::projectId())));
         }
         QCOMPARE(w().takeNotices(), notice.isEmpty() ? QStringList() : QStringList{notice});
         QList<bool> flags;

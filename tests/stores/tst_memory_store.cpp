@@ -4,6 +4,7 @@
 #include "custom_code/actions/stores/memory_store.h"
 #include "database_test_support.h"
 #include "log_capture.h"
+#include "log_categories.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -35,7 +36,7 @@ private slots:
         QCOMPARE(state.userMemoryText, QString());
 
         QSignalSpy changed(&state, &TsAppState::changed);
-        QVERIFY(awaitTask(saveUserMemory(true, QStringLiteral("  I write C++.  "))));
+        QVERIFY(awaitTask(saveUserMemory(true, QStringLiteral("  I write C++.  "))).ok());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(state.userMemoryText, QStringLiteral("I write C++."));
         QCOMPARE(queryScalar(QStringLiteral("SELECT about_me FROM user_memory WHERE id = 1")).toString(),
@@ -49,41 +50,71 @@ private slots:
         QCOMPARE(state.userMemoryText, QStringLiteral("I write C++."));
     }
 
-    void failuresKeepTheStateAndSetMemoryEnabledThrows()
+    void failuresAreReportedAndKeepTheState_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        const QString setting = QStringLiteral("Couldn't save the setting. Please try again.");
+        const QString change = QStringLiteral("Couldn't save the change. Please try again.");
+        QTest::newRow("loadUserMemory") << "loadUserMemory"
+                                        << QStringLiteral("Couldn't load your memory. Please try again.");
+        QTest::newRow("saveUserMemory") << "saveUserMemory" << setting;
+        QTest::newRow("setMemoryEnabled") << "setMemoryEnabled" << setting;
+        QTest::newRow("loadMaskWords") << "loadMaskWords"
+                                       << QStringLiteral("Couldn't load your mask words. Please try again.");
+        QTest::newRow("addMaskWord") << "addMaskWord" << change;
+        QTest::newRow("removeMaskWord") << "removeMaskWord" << change;
+    }
+    void failuresAreReportedAndKeepTheState()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
         TsAppState &state = TsAppState::instance();
+        state.userMemoryText = QStringLiteral("kept");
         SQLiteManager::closeDatabase();
-        LogCapture log;
-        QVERIFY(!awaitTask(saveUserMemory(true, QStringLiteral("x"))));
-        QVERIFY(log.lines().last().startsWith(QStringLiteral("saveUserMemory failed: ")));
+        LogCapture log(lcDb());
+        ActionResult result;
+        if (action == QLatin1String("loadUserMemory"))
+            result = awaitTask(loadUserMemory());
+        else if (action == QLatin1String("saveUserMemory"))
+            result = awaitTask(saveUserMemory(true, QStringLiteral("x")));
+        else if (action == QLatin1String("setMemoryEnabled"))
+            result = awaitTask(setMemoryEnabled(true));
+        else if (action == QLatin1String("loadMaskWords"))
+            result = awaitTask(loadMaskWords()).result();
+        else if (action == QLatin1String("addMaskWord"))
+            result = awaitTask(addMaskWord(QStringLiteral("x")));
+        else
+            result = awaitTask(removeMaskWord(QStringLiteral("x")));
+        QVERIFY(!result);
+        QCOMPARE(result.message(), message);
+        QVERIFY(log.lines().last().startsWith(action + QStringLiteral(" failed: ")));
         QCOMPARE(state.userMemoryEnabled, false);
-        awaitTask(loadUserMemory());
-        QVERIFY(log.lines().last().startsWith(QStringLiteral("loadUserMemory failed: ")));
-        QVERIFY(awaitOutcome<SqliteError>(setMemoryEnabled(true)).error.has_value());
+        QCOMPARE(state.userMemoryText, QStringLiteral("kept"));
     }
 
     void maskWordsFoldAsciiCaseOnly()
     {
         SQLiteManager::database().execute(QStringLiteral("DROP TABLE IF EXISTS mask_words"));
-        QVERIFY(awaitTask(loadMaskWords()).isEmpty()); // makes the table
+        QVERIFY(awaitTask(loadMaskWords()).value().isEmpty()); // makes the table
 
         for (const char *word : {"beta", " Alpha ", "gamma", "ALPHA", "   ", "Émile", "émile"})
             awaitTask(addMaskWord(QString::fromUtf8(word)));
-        QCOMPARE(awaitTask(loadMaskWords()),
+        QCOMPARE(awaitTask(loadMaskWords()).value(),
                  (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("gamma"),
                               QStringLiteral("Émile"), QStringLiteral("émile")}));
 
         awaitTask(removeMaskWord(QStringLiteral(" alpha ")));
         awaitTask(removeMaskWord(QStringLiteral("ÉMILE"))); // outside ASCII, case counts
-        QCOMPARE(awaitTask(loadMaskWords()),
+        QCOMPARE(awaitTask(loadMaskWords()).value(),
                  (QStringList{QStringLiteral("beta"), QStringLiteral("gamma"), QStringLiteral("émile")}));
     }
 
     void removeBeforeTheTableExistsIsLogged()
     {
         SQLiteManager::database().execute(QStringLiteral("DROP TABLE IF EXISTS mask_words"));
-        LogCapture log;
-        awaitTask(removeMaskWord(QStringLiteral("x")));
+        LogCapture log(lcDb());
+        QVERIFY(!awaitTask(removeMaskWord(QStringLiteral("x"))));
         QVERIFY(log.lines().last().startsWith(QStringLiteral("removeMaskWord failed: ")));
     }
 };

@@ -1,8 +1,10 @@
-#include "backend/sqlite/sqlite_manager.h"
-#include "custom_code/actions/stores/projects_store.h"
 #include "await_outcome.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "custom_code/actions/stores/chats_store.h"
+#include "custom_code/actions/stores/projects_store.h"
 #include "database_test_support.h"
 #include "log_capture.h"
+#include "log_categories.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -36,7 +38,10 @@ void addChat(qint64 id, const QVariant &title, const QVariant &projectId, const 
 
 QList<ProjectSummary> load()
 {
-    return awaitTask(loadProfileProjects());
+    const ActionValue<QList<ProjectSummary>> projects = awaitTask(loadProfileProjects());
+    if (!projects)
+        qFatal("loadProfileProjects failed: %s", qPrintable(projects.message()));
+    return projects.value();
 }
 
 QStringList names(const QList<ProjectSummary> &projects)
@@ -172,19 +177,45 @@ private slots:
         QCOMPARE(queryScalar(QStringLiteral("SELECT COUNT(*) FROM project_facts")).toInt(), 0);
     }
 
-    void failuresAreLoggedNotThrown()
+    // A project half deleted would keep chats that point nowhere or lose its facts while
+    // it is still listed.
+    void deleteProjectIsAllOrNothing()
+    {
+        const qint64 project = addProject(QStringLiteral("P"), QStringLiteral("2024-01-01 00:00:00"));
+        addChat(7, QStringLiteral("chat"), project, QStringLiteral("2024-01-01 00:00:00"));
+        QVERIFY(awaitTask(saveProjectFact(0, project, QStringLiteral("f"))));
+        db().execute(QStringLiteral("CREATE TRIGGER keep_projects BEFORE DELETE ON projects "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        LogCapture log(lcDb());
+
+        const ActionResult deleted = awaitTask(deleteProject(project));
+
+        QVERIFY(!deleted);
+        QCOMPARE(deleted.message(), QStringLiteral("Couldn't save the change. Please try again."));
+        QVERIFY(log.lines().last().startsWith(QStringLiteral("deleteProject failed: ")));
+        QCOMPARE(load().first().value(QStringLiteral("factCount")).toInt(), 1);
+        QCOMPARE(load().first().value(QStringLiteral("chatCount")).toInt(), 1);
+        QVERIFY(!SQLiteManager::database().inTransaction());
+    }
+
+    void failuresAreReported()
     {
         db().execute(QStringLiteral("ALTER TABLE chats RENAME TO chats_gone"));
         addProject(QStringLiteral("P"), QStringLiteral("2024-01-01 00:00:00"));
-        LogCapture log;
+        LogCapture log(lcDb());
         QCOMPARE(names(load()), QStringList{QStringLiteral("P")});
         QVERIFY(log.lines().last().startsWith(QStringLiteral("loadProfileProjects: chats query failed: ")));
 
         SQLiteManager::closeDatabase();
-        QVERIFY(load().isEmpty());
+        const ActionValue<QList<ProjectSummary>> projects = awaitTask(loadProfileProjects());
+        QVERIFY(!projects);
+        QCOMPARE(projects.message(), QStringLiteral("Couldn't load your projects. Please try again."));
         QVERIFY(log.lines().last().startsWith(QStringLiteral("loadProfileProjects failed: ")));
-        awaitTask(createProject(QStringLiteral("x")));
+        const ActionResult created = awaitTask(createProject(QStringLiteral("x")));
+        QVERIFY(!created);
         QVERIFY(log.lines().last().startsWith(QStringLiteral("createProject failed: ")));
+        // Nothing to store is no failure.
+        QVERIFY(awaitTask(createProject(QStringLiteral("  "))));
     }
 };
 

@@ -136,6 +136,11 @@ void SQLiteManager::ensureOrvaneSchema()
         }
         if (!hasProjectId)
             db.execute(QStringLiteral("ALTER TABLE chats ADD COLUMN project_id INTEGER;"));
+        // The history lists chats newest first at every keystroke. This index holds what
+        // its query reads, in its order, so SQLite neither sorts the chats nor looks each
+        // one up in the table.
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_chats_history "
+                                  "ON chats (updated_at DESC, id, is_starred, title);"));
 
         const QList<SqlRow> tables = db.query(
             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"));

@@ -53,9 +53,12 @@ public:
 
     // The answers of a chat with their prompts, oldest first.
     QList<GetResponsesByChatRow> getResponsesByChat(qint64 chatId);
-    // Chats whose title matches `%searchText%` (SQL LIKE: % and _ are wildcards, ASCII
-    // letters match either case), most recently updated first. Untitled chats never show.
-    QList<GetAllChatsRow> getAllChats(bool starredOnly, const QString &searchText);
+    // The ids of the chats whose title matches `%searchText%` (SQL LIKE: % and _ are
+    // wildcards, ASCII letters match either case), most recently updated first, equal
+    // times in the order of the ids. Untitled chats never show.
+    QList<qint64> getAllChatIds(bool starredOnly, const QString &searchText);
+    // One chat as the history lists it; nothing when it is not stored.
+    std::optional<GetAllChatsRow> getChat(qint64 chatId);
     // One row whose id is the prompt id of the last savePrompt on the open handle, or
     // the handle's latest row id when no prompt was saved on it.
     QList<GetLastInsertIdRow> getLastInsertId();

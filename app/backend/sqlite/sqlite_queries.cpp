@@ -31,14 +31,30 @@ QList<GetResponsesByChatRow> SQLiteManager::getResponsesByChat(qint64 chatId)
         {chatId});
 }
 
-QList<GetAllChatsRow> SQLiteManager::getAllChats(bool starredOnly, const QString &searchText)
+QList<qint64> SQLiteManager::getAllChatIds(bool starredOnly, const QString &searchText)
 {
-    return readQuery<GetAllChatsRow>(
-        QStringLiteral("SELECT id, title, created_at, updated_at, is_starred FROM chats\n"
-                       "WHERE (? = 0 OR is_starred = 1)\n"
-                       "  AND (title LIKE '%' || ? || '%')\n"
-                       "ORDER BY updated_at DESC;\n"),
-        {starredOnly ? 1 : 0, searchText});
+    // Only the ids: a list of ten thousand chats must follow each keystroke, and the
+    // wrapper builds a map per row and column. The schema's history index gives this
+    // order, equal times by id, without a sort.
+    const QList<SqlRow> rows = database().query(QStringLiteral("SELECT id FROM chats\n"
+                                                               "WHERE (? = 0 OR is_starred = 1)\n"
+                                                               "  AND (title LIKE '%' || ? || '%')\n"
+                                                               "ORDER BY updated_at DESC, id;\n"),
+                                                {starredOnly ? 1 : 0, searchText});
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const SqlRow &row : rows)
+        ids.append(row.first().toLongLong());
+    return ids;
+}
+
+std::optional<GetAllChatsRow> SQLiteManager::getChat(qint64 chatId)
+{
+    const QList<GetAllChatsRow> rows = readQuery<GetAllChatsRow>(
+        QStringLiteral("SELECT id, title, created_at, updated_at, is_starred FROM chats WHERE id = ?;\n"), {chatId});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
 }
 
 QList<GetLastInsertIdRow> SQLiteManager::getLastInsertId()

@@ -2,7 +2,6 @@
 
 #include "components/button3_widget.h"
 #include "components/text_field2_widget.h"
-#include "custom_code/actions/stores/projects_store.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 
@@ -10,11 +9,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-FacteditsheetABottom::FacteditsheetABottom(std::optional<qint64> factId, std::optional<qint64> projectId,
-                                           const QString &initialText, QWidget *parent)
+FacteditsheetABottom::FacteditsheetABottom(const QString &initialText, Save store, QWidget *parent)
     : BottomSheetPanel(parent)
-    , m_factId(factId)
-    , m_projectId(projectId)
+    , m_store(std::move(store))
     , m_model(createModel<FacteditsheetABottomModel>(this))
 {
     setObjectName(QStringLiteral("factEditSheet"));
@@ -56,8 +53,7 @@ QLineEdit *FacteditsheetABottom::factField() const
 
 QCoro::Task<void> FacteditsheetABottom::save()
 {
-    const qint64 factId = m_factId.value_or(0);
-    const qint64 projectId = m_projectId.value_or(0);
+    const Save save = m_store;
     const QString text = m_field->input()->text();
-    return saveOnceThenClose([factId, projectId, text] { return saveProjectFact(factId, projectId, text); });
+    return saveOnceThenClose([save, text] { return save(text); });
 }

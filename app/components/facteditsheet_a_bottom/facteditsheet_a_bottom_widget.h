@@ -4,23 +4,24 @@
 #include "facteditsheet_a_bottom_model.h"
 
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <memory>
-#include <optional>
 
 class Button3;
 class QLineEdit;
 class TextField2;
 
-// The bottom sheet that adds a fact to a project (fact id 0) or rewrites one: a drag
-// mark, "Edit Note", the fact field and Save. Save stores the trimmed text as the
-// user's own (a blank text changes nothing) and closes the sheet with 1; a tap outside
-// closes it with 0, saving nothing.
+// The bottom sheet that adds a fact to a project or rewrites one: a drag mark, "Edit
+// Note", the fact field (starting with initialText) and Save. Save hands the field's
+// text to the caller's save and closes the sheet with 1 once it succeeded; a failure
+// shows and keeps the sheet open. A tap outside closes it with 0, saving nothing.
 class FacteditsheetABottom : public BottomSheetPanel
 {
     Q_OBJECT
 public:
-    FacteditsheetABottom(std::optional<qint64> factId, std::optional<qint64> projectId, const QString &initialText,
-                         QWidget *parent = nullptr);
+    using Save = std::function<QCoro::Task<ActionResult>(QString text)>;
+
+    FacteditsheetABottom(const QString &initialText, Save store, QWidget *parent = nullptr);
     ~FacteditsheetABottom() override;
 
     QLineEdit *factField() const;
@@ -30,8 +31,7 @@ public:
 private:
     QCoro::Task<void> save();
 
-    std::optional<qint64> m_factId;
-    std::optional<qint64> m_projectId;
+    Save m_store;
     std::unique_ptr<FacteditsheetABottomModel> m_model;
     TextField2 *m_field;
     Button3 *m_save;

@@ -1,8 +1,7 @@
 #include "history_card_widget.h"
 
 #include "app_state.h"
-#include "backend/sqlite/sqlite_database.h"
-#include "backend/sqlite/sqlite_manager.h"
+#include "components/action_feedback.h"
 #include "components/rename_chat_dialog/rename_chat_dialog_widget.h"
 #include "custom_code/actions/open_chat_in_workspace.h"
 #include "custom_code/actions/pdf_export/export_chat_to_pdfs.h"
@@ -30,11 +29,6 @@ constexpr QRgb kStarOn = 0xFFFFC107;
 constexpr QRgb kLine = 0xFF2E3450;
 constexpr int kExportNoticeMs = 4000;
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
-
-void logStoreFailure(const char *call, const QString &error)
-{
-    qCWarning(lcDb).noquote() << QString::fromLatin1(call) + QStringLiteral(" failed: ") + error;
-}
 
 TesselIconButton::Configuration iconConfiguration(TsGlyph glyph, const QColor &color)
 {
@@ -130,18 +124,20 @@ void HistoryCard::bind(const HistoryChat &chat, HistoryCardModel *model)
     m_chat = chat;
     m_model = model;
     const QString locale = TsLocalizations::of(this).languageCode();
-    const QString shownTitle = chat.title.isEmpty() ? QStringLiteral("Untitled Chat") : chat.title;
-    // The list sets the card's geometry before binding, so the title's room is known
-    // here: the card less its margins, the export button and the gap to it.
-    const int room = qMax(80, width() - 32 - m_export->sizeHint().width() - 12);
-    m_title->setText(m_title->fontMetrics().elidedText(shownTitle, Qt::ElideRight, room));
-    m_title->setToolTip(shownTitle);
-    m_title->setAccessibleName(shownTitle);
+    m_shownTitle = chat.title.isEmpty() ? QStringLiteral("Untitled Chat") : chat.title;
+    showTitle();
+    m_title->setToolTip(m_shownTitle);
+    m_title->setAccessibleName(m_shownTitle);
     m_created->setText(dateTimeFormat(kDateFormat, chat.createdAt, locale));
     m_updated->setText(dateTimeFormat(kDateFormat, chat.updatedAt, locale));
     TesselIconButton::Configuration star = m_star->configuration();
     star.icon.color = QColor::fromRgba(chat.starred ? kStarOn : kLine);
     m_star->setConfiguration(star);
+}
+
+void HistoryCard::showTitle()
+{
+    m_title->setText(m_title->fontMetrics().elidedText(m_shownTitle, Qt::ElideRight, m_title->contentsRect().width()));
 }
 
 bool HistoryCard::isBusy() const
@@ -188,6 +184,10 @@ void HistoryCard::changeEvent(QEvent *event)
 
 bool HistoryCard::eventFilter(QObject *watched, QEvent *event)
 {
+    // A card may be bound before the list is laid out; its title follows the width it
+    // gets, and its font.
+    if (watched == m_title && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        showTitle();
     if (watched == m_title && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // A tap on the title starts the new name from an empty field.
@@ -202,7 +202,8 @@ QCoro::Task<void> HistoryCard::rename(std::optional<QString> currentTitle)
     const qint64 chatId = m_chat.id;
     const QPointer<HistoryCardModel> model = m_model;
     const QPointer<QWidget> window = windowOf(this);
-    co_await showRenameChatDialog(window, chatId, std::move(currentTitle));
+    const RenameChatDialog::Save save = [chatId](QString title) { return renameChat(chatId, std::move(title)); };
+    co_await showRenameChatDialog(window, currentTitle, save);
     // The list is queried again in place, so the filter and the search text stay.
     if (model)
         model->updatePage();
@@ -219,10 +220,9 @@ QCoro::Task<void> HistoryCard::deleteChat()
         QStringLiteral("Yes"), QStringLiteral("No"));
     if (!confirmed)
         co_return;
-    try {
-        SQLiteManager::instance().deleteChat(chatId);
-    } catch (const SqliteError &error) {
-        logStoreFailure("deleteChat", error.message());
+    const ActionResult deleted = co_await ::deleteChat(chatId);
+    if (!deleted) {
+        reportFailure(window, deleted);
         co_return;
     }
     // Later prompts must not land in a chat the history no longer lists.
@@ -236,15 +236,14 @@ QCoro::Task<void> HistoryCard::toggleStar()
 {
     const qint64 chatId = m_chat.id;
     const QPointer<HistoryCardModel> model = m_model;
-    try {
-        SQLiteManager::instance().toggleStarred(chatId);
-    } catch (const SqliteError &error) {
-        logStoreFailure("toggleStarred", error.message());
+    const QPointer<QWidget> window = windowOf(this);
+    const ActionResult starred = co_await toggleChatStarred(chatId);
+    if (!starred) {
+        reportFailure(window, starred);
         co_return;
     }
     if (model)
         model->updatePage();
-    co_return;
 }
 
 QCoro::Task<void> HistoryCard::exportToPdf()
@@ -268,14 +267,20 @@ QCoro::Task<void> HistoryCard::openChat()
 {
     const qint64 chatId = m_chat.id;
     const QPointer<QWidget> window = windowOf(this);
+    const double screenWidth = window ? window->width() : width();
+    bool opened = true;
     try {
-        co_await openChatInWorkspace(chatId, window ? window->width() : width());
-    } catch (const SqliteError &error) {
-        logStoreFailure("loadChatIntoWorkspace", error.message());
-        co_return;
+        co_await openChatInWorkspace(chatId, screenWidth);
+    } catch (const std::exception &error) {
+        qCWarning(lcDb).noquote() << QStringLiteral("loadChatIntoWorkspace failed: ") + QString::fromUtf8(error.what());
+        opened = false;
     }
     if (!window)
         co_return;
+    if (!opened) {
+        showNoticeSnackBar(window, QStringLiteral("Couldn't open the chat. Please try again."));
+        co_return;
+    }
     if (TsRouter *router = TsRouter::of(window))
         router->goNamed(QStringLiteral("MultiPromptWorkspace"));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "custom_code/actions/stores/chats_store.h"
 #include "history_card_model.h"
-#include "history_chat.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -36,6 +36,8 @@ protected:
 
 private:
     void applyLook();
+    // The title, cut to the label's width as laid out.
+    void showTitle();
     QCoro::Task<void> rename(std::optional<QString> currentTitle);
     QCoro::Task<void> deleteChat();
     QCoro::Task<void> toggleStar();
@@ -43,6 +45,7 @@ private:
     QCoro::Task<void> openChat();
 
     HistoryChat m_chat;
+    QString m_shownTitle;
     QPointer<HistoryCardModel> m_model;
     QLabel *m_title;
     QLabel *m_createdCaption;

@@ -2,7 +2,6 @@
 
 #include "components/button4_widget.h"
 #include "components/text_field3_widget.h"
-#include "custom_code/actions/stores/projects_store.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 
@@ -10,10 +9,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-ProjectnamesheetABottom::ProjectnamesheetABottom(std::optional<qint64> projectId, const QString &initialName,
-                                                 QWidget *parent)
+ProjectnamesheetABottom::ProjectnamesheetABottom(const QString &initialName, Save store, QWidget *parent)
     : BottomSheetPanel(parent)
-    , m_projectId(projectId)
+    , m_store(std::move(store))
     , m_model(createModel<ProjectnamesheetABottomModel>(this))
 {
     setObjectName(QStringLiteral("projectNameSheet"));
@@ -49,7 +47,7 @@ QLineEdit *ProjectnamesheetABottom::nameField() const
 
 QCoro::Task<void> ProjectnamesheetABottom::save()
 {
-    const qint64 projectId = m_projectId.value_or(0);
+    const Save save = m_store;
     const QString name = m_field->input()->text();
-    return saveOnceThenClose([projectId, name] { return renameProject(projectId, name); });
+    return saveOnceThenClose([save, name] { return save(name); });
 }

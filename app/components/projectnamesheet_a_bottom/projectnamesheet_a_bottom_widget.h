@@ -4,21 +4,24 @@
 #include "projectnamesheet_a_bottom_model.h"
 
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <memory>
-#include <optional>
 
 class Button4;
 class QLineEdit;
 class TextField3;
 
 // The bottom sheet that renames a project: "Rename Item", the name field (starting
-// with the current name) and Save. Save stores the trimmed name (a blank one changes
-// nothing) and closes the sheet with 1; a tap outside closes it with 0, saving nothing.
+// with the current name) and Save. Save hands the field's text to the caller's save and
+// closes the sheet with 1 once it succeeded; a failure shows and keeps the sheet open.
+// A tap outside closes it with 0, saving nothing.
 class ProjectnamesheetABottom : public BottomSheetPanel
 {
     Q_OBJECT
 public:
-    ProjectnamesheetABottom(std::optional<qint64> projectId, const QString &initialName, QWidget *parent = nullptr);
+    using Save = std::function<QCoro::Task<ActionResult>(QString name)>;
+
+    ProjectnamesheetABottom(const QString &initialName, Save store, QWidget *parent = nullptr);
     ~ProjectnamesheetABottom() override;
 
     QLineEdit *nameField() const;
@@ -28,7 +31,7 @@ public:
 private:
     QCoro::Task<void> save();
 
-    std::optional<qint64> m_projectId;
+    Save m_store;
     std::unique_ptr<ProjectnamesheetABottomModel> m_model;
     TextField3 *m_field;
     Button4 *m_save;

@@ -1,8 +1,6 @@
 #include "rename_chat_dialog_widget.h"
 
-#include "backend/sqlite/sqlite_database.h"
-#include "backend/sqlite/sqlite_manager.h"
-#include "log_categories.h"
+#include "components/action_feedback.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_theme.h"
@@ -27,9 +25,9 @@ QString fieldStyle(const TesselTheme &theme)
 
 } // namespace
 
-RenameChatDialog::RenameChatDialog(qint64 chatId, std::optional<QString> currentTitle, QWidget *parent)
+RenameChatDialog::RenameChatDialog(std::optional<QString> currentTitle, Save store, QWidget *parent)
     : QWidget(parent)
-    , m_chatId(chatId)
+    , m_store(std::move(store))
     , m_model(createModel<RenameChatDialogModel>(this))
 {
     const TesselTheme &theme = TesselTheme::of(this);
@@ -96,18 +94,17 @@ RenameChatDialog::~RenameChatDialog()
 
 QCoro::Task<void> RenameChatDialog::save()
 {
-    try {
-        SQLiteManager::instance().updateChatTitle(m_chatId, m_model->textController->text());
-    } catch (const SqliteError &error) {
-        qCWarning(lcDb).noquote() << QStringLiteral("updateChatTitle failed: ") + error.message();
-        co_return;
-    }
-    if (ModalOverlay *overlay = ModalOverlay::of(this))
-        overlay->done(1);
+    const Save store = m_store;
+    const QString title = m_model->textController->text();
+    const QPointer<QWidget> self(this);
+    const std::function<QCoro::Task<ActionResult>()> saving = [store, title] { return store(title); };
+    co_await saveThenClose(self, saving);
 }
 
-QCoro::Task<bool> showRenameChatDialog(QWidget *context, qint64 chatId, std::optional<QString> currentTitle)
+QCoro::Task<bool> showRenameChatDialog(QWidget *context, std::optional<QString> currentTitle,
+                                       RenameChatDialog::Save save)
 {
-    const int result = co_await showDialog(context, new RenameChatDialog(chatId, std::move(currentTitle)), 0);
+    auto *dialog = new RenameChatDialog(std::move(currentTitle), std::move(save));
+    const int result = co_await showDialog(context, dialog, 0);
     co_return result == 1;
 }

@@ -1,21 +1,26 @@
 #pragma once
 
+#include "custom_code/actions/action_result.h"
 #include "rename_chat_dialog_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class TsButton;
 
-// The box that gives a chat a new title. Save stores the field's text exactly as typed
-// (empty too) and closes with 1; a failed store keeps the box open. Cancel closes with 0.
+// The box that gives a chat a new title. Save hands the field's text exactly as typed
+// (empty too) to the caller's save and closes with 1 once that succeeded; a failed save
+// is shown and keeps the box open. Cancel closes with 0.
 class RenameChatDialog : public QWidget
 {
     Q_OBJECT
 public:
-    RenameChatDialog(qint64 chatId, std::optional<QString> currentTitle, QWidget *parent = nullptr);
+    using Save = std::function<QCoro::Task<ActionResult>(QString title)>;
+
+    RenameChatDialog(std::optional<QString> currentTitle, Save store, QWidget *parent = nullptr);
     ~RenameChatDialog() override;
 
     QLineEdit *nameField() const { return m_model->textController; }
@@ -23,9 +28,10 @@ public:
 private:
     QCoro::Task<void> save();
 
-    qint64 m_chatId;
+    Save m_store;
     std::unique_ptr<RenameChatDialogModel> m_model;
 };
 
 // Shows the dialog centred over the context's window; true when a title was saved.
-QCoro::Task<bool> showRenameChatDialog(QWidget *context, qint64 chatId, std::optional<QString> currentTitle);
+QCoro::Task<bool> showRenameChatDialog(QWidget *context, std::optional<QString> currentTitle,
+                                       RenameChatDialog::Save save);

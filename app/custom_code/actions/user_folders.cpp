@@ -41,13 +41,30 @@ QString firstFreeName(const QString &stem, const QString &extension,
     return name;
 }
 
+namespace {
+
+// The real Documents folder of a documents folder inside a sandbox container
+// (".../Library/Containers/..."); empty for any other folder.
+QString realDocumentsOf(const QString &documentsDir)
+{
+    const int container = documentsDir.indexOf(QStringLiteral("/Library/Containers/"));
+    return container > 0 ? documentsDir.left(container) + QStringLiteral("/Documents") : QString();
+}
+
+QString documentsNow()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
+
 QString orvaneUserFolderIn(const QString &documentsDir, const QString &folderName)
 {
     if (documentsDir.isEmpty())
         throw UserFileError(QStringLiteral("no documents folder"));
-    const int container = documentsDir.indexOf(QStringLiteral("/Library/Containers/"));
-    if (container > 0) {
-        const QString real = documentsDir.left(container) + QStringLiteral("/Documents/") + folderName;
+    const QString realDocuments = realDocumentsOf(documentsDir);
+    if (!realDocuments.isEmpty()) {
+        const QString real = realDocuments + QStringLiteral("/") + folderName;
         try {
             makeFolder(real);
             if (!QFileInfo(real).isWritable())
@@ -65,7 +82,21 @@ QString orvaneUserFolderIn(const QString &documentsDir, const QString &folderNam
 
 QString orvaneUserFolderNow(const QString &folderName)
 {
-    return orvaneUserFolderIn(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), folderName);
+    return orvaneUserFolderIn(documentsNow(), folderName);
+}
+
+QStringList existingOrvaneUserFolders(const QString &folderName)
+{
+    const QString documentsDir = documentsNow();
+    QStringList folders;
+    if (documentsDir.isEmpty())
+        return folders;
+    for (const QString &documents : {realDocumentsOf(documentsDir), documentsDir}) {
+        const QString folder = documents + QStringLiteral("/") + folderName;
+        if (!documents.isEmpty() && QFileInfo(folder).isDir())
+            folders.append(folder);
+    }
+    return folders;
 }
 
 QCoro::Task<QString> orvaneUserFolder(QString folderName)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -39,6 +40,9 @@ QString orvaneUserFolderIn(const QString &documentsDir, const QString &folderNam
 
 // orvaneUserFolderIn over the documents folder that the platform reports.
 QString orvaneUserFolderNow(const QString &folderName);
+// Every existing folder of that name that orvaneUserFolderNow may have given: for a
+// sandbox container the real Documents folder's and the container's. Creates nothing.
+QStringList existingOrvaneUserFolders(const QString &folderName);
 QCoro::Task<QString> orvaneUserFolder(QString folderName);
 
 // Copies the attachments into "ORVANE Media"/<chat id>/<category>/ under names that no

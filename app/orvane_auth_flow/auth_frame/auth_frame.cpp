@@ -66,6 +66,19 @@ protected:
     }
 };
 
+// A 1-pixel line across the middle of its height, painted by the divider itself: a
+// line drawn by a child widget in a layout of its own stayed off the screen under the
+// card's page-load effect.
+class DividerLine : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, (height() - 1) / 2, width(), 1), TesselTheme::of(this).alternate());
+    }
+};
+
 // A line that reacts to a press as a whole, without hover or highlight.
 class LinkLine : public QLabel
 {
@@ -291,18 +304,9 @@ QWidget *AuthFrame::addLink(const QString &leadKey, const QString &linkKey, cons
 
 void AuthFrame::addDivider()
 {
-    auto *divider = new QWidget;
+    auto *divider = new DividerLine;
     divider->setObjectName(QStringLiteral("authDivider"));
     divider->setFixedHeight(20);
-    auto *layout = new QVBoxLayout(divider);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *rule = new QFrame(divider);
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette palette = rule->palette();
-    palette.setColor(QPalette::Window, TesselTheme::of(this).alternate());
-    rule->setPalette(palette);
-    layout->addWidget(rule, 0, Qt::AlignVCenter);
     m_column->addWidget(divider);
 }
 

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -74,6 +75,14 @@ void AuthTextField::paintEvent(QPaintEvent *)
     painter.setPen(QPen(border, 2));
     painter.setBrush(theme.secondaryBackground());
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+}
+
+// A press anywhere in the box, the label row and the margins included, is a press on
+// the field: left to the frame, it would take the focus away.
+void AuthTextField::mousePressEvent(QMouseEvent *event)
+{
+    m_input->setFocus(Qt::MouseFocusReason);
+    event->accept();
 }
 
 bool AuthTextField::eventFilter(QObject *watched, QEvent *event)

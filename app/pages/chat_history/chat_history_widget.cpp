@@ -1,11 +1,10 @@
 #include "chat_history_widget.h"
 
-#include "backend/sqlite/sqlite_database.h"
-#include "backend/sqlite/sqlite_manager.h"
+#include "components/action_feedback.h"
 #include "components/app_icon/app_icon.h"
 #include "components/text_field/text_field_widget.h"
+#include "custom_code/actions/stores/chats_store.h"
 #include "history_list.h"
-#include "log_categories.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/ts_router.h"
 #include "tessel/tessel_icon_button.h"
@@ -225,21 +224,13 @@ void ChatHistory::refresh()
 {
     styleChip(m_allChip, !m_model->starredOnly, TesselTheme::of(this));
     styleChip(m_starredChip, m_model->starredOnly, TesselTheme::of(this));
-    QList<GetAllChatsRow> rows;
-    try {
-        rows = SQLiteManager::instance().getAllChats(m_model->starredOnly, searchField()->text());
-    } catch (const SqliteError &error) {
-        qCWarning(lcDb).noquote() << QStringLiteral("getAllChats failed: ") + error.message();
-        m_body->setCurrentIndex(0);
-        return;
-    }
-    QList<HistoryList::Entry> entries;
-    entries.reserve(rows.size());
-    for (const GetAllChatsRow &row : rows) {
-        if (const std::optional<qint64> id = HistoryChat::idOf(row))
-            entries.append({*id, row});
-    }
-    m_list->setEntries(std::move(entries));
+    ActionValue<QList<qint64>> chats = listChats(m_model->starredOnly, searchField()->text());
+    // A failed query leaves the list as it was; the spinner only stands in for a list
+    // that has not been read yet.
+    if (chats)
+        m_list->setChatIds(std::move(chats.value()));
+    else
+        reportFailure(this, chats.result());
     m_body->setCurrentWidget(m_list);
 }
 

@@ -31,7 +31,7 @@ public:
     QLineEdit *searchField() const;
     QAbstractButton *allChip() const { return m_allChip; }
     QAbstractButton *starredChip() const { return m_starredChip; }
-    // True while the spinner stands in the list's place.
+    // True while the spinner stands in the list's place (until the first query).
     bool isShowingSpinner() const;
 
 protected:

@@ -1,5 +1,8 @@
 #include "history_list.h"
 
+#include "custom_code/actions/stores/chats_store.h"
+
+#include <QHash>
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
@@ -12,13 +15,9 @@ HistoryList::HistoryList(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(false);
 }
 
-void HistoryList::setEntries(QList<Entry> entries)
+void HistoryList::setChatIds(QList<qint64> chatIds)
 {
-    m_entries = std::move(entries);
-    m_rowOfChat.clear();
-    m_rowOfChat.reserve(m_entries.size());
-    for (qsizetype row = 0; row < m_entries.size(); ++row)
-        m_rowOfChat.insert(m_entries.at(row).id, row);
+    m_chatIds = std::move(chatIds);
     updateScrollRange();
     placeCards(true);
 }
@@ -47,7 +46,7 @@ void HistoryList::scrollContentsBy(int, int)
 
 void HistoryList::updateScrollRange()
 {
-    const qint64 content = m_entries.isEmpty() ? 0 : qint64(m_entries.size()) * kPitch - kGap;
+    const qint64 content = m_chatIds.isEmpty() ? 0 : qint64(m_chatIds.size()) * kPitch - kGap;
     const int page = viewport()->height();
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setRange(0, int(std::clamp<qint64>(content - page, 0, INT_MAX)));
@@ -58,12 +57,17 @@ void HistoryList::placeCards(bool rebindAll)
     const int top = verticalScrollBar()->value();
     const int page = qMax(1, viewport()->height());
     const qsizetype first = qMax<qint64>(0, (qint64(top) - page) / kPitch);
-    const qsizetype last = qMin<qint64>(m_entries.size() - 1, (qint64(top) + 2 * page) / kPitch);
+    const qsizetype last = qMin<qint64>(m_chatIds.size() - 1, (qint64(top) + 2 * page) / kPitch);
 
+    // Only the rows in reach are looked at, so a keystroke in a long list costs no more
+    // here than in a short one.
+    QHash<qint64, qsizetype> rowOfChat;
+    for (qsizetype row = first; row <= last; ++row)
+        rowOfChat.insert(m_chatIds.at(row), row);
     std::vector<HistoryCard *> byRow(size_t(qMax<qsizetype>(0, last - first + 1)), nullptr);
     std::vector<HistoryCard *> free;
     for (HistoryCard *card : m_cards) {
-        const qsizetype row = m_rowOfChat.value(card->chat().id, -1);
+        const qsizetype row = rowOfChat.value(card->chat().id, -1);
         if (row >= first && row <= last && !byRow[size_t(row - first)]) {
             byRow[size_t(row - first)] = card;
         } else if (card->isBusy()) {
@@ -89,10 +93,17 @@ void HistoryList::placeCards(bool rebindAll)
             }
         }
         card->setGeometry(0, int(row * kPitch - top), width, HistoryCard::kHeight);
-        const Entry &entry = m_entries.at(row);
-        HistoryCardModel *model = m_modelFor ? m_modelFor(entry.id) : nullptr;
-        if (fresh || rebindAll)
-            card->bind(HistoryChat::fromRow(entry.row).value_or(HistoryChat{.id = entry.id}), model);
+        const qint64 chatId = m_chatIds.at(row);
+        HistoryCardModel *model = m_modelFor ? m_modelFor(chatId) : nullptr;
+        if (fresh || rebindAll) {
+            // A chat that cannot be read still has its place; the card shows it untitled.
+            std::optional<HistoryChat> chat = readHistoryChat(chatId);
+            if (!chat) {
+                chat.emplace();
+                chat->id = chatId;
+            }
+            card->bind(*chat, model);
+        }
         card->show();
     }
 }

@@ -3,7 +3,6 @@
 #include "components/history_card/history_card_widget.h"
 
 #include <QAbstractScrollArea>
-#include <QHash>
 #include <QList>
 #include <functional>
 #include <vector>
@@ -20,13 +19,6 @@ public:
     static constexpr int kGap = 5;
     static constexpr int kPitch = HistoryCard::kHeight + kGap;
 
-    // A listed chat: its id, and its row, read for a card only when one shows it (reading
-    // dates for 10,000 rows at each keystroke would cost more than the query).
-    struct Entry
-    {
-        qint64 id;
-        GetAllChatsRow row;
-    };
     // The card model of a chat. Asked for the chats of the placed cards (and of a busy
     // card) each time the cards are placed, so only those chats hold a model.
     using ModelProvider = std::function<HistoryCardModel *(qint64 chatId)>;
@@ -34,10 +26,12 @@ public:
     explicit HistoryList(QWidget *parent = nullptr);
     void setModelProvider(ModelProvider provider) { m_modelFor = std::move(provider); }
 
-    // Shows these chats in this order and rebinds the cards in view.
-    void setEntries(QList<Entry> entries);
-    qsizetype count() const { return m_entries.size(); }
-    const QList<Entry> &entries() const { return m_entries; }
+    // Shows these chats in this order and rebinds the cards in view. A card reads its
+    // chat when it is placed: reading 10,000 chats at each keystroke would cost more than
+    // the query.
+    void setChatIds(QList<qint64> chatIds);
+    qsizetype count() const { return m_chatIds.size(); }
+    const QList<qint64> &chatIds() const { return m_chatIds; }
     // The cards placed in view, top to bottom.
     QList<HistoryCard *> shownCards() const;
     qsizetype cardWidgetCount() const { return qsizetype(m_cards.size()); }
@@ -50,8 +44,7 @@ private:
     void updateScrollRange();
     void placeCards(bool rebindAll);
 
-    QList<Entry> m_entries;
-    QHash<qint64, qsizetype> m_rowOfChat;
+    QList<qint64> m_chatIds;
     std::vector<HistoryCard *> m_cards;
     ModelProvider m_modelFor;
 };

@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "auth/auth_util.h"
 #include "backend/api_requests/get_open_router_models_call.h"
+#include "components/action_feedback.h"
 #include "components/ai_platform_box/ai_platform_box.h"
 #include "components/new_session/new_session.h"
 #include "components/tap_area/tap_area.h"
@@ -59,11 +60,15 @@ QCoro::Task<> logFailures(QCoro::Task<> task, QString what)
 QCoro::Task<> firstFrameLoad(QPointer<MultiPromptWorkspace> page, std::shared_ptr<MultiPromptWorkspaceModel> model)
 {
     TsAppState &state = TsAppState::instance();
-    const QList<ProjectSummary> projects = co_await loadProfileProjects();
+    const ActionValue<QList<ProjectSummary>> projects = co_await loadProfileProjects();
     if (!page)
         co_return;
-    model->initialProjects = projects;
-    model->workspaceProjects = projects;
+    if (projects) {
+        model->initialProjects = projects.value();
+        model->workspaceProjects = projects.value();
+    } else {
+        reportFailure(page, projects.result());
+    }
     model->updatePage();
 
     const ApiCallResponse catalogue = co_await GetOpenRouterModelsCall::call();
@@ -93,20 +98,20 @@ QCoro::Task<> firstFrameLoad(QPointer<MultiPromptWorkspace> page, std::shared_pt
 
 QCoro::Task<> openNewProjectSheet(QPointer<MultiPromptWorkspace> page, std::shared_ptr<MultiPromptWorkspaceModel> model)
 {
-    auto *sheet = new NewProjectSheet;
-    QObject::connect(sheet, &NewProjectSheet::saved, sheet, [sheet] {
-        if (ModalOverlay *overlay = ModalOverlay::of(sheet))
-            overlay->done(1);
-    });
+    auto *sheet = new NewProjectSheet([](QString name) { return createProject(std::move(name)); });
     co_await showBottomSheet(page, sheet, 0);
     if (!page)
         co_return;
     model->updatePage();
-    const QList<ProjectSummary> projects = co_await loadProfileProjects();
+    const ActionValue<QList<ProjectSummary>> projects = co_await loadProfileProjects();
     if (!page)
         co_return;
-    model->sheetProjects = projects;
-    model->workspaceProjects = projects;
+    if (!projects) {
+        reportFailure(page, projects.result());
+        co_return;
+    }
+    model->sheetProjects = projects.value();
+    model->workspaceProjects = projects.value();
     model->updatePage();
 }
 

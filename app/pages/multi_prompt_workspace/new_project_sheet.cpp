@@ -1,8 +1,8 @@
 #include "pages/multi_prompt_workspace/new_project_sheet.h"
 
+#include "components/action_feedback.h"
 #include "components/button5_widget.h"
 #include "components/text_field4_widget.h"
-#include "custom_code/actions/stores/projects_store.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 
@@ -13,8 +13,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-NewProjectSheet::NewProjectSheet(QWidget *parent)
+NewProjectSheet::NewProjectSheet(Save store, QWidget *parent)
     : QWidget(parent)
+    , m_store(std::move(store))
 {
     setObjectName(QStringLiteral("newProjectSheet"));
     m_fieldModel.disposeWithView = false;
@@ -44,10 +45,13 @@ QCoro::Task<> NewProjectSheet::save()
     if (m_saving)
         co_return;
     m_saving = true;
-    QPointer<NewProjectSheet> self(this);
-    co_await createProject(m_field->input()->text());
-    if (self)
-        emit self->saved();
+    const Save store = m_store;
+    const QString name = m_field->input()->text();
+    const std::function<QCoro::Task<ActionResult>()> saving = [store, name] { return store(name); };
+    const QPointer<QWidget> self(this);
+    const bool closed = co_await saveThenClose(self, saving);
+    if (self && !closed)
+        static_cast<NewProjectSheet *>(self.data())->m_saving = false;
 }
 
 void NewProjectSheet::paintEvent(QPaintEvent *)

@@ -2,27 +2,28 @@
 
 #include "components/button5_model.h"
 #include "components/text_field4_model.h"
+#include "custom_code/actions/action_result.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
+#include <functional>
 
 class TextField4;
 
-// The bottom sheet that names and creates a project: a drag handle, the name field
-// (at most 60 characters) and "Save". Save creates the project (a blank name creates
-// nothing) and closes the sheet.
+// The bottom sheet that names a new project: a drag handle, the name field (at most 60
+// characters) and "Save". Save hands the name to the caller's save and closes the sheet
+// once that succeeded; a failure shows and keeps the sheet open.
 class NewProjectSheet : public QWidget
 {
     Q_OBJECT
 public:
-    explicit NewProjectSheet(QWidget *parent = nullptr);
+    using Save = std::function<QCoro::Task<ActionResult>(QString name)>;
+
+    explicit NewProjectSheet(Save store, QWidget *parent = nullptr);
 
     TextField4 *nameField() const { return m_field; }
     QWidget *saveButton() const { return m_save; }
     QCoro::Task<> save();
-
-signals:
-    void saved();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,6 +31,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    Save m_store;
     TextField4Model m_fieldModel;
     Button5Model m_buttonModel;
     TextField4 *m_field;

@@ -8,6 +8,7 @@
 #include "log_categories.h"
 #include "custom_code/actions/prompt_engine/fan_out.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
+#include "custom_code/actions/stores/chats_store.h"
 #include "custom_code/actions/stores/projects_store.h"
 #include "custom_code/actions/user_folders.h"
 #include "functions_error.h"
@@ -176,9 +177,14 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
         SQLiteManager::instance().createChat(chatId);
         state.currentChatId = chatId;
         steps.refresh();
-        co_await setChatProject(chatId, state.currentProjectId);
-        model.reloadedProjects = co_await loadProfileProjects();
-        model.workspaceProjects = model.reloadedProjects;
+        const ActionResult attached = co_await setChatProject(chatId, state.currentProjectId);
+        if (!attached)
+            steps.notice(attached.message(), 4000);
+        const ActionValue<QList<ProjectSummary>> projects = co_await loadProfileProjects();
+        if (projects) {
+            model.reloadedProjects = projects.value();
+            model.workspaceProjects = model.reloadedProjects;
+        }
         steps.refresh();
     }
     const qint64 chatId = state.currentChatId;

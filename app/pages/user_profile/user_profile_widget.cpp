@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "auth/auth_util.h"
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
+#include "components/action_feedback.h"
 #include "components/usage_table/usage_table.h"
 #include "custom_code/actions/stores/memory_store.h"
 #include "custom_code/actions/stores/projects_store.h"
@@ -39,32 +40,39 @@ QString cachedAccountType()
 
 // The page load, in order: the balance of an individual account, the memory, the
 // projects, then the about-me text and the memory switch from what was loaded, then the
-// mask words. Each store call handles its own failures.
+// mask words. A store that fails is reported and its part of the page stays empty.
 QCoro::Task<void> loadPage(QPointer<UserProfile> page)
 {
     if (cachedAccountType() == QLatin1String("orvane_solo"))
         co_await callRefreshMyBalance(); // the new balance comes back through the document
-    co_await loadUserMemory();
-    const QList<ProjectSummary> projects = co_await loadProfileProjects();
+    const ActionResult memory = co_await loadUserMemory();
+    const ActionValue<QList<ProjectSummary>> projects = co_await loadProfileProjects();
     if (!page)
         co_return;
+    reportFailure(page, memory);
+    reportFailure(page, projects.result());
     UserProfileModel *model = page->model();
-    model->updatePage([model, projects] {
-        model->loadedProjects = projects;
-        model->projects = projects;
-    });
+    if (projects)
+        model->updatePage([model, &projects] {
+            model->loadedProjects = projects.value();
+            model->projects = projects.value();
+        });
     model->updatePage([model] {
         const TsAppState &state = TsAppState::instance();
         if (model->aboutMeTextController)
             model->aboutMeTextController->setPlainText(state.userMemoryText);
         model->memorySwitchValue = state.userMemoryEnabled;
     });
-    const QStringList maskWords = co_await loadMaskWords();
+    const ActionValue<QStringList> maskWords = co_await loadMaskWords();
     if (!page)
         co_return;
-    model->updatePage([model, maskWords] {
-        model->loadedMaskWords = maskWords;
-        model->maskWords = maskWords;
+    if (!maskWords) {
+        reportFailure(page, maskWords.result());
+        co_return;
+    }
+    model->updatePage([model, &maskWords] {
+        model->loadedMaskWords = maskWords.value();
+        model->maskWords = maskWords.value();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "pages/user_profile/user_profile_model.h"
+#include "tessel/notice_bar.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -33,4 +34,10 @@ bool ProfileSectionFixture::show(const QList<QWidget *> &cards)
     column->addStretch(1);
     m_window->show();
     return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+QString ProfileSectionFixture::notice() const
+{
+    NoticeBarHost *host = NoticeBarHost::forContext(m_window.get());
+    return host ? host->text() : QString();
 }

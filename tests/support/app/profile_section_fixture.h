@@ -19,6 +19,8 @@ struct ProfileSectionFixture
     UserProfileModel &model() const { return *m_model; }
     // Lays the cards out one below the other and shows the window.
     bool show(const QList<QWidget *> &cards);
+    // The text of the notice shown over the window, empty when none shows.
+    QString notice() const;
 
 private:
     ShellFixture m_shell;

@@ -2,7 +2,7 @@
 
 #include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "log_categories.h"
+#include "store_action.h"
 
 namespace {
 
@@ -11,11 +11,9 @@ const QString kCreateMaskWords = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS mask_words (id INTEGER PRIMARY KEY AUTOINCREMENT, word TEXT NOT NULL UNIQUE "
     "COLLATE NOCASE);");
 
-void logFailure(const char *action, const std::exception &error)
-{
-    qCInfo(lcDb).noquote() << QString::fromLatin1(action) + QStringLiteral(" failed: ")
-            + QString::fromUtf8(error.what());
-}
+const QString kSettingFailed = QStringLiteral("Couldn't save the setting. Please try again.");
+const QString kMemoryLoadFailed = QStringLiteral("Couldn't load your memory. Please try again.");
+const QString kWordsLoadFailed = QStringLiteral("Couldn't load your mask words. Please try again.");
 
 void showMemory(bool enabled, const QString &text)
 {
@@ -25,10 +23,11 @@ void showMemory(bool enabled, const QString &text)
         state.userMemoryText = text;
     });
 }
-
 } // namespace
 
-QCoro::Task<void> loadUserMemory()
+
+
+QCoro::Task<ActionResult> loadUserMemory()
 {
     try {
         const QList<SqlRow> rows = SQLiteManager::database().query(
@@ -43,37 +42,34 @@ QCoro::Task<void> loadUserMemory()
         }
         showMemory(enabled, aboutMe);
     } catch (const std::exception &error) {
-        logFailure("loadUserMemory", error);
+        co_return storeFailure("loadUserMemory", error, kMemoryLoadFailed);
     }
-    co_return;
+    co_return ActionResult::success();
 }
 
-QCoro::Task<bool> saveUserMemory(bool enabled, QString aboutMe)
+QCoro::Task<ActionResult> saveUserMemory(bool enabled, QString aboutMe)
 {
     const QString trimmed = aboutMe.trimmed();
-    bool stored = false;
-    try {
-        SQLiteManager::database().execute(
+    const ActionResult stored = runStoreWrite("saveUserMemory", kSettingFailed, [&](SqliteDatabase &db) {
+        db.execute(
             QStringLiteral(
                 "UPDATE user_memory SET enabled = ?, about_me = ?, updated_at = CURRENT_TIMESTAMP WHERE id = 1;"),
             {enabled ? 1 : 0, trimmed});
+    });
+    if (stored)
         showMemory(enabled, trimmed);
-        stored = true;
-    } catch (const std::exception &error) {
-        logFailure("saveUserMemory", error);
-    }
     co_return stored;
 }
 
-QCoro::Task<void> setMemoryEnabled(bool enabled)
+QCoro::Task<ActionResult> setMemoryEnabled(bool enabled)
 {
-    SQLiteManager::database().execute(
-        QStringLiteral("UPDATE user_memory SET enabled = ?, updated_at = CURRENT_TIMESTAMP WHERE id = 1"),
-        {enabled ? 1 : 0});
-    co_return;
+    co_return runStoreWrite("setMemoryEnabled", kSettingFailed, [enabled](SqliteDatabase &db) {
+        db.execute(QStringLiteral("UPDATE user_memory SET enabled = ?, updated_at = CURRENT_TIMESTAMP WHERE id = 1"),
+                   {enabled ? 1 : 0});
+    });
 }
 
-QCoro::Task<QStringList> loadMaskWords()
+QCoro::Task<ActionValue<QStringList>> loadMaskWords()
 {
     QStringList words;
     try {
@@ -85,33 +81,26 @@ QCoro::Task<QStringList> loadMaskWords()
             words.append(word.isNull() ? QString() : word.toString());
         }
     } catch (const std::exception &error) {
-        logFailure("loadMaskWords", error);
-        words.clear();
+        co_return ActionValue<QStringList>::failure(storeFailure("loadMaskWords", error, kWordsLoadFailed).message());
     }
-    co_return words;
+    co_return ActionValue<QStringList>::success(words);
 }
 
-QCoro::Task<void> addMaskWord(QString word)
+QCoro::Task<ActionResult> addMaskWord(QString word)
 {
     const QString trimmed = word.trimmed();
     if (trimmed.isEmpty())
-        co_return;
-    try {
-        SqliteDatabase &db = SQLiteManager::database();
+        co_return ActionResult::success();
+    co_return runStoreWrite("addMaskWord", kStoreSaveFailed, [&trimmed](SqliteDatabase &db) {
         db.execute(kCreateMaskWords);
         db.execute(QStringLiteral("INSERT OR IGNORE INTO mask_words (word) VALUES (?);"), {trimmed});
-    } catch (const std::exception &error) {
-        logFailure("addMaskWord", error);
-    }
+    });
 }
 
-QCoro::Task<void> removeMaskWord(QString word)
+QCoro::Task<ActionResult> removeMaskWord(QString word)
 {
-    try {
-        SQLiteManager::database().execute(QStringLiteral("DELETE FROM mask_words WHERE word = ? COLLATE NOCASE;"),
-                                          {word.trimmed()});
-    } catch (const std::exception &error) {
-        logFailure("removeMaskWord", error);
-    }
-    co_return;
+    const QString trimmed = word.trimmed();
+    co_return runStoreWrite("removeMaskWord", kStoreSaveFailed, [&trimmed](SqliteDatabase &db) {
+        db.execute(QStringLiteral("DELETE FROM mask_words WHERE word = ? COLLATE NOCASE;"), {trimmed});
+    });
 }

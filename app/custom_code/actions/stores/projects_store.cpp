@@ -2,6 +2,7 @@
 
 #include "backend/sqlite/sqlite_manager.h"
 #include "log_categories.h"
+#include "store_action.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -10,14 +11,25 @@
 
 namespace {
 
-// Runs one store action's statements; an error ends the action with its console line.
-void runLogged(const char *action, const std::function<void(SqliteDatabase &)> &work)
+const QString kLoadFailed = QStringLiteral("Couldn't load your projects. Please try again.");
+
+// Runs the statements so that all of them stand or none does. A savepoint, so that it
+// also nests inside a transaction that is already open.
+void allOrNothing(SqliteDatabase &db, const std::function<void()> &work)
 {
+    db.execute(QStringLiteral("SAVEPOINT all_or_nothing;"));
     try {
-        work(SQLiteManager::database());
-    } catch (const std::exception &error) {
-        qCInfo(lcDb).noquote() << QString::fromLatin1(action) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
+        work();
+    } catch (...) {
+        try {
+            db.execute(QStringLiteral("ROLLBACK TO all_or_nothing;"));
+            db.execute(QStringLiteral("RELEASE all_or_nothing;"));
+        } catch (const SqliteError &) {
+            // A severe error (disk full, I/O) may have rolled everything back already.
+        }
+        throw;
     }
+    db.execute(QStringLiteral("RELEASE all_or_nothing;"));
 }
 
 void touchProject(SqliteDatabase &db, qint64 projectId)
@@ -47,7 +59,7 @@ QJsonObject chatEntry(const SqlRow &row)
 
 } // namespace
 
-QCoro::Task<QList<ProjectSummary>> loadProfileProjects()
+QCoro::Task<ActionValue<QList<ProjectSummary>>> loadProfileProjects()
 {
     QList<ProjectSummary> projects;
     try {
@@ -61,7 +73,8 @@ QCoro::Task<QList<ProjectSummary>> loadProfileProjects()
             chatRows = db.query(QStringLiteral("SELECT id, title, project_id FROM chats WHERE project_id IS NOT NULL "
                                                "ORDER BY COALESCE(updated_at, created_at) DESC;"));
         } catch (const std::exception &error) {
-            qCInfo(lcDb).noquote() << QStringLiteral("loadProfileProjects: chats query failed: ") + QString::fromUtf8(error.what());
+            qCWarning(lcDb).noquote() << QStringLiteral("loadProfileProjects: chats query failed: ")
+                    + QString::fromUtf8(error.what());
         }
 
         QHash<qint64, QJsonArray> factsByProject;
@@ -83,48 +96,49 @@ QCoro::Task<QList<ProjectSummary>> loadProfileProjects()
                                            {QStringLiteral("chatCount"), chats.size()}});
         }
     } catch (const std::exception &error) {
-        qCInfo(lcDb).noquote() << QStringLiteral("loadProfileProjects failed: ") + QString::fromUtf8(error.what());
-        projects.clear();
+        co_return ActionValue<QList<ProjectSummary>>::failure(
+            storeFailure("loadProfileProjects", error, kLoadFailed).message());
     }
-    co_return projects;
+    co_return ActionValue<QList<ProjectSummary>>::success(projects);
 }
 
-QCoro::Task<void> createProject(QString name)
+QCoro::Task<ActionResult> createProject(QString name)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        co_return;
-    runLogged("createProject", [&](SqliteDatabase &db) {
+        co_return ActionResult::success();
+    co_return runStoreWrite("createProject", kStoreSaveFailed, [&](SqliteDatabase &db) {
         db.execute(QStringLiteral("INSERT INTO projects (name) VALUES (?);"), {trimmed});
     });
 }
 
-QCoro::Task<void> renameProject(qint64 projectId, QString name)
+QCoro::Task<ActionResult> renameProject(qint64 projectId, QString name)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        co_return;
-    runLogged("renameProject", [&](SqliteDatabase &db) {
+        co_return ActionResult::success();
+    co_return runStoreWrite("renameProject", kStoreSaveFailed, [&](SqliteDatabase &db) {
         db.execute(QStringLiteral("UPDATE projects SET name = ? WHERE id = ?;"), {trimmed, projectId});
     });
 }
 
-QCoro::Task<void> deleteProject(qint64 projectId)
+QCoro::Task<ActionResult> deleteProject(qint64 projectId)
 {
-    runLogged("deleteProject", [&](SqliteDatabase &db) {
-        db.execute(QStringLiteral("DELETE FROM project_facts WHERE project_id = ?;"), {projectId});
-        db.execute(QStringLiteral("UPDATE chats SET project_id = NULL WHERE project_id = ?;"), {projectId});
-        db.execute(QStringLiteral("DELETE FROM projects WHERE id = ?;"), {projectId});
+    co_return runStoreWrite("deleteProject", kStoreSaveFailed, [&](SqliteDatabase &db) {
+        allOrNothing(db, [&] {
+            db.execute(QStringLiteral("DELETE FROM project_facts WHERE project_id = ?;"), {projectId});
+            db.execute(QStringLiteral("UPDATE chats SET project_id = NULL WHERE project_id = ?;"), {projectId});
+            db.execute(QStringLiteral("DELETE FROM projects WHERE id = ?;"), {projectId});
+        });
     });
-    co_return;
 }
 
-QCoro::Task<void> saveProjectFact(qint64 factId, qint64 projectId, QString text)
+QCoro::Task<ActionResult> saveProjectFact(qint64 factId, qint64 projectId, QString text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        co_return;
-    runLogged("saveProjectFact", [&](SqliteDatabase &db) {
+        co_return ActionResult::success();
+    co_return runStoreWrite("saveProjectFact", kStoreSaveFailed, [&](SqliteDatabase &db) {
         if (factId < 1)
             db.execute(QStringLiteral(
                            "INSERT INTO project_facts (project_id, fact_text, edited_by_user) VALUES (?, ?, 1);"),
@@ -137,29 +151,17 @@ QCoro::Task<void> saveProjectFact(qint64 factId, qint64 projectId, QString text)
     });
 }
 
-QCoro::Task<void> deleteProjectFact(qint64 factId, qint64 projectId)
+QCoro::Task<ActionResult> deleteProjectFact(qint64 factId, qint64 projectId)
 {
-    runLogged("deleteProjectFact", [&](SqliteDatabase &db) {
+    co_return runStoreWrite("deleteProjectFact", kStoreSaveFailed, [&](SqliteDatabase &db) {
         db.execute(QStringLiteral("DELETE FROM project_facts WHERE id = ?;"), {factId});
         touchProject(db, projectId);
     });
-    co_return;
 }
 
-QCoro::Task<void> clearProjectFacts(qint64 projectId)
+QCoro::Task<ActionResult> clearProjectFacts(qint64 projectId)
 {
-    runLogged("clearProjectFacts", [&](SqliteDatabase &db) {
+    co_return runStoreWrite("clearProjectFacts", kStoreSaveFailed, [&](SqliteDatabase &db) {
         db.execute(QStringLiteral("DELETE FROM project_facts WHERE project_id = ?;"), {projectId});
-    });
-    co_return;
-}
-
-QCoro::Task<void> setChatProject(qint64 chatId, qint64 projectId)
-{
-    if (projectId <= 0)
-        co_return;
-    runLogged("setChatProject", [&](SqliteDatabase &db) {
-        db.execute(QStringLiteral("UPDATE chats SET project_id = ? WHERE id = ?;"), {projectId, chatId});
-        touchProject(db, projectId);
     });
 }

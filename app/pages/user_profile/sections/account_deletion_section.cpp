@@ -2,9 +2,9 @@
 
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
-#include "backend/custom_cloud_functions/cloud_function_wrappers.h"
 #include "components/delete_account/delete_account.h"
 #include "components/tap_area/tap_area.h"
+#include "custom_code/actions/delete_my_account.h"
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
@@ -19,8 +19,6 @@
 #include <QLabel>
 
 namespace {
-
-const QString kCouldNotDelete = QStringLiteral("Could not delete the account. Please try again.");
 
 double cachedBalance()
 {
@@ -133,11 +131,15 @@ QCoro::Task<void> AccountDeletionSection::deleteAccount()
         model->updatePage();
         co_return;
     }
-    const std::optional<QString> result = co_await callDeleteMyAccount(model->forfeitAccepted);
+    const bool forfeitAccepted = model->forfeitAccepted;
+    const ActionValue<QStringList> deletion = co_await deleteMyAccountAndLocalData(forfeitAccepted);
     if (!self || !model)
         co_return;
-    model->deleteAccountResult = result;
-    if (result == QLatin1String("deleted")) {
+    model->deleteAccountResult = deletion ? QStringLiteral("deleted") : deletion.message();
+    if (deletion) {
+        if (!deletion.value().isEmpty())
+            showNoticeSnackBar(this, QStringLiteral("Your account is deleted, but these files could not be removed: ")
+                                         + deletion.value().join(QStringLiteral(", ")));
         TsRouter *router = TsRouter::of(this);
         // Held across the sign-out, so that it does not rebuild the routes under the
         // page; the page goes to the create-account page itself.
@@ -147,7 +149,7 @@ QCoro::Task<void> AccountDeletionSection::deleteAccount()
         goNamedAuth(self, QStringLiteral("auth_3_Create"), !self.isNull());
         co_return;
     }
-    showNoticeSnackBar(this, result && !result->isEmpty() ? *result : kCouldNotDelete, 4000);
+    showNoticeSnackBar(this, deletion.message(), 4000);
     m_deleting = false;
     model->updatePage();
 }

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "components/generated_text_field.h"
+#include "components/action_feedback.h"
 #include "custom_code/actions/stores/memory_store.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
@@ -66,32 +67,40 @@ QString addText(const TsLocalizations &texts)
 
 using WordsSlot = std::optional<QStringList> UserProfileModel::*;
 
-// Keeps the stored words in the result slot and shows them.
-QCoro::Task<void> reloadWords(QPointer<UserProfileModel> model, WordsSlot slot)
+// Keeps the stored words in the result slot and shows them; words that cannot be read
+// leave the list as shown.
+QCoro::Task<void> reloadWords(QPointer<QWidget> context, QPointer<UserProfileModel> model, WordsSlot slot)
 {
-    const QStringList words = co_await loadMaskWords();
+    const ActionValue<QStringList> words = co_await loadMaskWords();
     if (!model)
         co_return;
-    (*model).*slot = words;
-    model->maskWords = words;
+    if (!words) {
+        reportFailure(context, words.result());
+        co_return;
+    }
+    (*model).*slot = words.value();
+    model->maskWords = words.value();
     model->updatePage();
 }
 
-QCoro::Task<void> addWord(QPointer<UserProfileModel> model, QString word)
+QCoro::Task<void> addWord(QPointer<QWidget> context, QPointer<UserProfileModel> model, QString word)
 {
-    co_await addMaskWord(word);
-    co_await reloadWords(model, &UserProfileModel::maskWordsAfterAdd);
-    // The field is emptied whether or not the word was stored.
-    if (model && model->maskWordTextController) {
+    const ActionResult added = co_await addMaskWord(word);
+    reportFailure(context, added);
+    co_await reloadWords(context, model, &UserProfileModel::maskWordsAfterAdd);
+    // The field is emptied whether or not the word was new; a word that could not be
+    // stored stays in it, so it can be added again.
+    if (added && model && model->maskWordTextController) {
         model->maskWordTextController->clear();
         model->updatePage();
     }
 }
 
-QCoro::Task<void> removeWord(QPointer<UserProfileModel> model, QString word)
+QCoro::Task<void> removeWord(QPointer<QWidget> context, QPointer<UserProfileModel> model, QString word)
 {
-    co_await removeMaskWord(word);
-    co_await reloadWords(model, &UserProfileModel::maskWordsAfterRemove);
+    const ActionResult removed = co_await removeMaskWord(word);
+    reportFailure(context, removed);
+    co_await reloadWords(context, model, &UserProfileModel::maskWordsAfterRemove);
 }
 
 } // namespace
@@ -126,13 +135,15 @@ ProfileMaskingCard::ProfileMaskingCard(UserProfileModel *model, QWidget *parent)
     titleRow->addWidget(m_switch);
     column()->addLayout(titleRow);
 
+    const QPointer<QWidget> self(this);
     m_add = new TsButton(
         QString(),
-        [guardedModel]() -> QCoro::Task<void> {
-            if (!guardedModel)
+        [self, guardedModel]() -> QCoro::Task<void> {
+            if (!guardedModel || !self)
                 co_return;
             const QString word = controllerText(guardedModel->maskWordTextController.data());
-            co_await addWord(guardedModel, word);
+            const QPointer<QWidget> window = self->window();
+            co_await addWord(window, guardedModel, word);
         },
         buttonOptions(TesselTheme::of(this), 40), this);
     m_add->setObjectName(QStringLiteral("addMaskWord"));
@@ -191,6 +202,7 @@ void ProfileMaskingCard::showWords(const QStringList &words)
     m_shownWords = words;
     const TesselTheme &theme = TesselTheme::of(this);
     const QPointer<UserProfileModel> model(m_model);
+    const QPointer<QWidget> self(this);
     for (const QString &word : words) {
         auto *row = new QWidget(this);
         row->setObjectName(QStringLiteral("maskWordRow"));
@@ -203,7 +215,13 @@ void ProfileMaskingCard::showWords(const QStringList &words)
         close.icon = {TsGlyph::Close, kCloseIconSize, theme.primaryText()};
         close.buttonSize = 28;
         auto *remove = new TesselIconButton(
-            close, [model, word]() -> QCoro::Task<void> { co_await removeWord(model, word); },
+            close,
+            [self, model, word]() -> QCoro::Task<void> {
+                QPointer<QWidget> window;
+                if (self)
+                    window = self->window();
+                co_await removeWord(window, model, word);
+            },
             QStringLiteral("Remove %1").arg(word), row);
         layout->addWidget(label, 1);
         layout->addWidget(remove);

@@ -3,7 +3,6 @@
 #include "about_me_box.h"
 #include "app_state.h"
 #include "custom_code/actions/stores/memory_store.h"
-#include "log_categories.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
@@ -20,7 +19,6 @@
 namespace {
 
 constexpr int kNoticeMs = 4000;
-const QString kSaveFailed = QStringLiteral("Couldn't save the setting. Please try again.");
 
 QCoro::Task<void> switchMemory(QPointer<UserProfileModel> model, QPointer<QWidget> context, bool on)
 {
@@ -31,13 +29,7 @@ QCoro::Task<void> switchMemory(QPointer<UserProfileModel> model, QPointer<QWidge
     // Shown at once: the about-me box and the Projects card follow the flag.
     state.userMemoryEnabled = on;
     model->updatePage();
-    bool stored = true;
-    try {
-        co_await setMemoryEnabled(on);
-    } catch (const std::exception &error) {
-        qCWarning(lcDb).noquote() << QStringLiteral("setMemoryEnabled failed: ") + QString::fromUtf8(error.what());
-        stored = false;
-    }
+    const ActionResult stored = co_await setMemoryEnabled(on);
     if (stored)
         co_return;
     // The prompt engine reads the stored flag, so the screen must not claim otherwise.
@@ -47,20 +39,20 @@ QCoro::Task<void> switchMemory(QPointer<UserProfileModel> model, QPointer<QWidge
         model->updatePage();
     }
     if (context)
-        showNoticeSnackBar(context, kSaveFailed, kNoticeMs);
+        showNoticeSnackBar(context, stored.message(), kNoticeMs);
 }
 
 QCoro::Task<void> saveAboutMe(QPointer<UserProfileModel> model, QPointer<QWidget> context)
 {
     const bool enabled = TsAppState::instance().userMemoryEnabled;
     const QString aboutMe = controllerText(model->aboutMeTextController.data());
-    const bool saved = co_await saveUserMemory(enabled, aboutMe);
+    const ActionResult saved = co_await saveUserMemory(enabled, aboutMe);
     if (!model)
         co_return;
     if (!saved) {
         // The box stays editable with what was typed, so nothing is lost.
         if (context)
-            showNoticeSnackBar(context, kSaveFailed, kNoticeMs);
+            showNoticeSnackBar(context, saved.message(), kNoticeMs);
         co_return;
     }
     model->editingAboutMe = false;

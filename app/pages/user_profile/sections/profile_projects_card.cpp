@@ -23,8 +23,16 @@ ProfileProjectsCard::ProfileProjectsCard(UserProfileModel *model, QWidget *paren
     m_title = new QLabel(this);
     m_explanation = new QLabel(this);
     const QPointer<UserProfileModel> guardedModel(model);
+    const QPointer<QWidget> self(this);
     m_addTest = new TsButton(
-        QString(), [guardedModel]() -> QCoro::Task<void> { co_await addTestProject(guardedModel); },
+        QString(),
+        [self, guardedModel]() -> QCoro::Task<void> {
+            // Worked out before the wait: g++ 12 mishandles temporaries inside a co_await.
+            QPointer<QWidget> window;
+            if (self)
+                window = self->window();
+            co_await addTestProject(window, guardedModel);
+        },
         buttonOptions(TesselTheme::of(this), 40), this);
     m_addTest->setObjectName(QStringLiteral("addTestProject"));
     m_list = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "profile_section_card.h"
 
+#include "components/toggle_switch/toggle_switch.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_appearance.h"
 
@@ -74,7 +75,5 @@ void ProfileSectionCard::changeEvent(QEvent *event)
 
 QCheckBox *makeCardSwitch(QWidget *parent)
 {
-    auto *toggle = new QCheckBox(parent);
-    toggle->setCursor(Qt::PointingHandCursor);
-    return toggle;
+    return new ToggleSwitch(parent);
 }

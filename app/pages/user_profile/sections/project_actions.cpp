@@ -1,5 +1,6 @@
 #include "project_actions.h"
 
+#include "components/action_feedback.h"
 #include "components/facteditsheet_a_bottom/facteditsheet_a_bottom_widget.h"
 #include "components/projectnamesheet_a_bottom/projectnamesheet_a_bottom_widget.h"
 #include "custom_code/actions/stores/projects_store.h"
@@ -12,13 +13,18 @@ namespace {
 
 using ResultSlot = std::optional<QList<ProjectSummary>> UserProfileModel::*;
 
-QCoro::Task<void> reloadProjects(QPointer<UserProfileModel> model, ResultSlot slot)
+// A list that cannot be read leaves the one shown in place.
+QCoro::Task<void> reloadProjects(QPointer<QWidget> context, QPointer<UserProfileModel> model, ResultSlot slot)
 {
-    const QList<ProjectSummary> projects = co_await loadProfileProjects();
+    const ActionValue<QList<ProjectSummary>> projects = co_await loadProfileProjects();
     if (!model)
         co_return;
-    (*model).*slot = projects;
-    model->projects = projects;
+    if (!projects) {
+        reportFailure(context, projects.result());
+        co_return;
+    }
+    (*model).*slot = projects.value();
+    model->projects = projects.value();
     model->updatePage();
 }
 
@@ -43,53 +49,67 @@ QCoro::Task<void> showSheetThenReload(QPointer<QWidget> context, QPointer<UserPr
     if (!model)
         co_return;
     model->updatePage();
-    co_await reloadProjects(model, slot);
+    co_await reloadProjects(context, model, slot);
+}
+
+// Runs a change and reloads the list; a failed change is reported and the list shows
+// what is stored.
+QCoro::Task<void> changeThenReload(QPointer<QWidget> context, QPointer<UserProfileModel> model,
+                                   std::function<QCoro::Task<ActionResult>()> change, ResultSlot slot)
+{
+    const ActionResult changed = co_await change();
+    reportFailure(context, changed);
+    co_await reloadProjects(context, model, slot);
 }
 
 // Asks the question; only a confirmation runs the change and reloads the list.
 QCoro::Task<void> changeIfConfirmed(QPointer<QWidget> context, QPointer<UserProfileModel> model, QString question,
-                                    std::function<QCoro::Task<void>()> change, ResultSlot slot)
+                                    std::function<QCoro::Task<ActionResult>()> change, ResultSlot slot)
 {
     const bool confirmed = co_await confirm(context, question);
     if (!confirmed)
         co_return;
-    co_await change();
-    co_await reloadProjects(model, slot);
+    co_await changeThenReload(context, model, change, slot);
 }
 
 } // namespace
 
-QCoro::Task<void> addTestProject(QPointer<UserProfileModel> model)
+QCoro::Task<void> addTestProject(QPointer<QWidget> context, QPointer<UserProfileModel> model)
 {
-    const QString name = QStringLiteral("Test Project");
-    co_await createProject(name);
-    co_await reloadProjects(model, &UserProfileModel::projectsAfterCreate);
+    return changeThenReload(
+        context, model, [] { return createProject(QStringLiteral("Test Project")); },
+        &UserProfileModel::projectsAfterCreate);
 }
 
 QCoro::Task<void> addFactWithSheet(QPointer<QWidget> context, QPointer<UserProfileModel> model, qint64 projectId)
 {
-    auto *sheet = new FacteditsheetABottom(0, projectId, QString());
-    co_await showSheetThenReload(context, model, sheet, &UserProfileModel::projectsAfterFactAdd);
+    auto *sheet = new FacteditsheetABottom(
+        QString(), [projectId](QString text) { return saveProjectFact(0, projectId, std::move(text)); });
+    return showSheetThenReload(context, model, sheet, &UserProfileModel::projectsAfterFactAdd);
 }
 
 QCoro::Task<void> editFactWithSheet(QPointer<QWidget> context, QPointer<UserProfileModel> model, qint64 projectId,
                                     qint64 factId, QString text)
 {
-    auto *sheet = new FacteditsheetABottom(factId, projectId, text);
-    co_await showSheetThenReload(context, model, sheet, &UserProfileModel::projectsAfterFactEdit);
+    auto *sheet = new FacteditsheetABottom(
+        text, [factId, projectId](QString edited) { return saveProjectFact(factId, projectId, std::move(edited)); });
+    return showSheetThenReload(context, model, sheet, &UserProfileModel::projectsAfterFactEdit);
 }
 
-QCoro::Task<void> deleteFactNow(QPointer<UserProfileModel> model, qint64 projectId, qint64 factId)
+QCoro::Task<void> deleteFactNow(QPointer<QWidget> context, QPointer<UserProfileModel> model, qint64 projectId,
+                                qint64 factId)
 {
-    co_await deleteProjectFact(factId, projectId);
-    co_await reloadProjects(model, &UserProfileModel::projectsAfterFactDelete);
+    return changeThenReload(
+        context, model, [factId, projectId] { return deleteProjectFact(factId, projectId); },
+        &UserProfileModel::projectsAfterFactDelete);
 }
 
 QCoro::Task<void> renameWithSheet(QPointer<QWidget> context, QPointer<UserProfileModel> model, qint64 projectId,
                                   QString name)
 {
-    auto *sheet = new ProjectnamesheetABottom(projectId, name);
-    co_await showSheetThenReload(context, model, sheet, &UserProfileModel::projectsAfterRename);
+    auto *sheet = new ProjectnamesheetABottom(
+        name, [projectId](QString newName) { return renameProject(projectId, std::move(newName)); });
+    return showSheetThenReload(context, model, sheet, &UserProfileModel::projectsAfterRename);
 }
 
 QCoro::Task<void> clearFactsIfConfirmed(QPointer<QWidget> context, QPointer<UserProfileModel> model, qint64 projectId)

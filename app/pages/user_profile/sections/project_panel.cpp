@@ -186,7 +186,10 @@ QWidget *ProjectPanel::makeFactRow(const QJsonObject &fact, QPointer<UserProfile
         texts.getText(QStringLiteral("2je16an6")), row);
     auto *remove = new TesselIconButton(
         factIcon(TsGlyph::Delete, theme),
-        [model, projectId, factId]() -> QCoro::Task<void> { co_await deleteFactNow(model, projectId, factId); },
+        [self, model, projectId, factId]() -> QCoro::Task<void> {
+            const QPointer<QWidget> window = windowOf(self);
+            co_await deleteFactNow(window, model, projectId, factId);
+        },
         QStringLiteral("Delete"), row);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

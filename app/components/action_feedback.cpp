@@ -1,0 +1,24 @@
+#include "action_feedback.h"
+
+#include "tessel/modal_overlay.h"
+#include "tessel/notice_bar.h"
+
+void reportFailure(QWidget *context, const ActionResult &result)
+{
+    if (!result && context)
+        showNoticeSnackBar(context, result.message());
+}
+
+QCoro::Task<bool> saveThenClose(QPointer<QWidget> content, std::function<QCoro::Task<ActionResult>()> save)
+{
+    const ActionResult saved = co_await save();
+    if (!content)
+        co_return saved.ok();
+    if (!saved) {
+        reportFailure(content, saved);
+        co_return false;
+    }
+    if (ModalOverlay *overlay = ModalOverlay::of(content))
+        overlay->done(1);
+    co_return true;
+}

@@ -1,0 +1,112 @@
+#include "await_outcome.h"
+#include "backend/sqlite/sqlite_manager.h"
+#include "custom_code/actions/stores/chats_store.h"
+#include "database_test_support.h"
+#include "log_capture.h"
+#include "log_categories.h"
+
+#include <QTest>
+
+namespace {
+
+void insertChat(qint64 id, const QVariant &title, const QVariant &createdAt, const QVariant &updatedAt,
+                const QVariant &starred)
+{
+    SQLiteManager::database().execute(
+        QStringLiteral("INSERT INTO chats (id, title, created_at, updated_at, is_starred) VALUES (?, ?, ?, ?, ?)"),
+        {id, title, createdAt, updatedAt, starred});
+}
+
+} // namespace
+
+class TestChatsStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+private slots:
+    void initTestCase() { qputenv("TZ", "UTC"); }
+    void init() { m_db = std::make_unique<TestDatabase>(); }
+    void cleanup() { m_db.reset(); }
+
+    // A field that cannot be read shows as nothing; the chat still has its card.
+    void historyChatReadsEachFieldOnItsOwn()
+    {
+        insertChat(1, QStringLiteral("Plan"), QStringLiteral("2024-03-01 10:00:00"), QVariant(), 1);
+        insertChat(2, QVariant(), QStringLiteral("not a date"), QStringLiteral("2024-03-02 10:00:00"),
+                   QStringLiteral("yes"));
+
+        const HistoryChat plan = readHistoryChat(1).value();
+        QCOMPARE(plan.title, QStringLiteral("Plan"));
+        QCOMPARE(plan.createdAt, std::optional<QDateTime>(QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC)));
+        QVERIFY(!plan.updatedAt);
+        QVERIFY(plan.starred);
+
+        const HistoryChat odd = readHistoryChat(2).value();
+        QCOMPARE(odd.id, qint64(2));
+        QVERIFY(odd.title.isEmpty());
+        QVERIFY(!odd.createdAt);
+        QVERIFY(odd.updatedAt);
+        QVERIFY(!odd.starred);
+
+        QVERIFY(!readHistoryChat(3));
+    }
+
+    void writesChangeTheChat()
+    {
+        insertChat(1, QStringLiteral("Plan"), QStringLiteral("2024-03-01 10:00:00"),
+                   QStringLiteral("2000-01-01 00:00:00"), 0);
+        QVERIFY(awaitTask(toggleChatStarred(1)));
+        QVERIFY(readHistoryChat(1)->starred);
+        QVERIFY(awaitTask(renameChat(1, QStringLiteral(" Plan B "))));
+        QCOMPARE(readHistoryChat(1)->title, QStringLiteral(" Plan B "));
+        QCOMPARE(listChats(true, QStringLiteral("b")).value(), QList<qint64>{1});
+        QVERIFY(awaitTask(deleteChat(1)));
+        QVERIFY(listChats(false, QString()).value().isEmpty());
+    }
+
+    void failuresAreReported_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("message");
+        const QString change = QStringLiteral("Couldn't save the change. Please try again.");
+        QTest::newRow("list") << "list"
+                              << "getAllChats" << QStringLiteral("Couldn't load your chats. Please try again.");
+        QTest::newRow("star") << "star"
+                              << "toggleStarred" << change;
+        QTest::newRow("rename") << "rename"
+                                << "updateChatTitle" << change;
+        QTest::newRow("delete") << "delete"
+                                << "deleteChat" << change;
+        QTest::newRow("project") << "project"
+                                 << "setChatProject" << change;
+    }
+    void failuresAreReported()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, logged);
+        QFETCH(QString, message);
+        SQLiteManager::closeDatabase();
+        LogCapture log(lcDb());
+        ActionResult result;
+        if (action == QLatin1String("list"))
+            result = listChats(false, QString()).result();
+        else if (action == QLatin1String("star"))
+            result = awaitTask(toggleChatStarred(1));
+        else if (action == QLatin1String("rename"))
+            result = awaitTask(renameChat(1, QStringLiteral("t")));
+        else if (action == QLatin1String("delete"))
+            result = awaitTask(deleteChat(1));
+        else
+            result = awaitTask(setChatProject(1, 2));
+        QVERIFY(!result);
+        QCOMPARE(result.message(), message);
+        QVERIFY(log.lines().last().startsWith(logged + QStringLiteral(" failed: ")));
+        QVERIFY(!readHistoryChat(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatsStore)
+#include "tst_chats_store.moc"
