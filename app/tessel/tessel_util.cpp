@@ -41,8 +41,10 @@ LaunchUrlResult launchURL(const QString &text)
 
 namespace {
 
+// Has a meta-object of its own, so that findChild() tells it from the label's other children.
 class StartAlignment : public QObject
 {
+    Q_OBJECT
 public:
     explicit StartAlignment(QLabel *label)
         : QObject(label)
@@ -167,3 +169,5 @@ Qt::Alignment vellumValue(TsCrossAxisAlignment alignment, Qt::Orientation mainAx
     }
     return Qt::Alignment();
 }
+
+#include "tessel_util.moc"
