@@ -1,7 +1,7 @@
 # The sanitizer build (ORVANE_SANITIZE=ON, clang only): every target is compiled with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and with libFuzzer's coverage
-# instrumentation, so that one build serves both the GUI-free tests and the fuzz
-# targets under fuzz/. Any finding ends the program with an error.
+# AddressSanitizer and UndefinedBehaviorSanitizer, so that one build serves every test
+# (the screens' too) and the fuzz targets under fuzz/, which add libFuzzer's coverage
+# instrumentation to the libraries they link. Any finding ends the program with an error.
 option(ORVANE_SANITIZE "Build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets (clang)" OFF)
 
 if(ORVANE_SANITIZE)
@@ -14,8 +14,8 @@ if(ORVANE_SANITIZE)
   # clang 14 reports the coroutine frames' indirect calls as function-type mismatches.
   add_compile_options(
     -fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=all
-    -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
+    -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-  # What scripts/sanitize.sh builds: the GUI-free tests and the fuzz targets.
+  # What scripts/sanitize.sh builds: every test and the fuzz targets.
   add_custom_target(sanitize_checks)
 endif()

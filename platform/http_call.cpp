@@ -57,6 +57,17 @@ public:
         return it->manager;
     }
 
+    static int requestsOfThisThread()
+    {
+        const HttpManagerPool *pool = threadPool();
+        int requests = 0;
+        if (pool) {
+            for (const Lent &entry : pool->m_managers)
+                requests += entry.requests;
+        }
+        return requests;
+    }
+
     void giveBack(const QNetworkAccessManager *manager)
     {
         for (Lent &entry : m_managers) {
@@ -195,6 +206,11 @@ QCoro::Task<HttpExchange> HttpCall::send() const
     return exchangeWhole(*this);
 }
 
+int HttpCall::requestsInFlight()
+{
+    return HttpManagerPool::requestsOfThisThread();
+}
+
 std::unique_ptr<HttpStream> HttpCall::openStream() const
 {
     if (!isPermittedServiceUrl(m_url))
@@ -232,7 +248,8 @@ HttpStream::HttpStream(const HttpCall &call)
         const auto abandon = [this] {
             m_abandoned = true;
             abort();
-            wake();
+            m_pending = true;
+            resumeWaiter(); // last: the waiter may end and destroy this stream
         };
         if (call.m_owner)
             connect(call.m_owner, &QObject::destroyed, this, abandon);
@@ -331,9 +348,14 @@ void HttpStream::wake()
                 if (!stream)
                     return;
                 stream->m_resumeQueued = false;
-                if (auto waiter = std::exchange(stream->m_waiter, {}))
-                    waiter.resume();
+                stream->resumeWaiter();
             },
             Qt::QueuedConnection);
     }
+}
+
+void HttpStream::resumeWaiter()
+{
+    if (auto waiter = std::exchange(m_waiter, {}))
+        waiter.resume();
 }

@@ -61,8 +61,15 @@ public:
     HttpCall &body(QByteArray bytes);
     // send(): the whole exchange. openStream(): the first deadline of the stream.
     HttpCall &timeout(std::chrono::milliseconds timeout);
-    // The request is abandoned (aborted; send() gives Abandoned) when `owner` is destroyed.
+    // The request is abandoned (aborted; send() gives Abandoned) when `owner` is destroyed,
+    // and its waiter resumes at once, inside the owner's destruction, so that a coroutine
+    // tied to an owner ends with it. The owner is a QObject other than a widget: a widget's
+    // QPointers are still set while its destroyed() runs.
     HttpCall &owner(QObject *owner);
+
+    // The requests of the calling thread that have not ended yet. A test waits for none
+    // before it stops the services it talks to.
+    static int requestsInFlight();
 
     const QUrl &url() const { return m_url; }
     std::chrono::milliseconds timeoutLength() const { return m_timeout; }
@@ -94,7 +101,8 @@ public:
 
     // Waits until the reply has news (headers, bytes, its end), the deadline passes or the
     // owner is gone; at once when any of these came since the last wait. The waiting
-    // coroutine is resumed from the event loop, never from inside a signal of the reply.
+    // coroutine is resumed from the event loop, never from inside a signal of the reply;
+    // only the owner's end resumes it at once.
     struct Awaiter
     {
         HttpStream *stream;
@@ -126,6 +134,7 @@ private:
     friend class HttpCall;
     explicit HttpStream(const HttpCall &call);
     void wake();
+    void resumeWaiter();
 
     QPointer<HttpManagerPool> m_pool;          // the managers of this stream's thread
     QPointer<QNetworkAccessManager> m_manager; // lent by m_pool while the stream lives

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then builds the
-# GUI-free code with the sanitizers and runs its tests and the fuzz targets' seeds.
+# Installs what is missing, builds everything and runs every test; then builds it all again
+# with the sanitizers and runs every test and the fuzz targets' seeds there.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ORVANE_BUILD_DIR:-$root/build}"

@@ -1,9 +1,9 @@
 #include "file_dialog_picker.h"
 
+#include "next_signal.h"
 #include "tessel/ts_appearance.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,11 +35,11 @@ QCoro::Task<std::optional<QList<PickedFile>>> FileDialogPicker::pickFiles()
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->open();
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (!dialog)
+    QFileDialog *const shown = dialog.data();
+    const std::optional<int> result = co_await nextSignal(shown, &QFileDialog::finished);
+    if (!result) // closed with its window: nothing picked
         co_return std::nullopt;
-    const QStringList paths = result.value_or(QDialog::Rejected) == QDialog::Accepted ? dialog->selectedFiles()
-                                                                                       : QStringList();
+    const QStringList paths = *result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     dialog->deleteLater();
     if (paths.isEmpty())
         co_return std::nullopt;

@@ -1,15 +1,17 @@
 #include "modal_overlay.h"
 
+#include "next_signal.h"
 #include "tessel_theme.h"
 #include "ts_button.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <optional>
 
 ModalOverlay *ModalOverlay::open(QWidget *context, QWidget *content, Placement placement, int dismissResult)
 {
@@ -111,11 +113,11 @@ void ModalOverlay::done(int result)
 }
 
 namespace {
+// An overlay destroyed before its result reached the waiter (its window went) gives -1 at once.
 QCoro::Task<int> awaitOverlay(QPointer<ModalOverlay> overlay)
 {
-    if (!overlay)
-        co_return -1;
-    const std::optional<int> result = co_await qCoro(overlay.data(), &ModalOverlay::finished);
+    ModalOverlay *const shown = overlay.data();
+    const std::optional<int> result = co_await nextSignal(shown, &ModalOverlay::finished);
     co_return result.value_or(-1);
 }
 } // namespace

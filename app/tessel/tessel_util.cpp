@@ -74,8 +74,10 @@ LaunchUrlResult launchURL(const QString &text, LinkKind kind)
 
 namespace {
 
+// Has a meta-object of its own, so that findChild() tells it from the label's other children.
 class StartAlignment : public QObject
 {
+    Q_OBJECT
 public:
     explicit StartAlignment(QLabel *label)
         : QObject(label)
@@ -200,3 +202,5 @@ Qt::Alignment vellumValue(TsCrossAxisAlignment alignment, Qt::Orientation mainAx
     }
     return Qt::Alignment();
 }
+
+#include "tessel_util.moc"

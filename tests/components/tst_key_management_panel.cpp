@@ -134,7 +134,7 @@ private slots:
         const QString sessionKey = TsAppState::instance().sessionKey;
         QVERIFY(sessionKey.startsWith(QStringLiteral("rk-v1-")) && sessionKey != kKey);
         QTRY_VERIFY(card().badgeShowsKey());
-        QCOMPARE(hint(), kMaskedHint);
+        QTRY_COMPARE(hint(), kMaskedHint); // the panel's own refresh may come a turn later
         // The company keeps only a vault, which the members' sessions follow.
         const QJsonValue vault = awaitTask(callCloudFunction(QStringLiteral("getMyCompanyVault"), QJsonObject()));
         QVERIFY(!vault.toObject().value(QStringLiteral("encryptedVault")).toString().contains(kKey));

@@ -25,11 +25,13 @@ TeamMemberList *shownList(QWidget *window)
     return dialog ? dialog->memberList() : nullptr;
 }
 
+// The rows on screen: a list that just changed shows its new rows, and lays them out, at
+// later turns of the event loop; a row squeezed below its least height is not there yet.
 QList<QFrame *> rows(TeamMemberList *list)
 {
     QList<QFrame *> found;
     for (QFrame *row : list->findChildren<QFrame *>(QStringLiteral("teamMemberRow")))
-        if (row->isVisibleTo(list))
+        if (row->isVisibleTo(list) && row->height() >= row->minimumSizeHint().height())
             found.append(row);
     return found;
 }
@@ -121,7 +123,7 @@ private slots:
         QTRY_VERIFY(!list->isLoading());
         QTRY_COMPARE(rowTexts(list), texts);
         QCOMPARE(revokeButtonCount(list), revokeButtons);
-        QCOMPARE(looseTexts(list), loose);
+        QTRY_COMPARE(looseTexts(list), loose);
         QCOMPARE(w.callsOf("listCompanyMembers"), QList<QJsonObject>{QJsonObject()});
     }
 
@@ -184,7 +186,7 @@ private slots:
         QCOMPARE(w.awaitNotices(), QStringList{"Could not remove member. Try again."});
         QTRY_VERIFY(list->hasLoadError());
         QCOMPARE(rowTexts(list), QStringList());
-        QCOMPARE(looseTexts(list), QStringList{"Could not load team members."});
+        QTRY_COMPARE(looseTexts(list), QStringList{"Could not load team members."});
         QVERIFY(log.contains(QRegularExpression("^TeamMemberList: listCompanyMembers failed: ")));
         QVERIFY(!log.contains(QRegularExpression("down"))); // no reply text in the log
 

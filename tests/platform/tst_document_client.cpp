@@ -2,6 +2,7 @@
 #include "document_rest_client.h"
 #include "document_values.h"
 #include "fakecloud_fixture.h"
+#include "http_call.h"
 #include "identity_rest_client.h"
 
 #include <QJsonArray>
@@ -429,6 +430,18 @@ private slots:
         const int afterReset = m_cloud->server().requests().size();
         QTest::qWait(200);
         QVERIFY(m_cloud->server().requests().size() <= afterReset + 1);
+    }
+
+    // A watch stopped while its poll waits for the store ends the poll with it, at once.
+    void stoppedWatchEndsItsPollAtOnce()
+    {
+        m_documents->putDocument(QStringLiteral("users/u1"), {{"balance", typed::real(1)}});
+        auto client = clientFor(QStringLiteral("u1"));
+        m_documents->queueFault(ReplyFault::delay(5000));
+        auto watch = client->watch(QStringLiteral("users/u1"));
+        QTRY_COMPARE(HttpCall::requestsInFlight(), 1);
+        watch.reset();
+        QCOMPARE(HttpCall::requestsInFlight(), 0);
     }
 
     // A screen that writes a document and routes on it right away must not wait for the

@@ -2,7 +2,6 @@
 #include "fakecloud_fixture.h"
 #include "http_call.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -97,16 +96,17 @@ private slots:
         QCOMPARE(m_cloud->server().peakOpenRequests(), count);
     }
 
-    void ownerGoneAbandonsTheRequest()
+    // The call ends with its owner, at once: a coroutine tied to an owner never outlives it.
+    void ownerGoneAbandonsTheRequestAtOnce()
     {
         m_service->script = [] { return ReplyScript().wait(5000).close(); };
         auto owner = std::make_unique<QObject>();
-        QTimer::singleShot(50, this, [&owner] { owner.reset(); });
-        QElapsedTimer clock;
-        clock.start();
-        const HttpExchange reply = awaitTask(HttpCall("GET", url()).owner(owner.get()).timeout(10s).send());
-        QCOMPARE(reply.outcome, HttpExchange::Outcome::Abandoned);
-        QVERIFY(clock.elapsed() < 3000);
+        QCoro::Task<HttpExchange> call = HttpCall("GET", url()).owner(owner.get()).timeout(10s).send();
+        QTRY_COMPARE(m_cloud->server().requests().size(), 1);
+        owner.reset();
+        QVERIFY(call.isReady());
+        QCOMPARE(HttpCall::requestsInFlight(), 0);
+        QCOMPARE(awaitTask(std::move(call)).outcome, HttpExchange::Outcome::Abandoned);
     }
 
     void onlyHttpsLeavesThisMachine()

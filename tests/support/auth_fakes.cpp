@@ -1,5 +1,7 @@
 #include "auth_fakes.h"
 
+#include "next_signal.h"
+
 #include <QTimer>
 #include <chrono>
 
@@ -35,7 +37,15 @@ void ScriptedIdentityClient::setEmailVerified(const QString &uid, bool verified)
 
 QCoro::Task<void> ScriptedIdentityClient::answerLater()
 {
-    co_await nextTurn();
+    // At the next turn of the event loop, or, when this client goes first, at once with a
+    // failure: a caller never waits for good for a client that is gone.
+    auto *turn = new QTimer(this);
+    turn->setSingleShot(true);
+    turn->start(0);
+    const auto fired = co_await nextSignal(turn, &QTimer::timeout);
+    if (!fired)
+        throw IdentityError(QStringLiteral("cancelled"), QStringLiteral("The identity client is gone"));
+    delete turn;
     if (m_nextError) {
         const IdentityError error = *m_nextError;
         m_nextError.reset();

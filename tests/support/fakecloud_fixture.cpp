@@ -1,6 +1,9 @@
 #include "fakecloud_fixture.h"
 
+#include "http_call.h"
 #include "model_routing_settings.h"
+
+#include <QTest>
 
 FakeCloudFixture::FakeCloudFixture()
     : m_modelRouting(std::make_shared<fakecloud::ModelRoutingService>())
@@ -26,6 +29,9 @@ FakeCloudFixture::FakeCloudFixture()
 
 FakeCloudFixture::~FakeCloudFixture()
 {
+    // The calls a test left in flight get their answers before the cloud stops, so that no
+    // coroutine is left waiting for a reply when the test program ends.
+    QTest::qWaitFor([] { return HttpCall::requestsInFlight() == 0; }, 5000);
     modelRoutingSettings() = {};
 }
 

@@ -142,6 +142,23 @@ private slots:
         QCOMPARE(awaitTask(std::move(sheet)), 7);
     }
 
+    // A dialog or sheet that goes with its window, unanswered, ends its waiter there and
+    // then with no answer, so that nothing waits for it for good.
+    void overlaysGoneWithTheirWindowEndTheirWaiters()
+    {
+        auto choice = showMessageDialog(m_window.get(), "Update", "A new version is out.", {"Later", "Open"}, 0);
+        auto confirm = showConfirmDialog(m_window.get(), "Delete?", "It cannot be undone.", "Delete", "Cancel");
+        auto sheet = showBottomSheet(m_window.get(), new QLabel("sheet"), 7);
+        QCOMPARE(m_window->findChildren<ModalOverlay *>().size(), 3);
+        m_window.reset();
+        QVERIFY(choice.isReady());
+        QVERIFY(confirm.isReady());
+        QVERIFY(sheet.isReady());
+        QCOMPARE(awaitTask(std::move(choice)), -1);
+        QCOMPARE(awaitTask(std::move(confirm)), false);
+        QCOMPARE(awaitTask(std::move(sheet)), -1);
+    }
+
     void popupOpensOnTheAnchorsStartEdge_data()
     {
         QTest::addColumn<Qt::LayoutDirection>("direction");

@@ -7,6 +7,7 @@
 #include "test_environment.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -236,6 +237,38 @@ private slots:
         auto *inner = new QWidget(&window);
         inner->resize(100, 100);
         QCOMPARE(responsiveVisibility(inner), visible);
+    }
+
+    // The text starts where the reading direction starts, also after a later change of
+    // direction and whatever other children the label has (a selectable text's control).
+    void alignTextToStartFollowsTheDirection_data()
+    {
+        QTest::addColumn<bool>("selectable");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("plain label") << false << 1;
+        QTest::newRow("label with another child") << true << 1;
+        QTest::newRow("aligned twice") << true << 2;
+    }
+
+    void alignTextToStartFollowsTheDirection()
+    {
+        QFETCH(bool, selectable);
+        QFETCH(int, calls);
+        QLabel label(QStringLiteral("مرحبا Orvane"));
+        label.setAlignment(Qt::AlignBottom);
+        if (selectable) {
+            label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+            QVERIFY(!label.children().isEmpty());
+        }
+        for (int i = 0; i < calls; ++i)
+            alignTextToStart(&label);
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignBottom;
+        const Qt::Alignment right = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignBottom;
+        QCOMPARE(label.alignment(), left);
+        label.setLayoutDirection(Qt::RightToLeft);
+        QCOMPARE(label.alignment(), right);
+        label.setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(label.alignment(), left);
     }
 
     void launchUrlOpensOnlyWebAndMailLinks_data()

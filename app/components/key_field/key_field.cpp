@@ -63,7 +63,9 @@ void KeyField::paintEvent(QPaintEvent *)
 
 bool KeyField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    // Only the input is watched. It is not looked at through m_input here: the model may be
+    // deleting it, and a QLineEdit half-way through its destruction is no longer one.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         update();
     return QWidget::eventFilter(watched, event);
 }

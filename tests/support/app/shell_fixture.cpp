@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "app_timings.h"
+#include "auth/auth_util.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "my_app.h"
 #include "stub_cloud_services.h"
@@ -26,6 +27,9 @@ ShellFixture::~ShellFixture()
     if (SQLiteManager::hasDatabase())
         SQLiteManager::closeDatabase();
     clearStubCloudServices();
+    // The cached user document lives for the whole process: the next test's sign-in of the
+    // same account must wait for its own document, not find this one's.
+    setCurrentUserRecord(std::nullopt);
     AppStateNotifier::instance().resetForTesting();
     TsAppState::instance().resetToDefaultsForTesting();
     appTimings() = AppTimings();

@@ -4,6 +4,7 @@
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/firebase/firebase_config.h"
 #include "document_rest_client.h"
+#include "http_call.h"
 #include "identity_rest_client.h"
 #include "main.h"
 #include "my_app.h"
@@ -39,6 +40,10 @@ SignInWorld::SignInWorld()
 
 SignInWorld::~SignInWorld()
 {
+    // The screens go first; the calls they left in flight then get their answers, while the
+    // services they need are still there.
+    delete MyApp::instance();
+    QTest::qWaitFor([] { return HttpCall::requestsInFlight() == 0; }, 5000);
     PlatformServices::setIdentity(nullptr); // before the secret store it uses
 }
 

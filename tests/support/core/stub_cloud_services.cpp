@@ -40,6 +40,9 @@ ScriptedIdentityClient &registerStubCloudServices()
 void clearStubCloudServices()
 {
     clearBundledAppConfig();
+    // A scripted client's pending answers end with it, before the test program ends.
+    if (PlatformServices::hasIdentity() && qobject_cast<ScriptedIdentityClient *>(&PlatformServices::identity()))
+        PlatformServices::setIdentity(nullptr);
 }
 
 BaseAuthUser signedInUser(const QString &uid)
