@@ -442,6 +442,15 @@ private slots:
         QCOMPARE(shown->opacity(), 0.235);
         QTRY_VERIFY(shown->opacity() > 0.5);
         QCOMPARE(hidden->opacity(), 0.235);
+        // The pill over the pane's colour, which the bar paints around it itself.
+        QPalette pane = host.palette();
+        pane.setColor(QPalette::Window, Qt::red);
+        host.setPalette(pane);
+        shown->setColor(Qt::blue);
+        shown->setOpacity(1.0);
+        const QImage bar = shown->grab().toImage();
+        QCOMPARE(bar.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(bar.pixelColor(bar.width() / 2, bar.height() / 2), QColor(Qt::blue));
         delete shown;
         QVERIFY(PaneStatusBar::pulseClockRunning());
         delete hidden;

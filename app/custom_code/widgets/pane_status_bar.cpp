@@ -78,6 +78,9 @@ PaneStatusBar::PaneStatusBar(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(8);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The bar paints the pane's colour around its pill itself, so that a frame of the pulse
+    // repaints the bar alone and not the pane beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 PaneStatusBar::~PaneStatusBar()
@@ -140,6 +143,7 @@ void PaneStatusBar::paintEvent(QPaintEvent *)
         pill.drawRoundedRect(shape, shape.height() / 2, shape.height() / 2);
     }
     QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
     painter.setOpacity(m_opacity);
     painter.drawPixmap(0, 0, m_pill);
 }
