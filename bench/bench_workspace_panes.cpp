@@ -1,5 +1,5 @@
-// The answer strip under load, offscreen, on the UI thread (the only thread the app uses;
-// wall time of that thread):
+// The answer strip under load, offscreen, on the UI thread (the only thread these figures
+// run on; wall time of that thread):
 // - memory: the process's resident set with sixteen panes each showing a 50 KB answer
 //   with tables after the strip was scrolled end to end (every pane built), beside the
 //   same process with an empty strip;
@@ -8,7 +8,8 @@
 //   has painted the frame that shows it: setPanes() reads and lays out the new answer,
 //   then the posted layout requests and the window's pending update are processed, and
 //   the window paints only what the patch made dirty (the patched pane's answer in view).
-//   Counters: set_panes_ms, the part spent in setPanes(); other_panes_painted, how many
+//   Counters: set_panes_ms, the part spent in setPanes(); thread_cpu_ms, the thread's CPU
+//   time over the whole figure (CLOCK_THREAD_CPUTIME_ID); other_panes_painted, how many
 //   paints of other panes' answers all the timed frames held (expected 0). The first
 //   patch, from the 50 KB answer the pane was built with, is made before timing: its frame
 //   repaints the neighbouring panes as well, as the pane's body shrinks;
@@ -18,15 +19,19 @@
 // - reopen: a stored chat of 16 panes x 20 exchanges of 5 KB handed to an empty strip,
 //   timed from setPanes() to the end of the first repaint.
 //
-// The 2 KB answer holds four 12-row tables; the 50 KB one about a hundred.
+// The answers are those of answer_panes.h, full of tables. The toolkit is bound as the app
+// binds it (app_toolkit.h: style, bundled fonts, default font).
 
+#include "answer_panes.h"
 #include "app_state.h"
 #include "app_timings.h"
+#include "app_toolkit.h"
 #include "custom_code/widgets/answer_view.h"
 #include "custom_code/widgets/prompt_window.h"
 #include "custom_code/widgets/prompt_workspace_strip.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
+#include "thread_clock.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -38,59 +43,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace bench_panes;
+
 namespace {
-
-QString answerOfSize(int bytes, int seed)
-{
-    QString text = QStringLiteral("Answer %1\n\n").arg(seed);
-    int table = 0;
-    while (text.toUtf8().size() < bytes) {
-        text += QStringLiteral("The quarterly figures for region %1 rose steadily; the table below lists them "
-                               "with the costs and the margin of each product line.\n\n")
-                    .arg(table);
-        text += QStringLiteral("| Product | Units | Cost | Margin |\n|---|---:|---:|---:|\n");
-        for (int row = 0; row < 12; ++row)
-            text += QStringLiteral("| Line %1-%2 | %3 | %4.50 | %5%% |\n")
-                        .arg(table)
-                        .arg(row)
-                        .arg(100 + row * 7)
-                        .arg(20 + row)
-                        .arg(row + 3);
-        text += QLatin1Char('\n');
-        ++table;
-    }
-    return text;
-}
-
-QString exchangeOf(const QString &answer)
-{
-    return QStringLiteral("**Summarise the report**\n\nModel - 10:15 - 16-12-2026 - ZDR ✓\n\n") + answer;
-}
-
-QJsonObject paneOf(int index, const QStringList &exchanges)
-{
-    QJsonArray list, media, types;
-    for (const QString &text : exchanges) {
-        list.append(text);
-        media.append(QString());
-        types.append(QStringLiteral("text"));
-    }
-    return {{QStringLiteral("model"), QStringLiteral("vendor/model-%1").arg(index)},
-            {QStringLiteral("name"), QStringLiteral("Model %1").arg(index)},
-            {QStringLiteral("status"), QStringLiteral("done")},
-            {QStringLiteral("responseType"), QStringLiteral("text")},
-            {QStringLiteral("exchanges"), list},
-            {QStringLiteral("exchangeMedia"), media},
-            {QStringLiteral("exchangeTypes"), types}};
-}
-
-QList<QJsonObject> panesWithAnswers(int count, int bytes)
-{
-    QList<QJsonObject> panes;
-    for (int i = 0; i < count; ++i)
-        panes.append(paneOf(i, {exchangeOf(answerOfSize(bytes, i))}));
-    return panes;
-}
 
 double residentMegabytes()
 {
@@ -230,13 +185,17 @@ void BM_PatchOnePane(benchmark::State &state)
     const PaintCounter counter(window.strip);
     int turn = 0;
     qint64 patchNs = 0;
+    double cpuMs = 0;
     for (auto _ : state) {
         panes[0] = paneOf(0, {answers[turn++ % 2]});
+        const double cpuBefore = threadCpuMs();
         patchNs += patchAndPaint(window.strip, panes, counter);
+        cpuMs += threadCpuMs() - cpuBefore;
     }
     // The part of the figure spent in setPanes() (the new answer read and laid out); the
     // rest is the event loop's layout requests and paint.
     state.counters["set_panes_ms"] = benchmark::Counter(patchNs / 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["thread_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
     state.counters["other_panes_painted"] = counter.paintsOfOthers(0);
 }
 BENCHMARK(BM_PatchOnePane)
@@ -305,6 +264,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bindToolkitAsTheApp();
     TesselTheme::initialize();
     TsLocalizations::initialize();
     appTimings().animationsEnabled = false;

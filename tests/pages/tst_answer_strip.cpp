@@ -3,6 +3,7 @@
 #include "custom_code/widgets/answer_view.h"
 #include "custom_code/widgets/local_audio_player.h"
 #include "custom_code/widgets/local_image_view.h"
+#include "custom_code/widgets/pane_status_bar.h"
 #include "custom_code/widgets/prompt_window.h"
 #include "custom_code/widgets/prompt_workspace_strip.h"
 #include "fake_audio_player.h"
@@ -497,6 +498,56 @@ private slots:
         for (QLabel *label : window->findChildren<QLabel *>())
             if (label->text() == QStringLiteral("table"))
                 QVERIFY(label->alignment() & start);
+    }
+
+    void pulseCurve_data()
+    {
+        QTest::addColumn<int>("elapsedMs");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("start, faintest") << 0 << 0.235;
+        QTest::newRow("halfway up") << 470 << 0.6175;
+        QTest::newRow("top") << 940 << 1.0;
+        QTest::newRow("halfway down") << 1410 << 0.6175;
+        QTest::newRow("faintest again") << 1880 << 0.235;
+        QTest::newRow("second cycle") << 1880 + 470 << 0.6175;
+    }
+    void pulseCurve()
+    {
+        QFETCH(int, elapsedMs);
+        QFETCH(double, opacity);
+        QCOMPARE(PaneStatusBar::pulseOpacityAt(elapsedMs), opacity);
+    }
+
+    // Shown bars pulse on the shared clock; a hidden one waits; the clock stops with the
+    // last pulsing bar.
+    void pulseMovesShownBarsAndStopsWithThem()
+    {
+        QWidget host;
+        host.resize(200, 40);
+        auto *shown = new PaneStatusBar(&host);
+        auto *hidden = new PaneStatusBar(&host);
+        hidden->hide();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        shown->startPulse();
+        hidden->startPulse();
+        QVERIFY(PaneStatusBar::pulseClockRunning());
+        QCOMPARE(shown->opacity(), 0.235);
+        QTRY_VERIFY(shown->opacity() > 0.5);
+        QCOMPARE(hidden->opacity(), 0.235);
+        // The pill over the pane's colour, which the bar paints around it itself.
+        QPalette pane = host.palette();
+        pane.setColor(QPalette::Window, Qt::red);
+        host.setPalette(pane);
+        shown->setColor(Qt::blue);
+        shown->setOpacity(1.0);
+        const QImage bar = shown->grab().toImage();
+        QCOMPARE(bar.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(bar.pixelColor(bar.width() / 2, bar.height() / 2), QColor(Qt::blue));
+        delete shown;
+        QVERIFY(PaneStatusBar::pulseClockRunning());
+        delete hidden;
+        QVERIFY(!PaneStatusBar::pulseClockRunning());
     }
 
 private:

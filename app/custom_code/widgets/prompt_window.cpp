@@ -393,19 +393,7 @@ void PromptWindow::startAnimations()
 {
     if (!appTimings().animationsEnabled)
         return;
-    m_pulse = new QVariantAnimation(this);
-    m_pulse->setStartValue(0.235);
-    m_pulse->setEndValue(1.0);
-    m_pulse->setDuration(940);
-    m_pulse->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(m_pulse, &QVariantAnimation::valueChanged, m_statusBar,
-            [bar = m_statusBar](const QVariant &value) { bar->setOpacity(value.toDouble()); });
-    connect(m_pulse, &QVariantAnimation::finished, this, [pulse = m_pulse] {
-        pulse->setDirection(pulse->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                              : QAbstractAnimation::Forward);
-        pulse->start();
-    });
-    m_pulse->start();
+    m_statusBar->startPulse();
 
     auto *fade = new QGraphicsOpacityEffect(m_title);
     m_title->setGraphicsEffect(fade);

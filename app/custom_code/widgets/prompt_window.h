@@ -92,7 +92,6 @@ private:
     QLabel *m_tableCaption;
     TsButton *m_copy;
 
-    QVariantAnimation *m_pulse = nullptr;
     QVariantAnimation *m_titleFade = nullptr;
 
     // What the answer view was last laid out from.

@@ -37,10 +37,14 @@ PromptDropZone::PromptDropZone(QWidget *area, FilesDropped onFilesDropped)
     m_fade->setDuration(120);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_shown = value.toDouble();
+        // Hidden while faded out: an overlay over the whole area would otherwise take part
+        // in every repaint beneath it. The area's event filter watches drags all the same.
+        setVisible(m_shown > 0);
         update();
     });
     setGeometry(area->rect());
     raise();
+    hide();
 }
 
 void PromptDropZone::watchDropsOf(QWidget *child)
