@@ -71,7 +71,9 @@ private slots:
                     .write(QByteArray(10, 'b'));
             return ReplyScript::full(status, "text/plain", QByteArray(bodySize, 'b'));
         };
-        const HttpExchange reply = awaitTask(HttpCall("GET", url()).timeout(10s).send());
+        // The deadline is not what is tested here: 32 MiB take seconds to come through on a
+        // loaded machine or in a sanitizer build, so it is set far beyond that.
+        const HttpExchange reply = awaitTask(HttpCall("GET", url()).timeout(5min).send());
         QCOMPARE(int(reply.outcome), outcome);
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.body.size(), keptSize);

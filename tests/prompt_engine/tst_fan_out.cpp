@@ -182,11 +182,16 @@ private slots:
     void launchesApartAndReturnsBeforeAnswers()
     {
         const QStringList models{"openai/gpt-4o", "google/gemini-2.0-flash-001", "x-ai/grok-3"};
-        holdReplies(models, 500);
+        // The gap is a coarse timer of ours, which may fire up to 5% early. Arrivals at the
+        // server add the noise of a loaded machine: a request leaves from a network thread,
+        // the first one there waits for that thread, its manager and a new connection, and
+        // the server reads on the busy test thread; on two loaded cores that came to more
+        // than the default gap of 120 ms. With a gap well above that noise, arrivals keep
+        // their order, and half a gap between them still tells launches apart from launches
+        // at once. The replies are held well past the last launch.
+        appTimings().launchGapMs = 300;
+        holdReplies(models, 1500);
         const Run run = storePrompt(QStringLiteral("Hi"));
-        // The gap is a coarse timer of ours, which may fire up to 5% early; arrivals at the
-        // server add the scheduling noise of a loaded machine on top. Half a gap between
-        // arrivals still tells launches apart from launches at once.
         const int gap = appTimings().launchGapMs;
         QElapsedTimer clock;
         clock.start();
