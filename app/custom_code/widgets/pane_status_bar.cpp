@@ -1,5 +1,7 @@
 #include "pane_status_bar.h"
 
+#include "tessel/tessel_theme.h"
+
 #include <QPainter>
 
 PaneStatusBar::PaneStatusBar(QWidget *parent) : QWidget(parent)
@@ -27,7 +29,7 @@ void PaneStatusBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);
-    painter.setPen(QPen(QColor::fromRgba(0xFF063305), 0.5));
+    painter.setPen(QPen(TesselTheme::paneStatusRim(), 0.5));
     painter.setBrush(m_color);
     const QRectF pill = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);

@@ -2,6 +2,7 @@
 
 #include "components/button5_model.h"
 #include "components/text_field4_model.h"
+#include "tessel/ts_look.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -11,7 +12,7 @@ class TextField4;
 // The bottom sheet that names and creates a project: a drag handle, the name field
 // (at most 60 characters) and "Save". Save creates the project (a blank name creates
 // nothing) and closes the sheet.
-class NewProjectSheet : public QWidget
+class NewProjectSheet : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -30,8 +31,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void applyLook() override;
+
     TextField4Model m_fieldModel;
     Button5Model m_buttonModel;
+    QWidget *m_handle;
     TextField4 *m_field;
     QWidget *m_save;
     bool m_saving = false;
