@@ -22,8 +22,6 @@ MyApp::MyApp(QMainWindow &window)
     Q_ASSERT_X(!g_shell, "MyApp", "one shell per process");
     g_shell = this;
     m_appearance = std::make_unique<TsAppearance>();
-    connect(m_appearance.get(), &TsAppearance::localeChanged, this, &MyApp::localeChanged);
-    connect(m_appearance.get(), &TsAppearance::themeModeChanged, this, &MyApp::themeModeChanged);
     installNoticeBarSink();
 
     m_window->setObjectName(QStringLiteral("orvaneMainWindow"));

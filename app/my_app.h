@@ -50,11 +50,6 @@ public:
     TsRouter *router() const { return m_router.get(); }
     AppStateNotifier &appStateNotifier() const { return *m_appStateNotifier; }
 
-signals:
-    // Passed on from the appearance.
-    void localeChanged();
-    void themeModeChanged();
-
 private:
     std::unique_ptr<TsAppearance> m_appearance;
     QPointer<QMainWindow> m_window;

@@ -1,5 +1,6 @@
 #include "update_notice.h"
 
+#include "detached_task.h"
 #include "log_categories.h"
 #include "platform_services.h"
 #include "tessel/modal_overlay.h"
@@ -37,6 +38,6 @@ void installUpdateNotice(QWidget *window)
         return;
     QObject::connect(&PlatformServices::updateChecker(), &UpdateChecker::newerVersionAvailable, window,
                      [window = QPointer<QWidget>(window)](const QString &version, const QUrl &page) {
-                         offerNewerVersion(window, version, page);
+                         launchDetached(offerNewerVersion(window, version, page), QStringLiteral("update notice:"));
                      });
 }

@@ -1,5 +1,7 @@
 #include "platform_services.h"
 
+#include "clipboard.h"
+#include "clock.h"
 #include "document_client.h"
 #include "file_picker.h"
 #include "identity_client.h"
@@ -135,6 +137,32 @@ bool PlatformServices::hasUpdateChecker()
     return slotFor<UpdateChecker>() != nullptr;
 }
 
+const Clock &PlatformServices::clock()
+{
+    static const SystemClock system;
+    if (const std::unique_ptr<Clock> &registered = slotFor<Clock>())
+        return *registered;
+    return system;
+}
+
+void PlatformServices::setClock(std::unique_ptr<Clock> clock)
+{
+    slotFor<Clock>() = std::move(clock);
+}
+
+Clipboard &PlatformServices::clipboard()
+{
+    static SystemClipboard system;
+    if (const std::unique_ptr<Clipboard> &registered = slotFor<Clipboard>())
+        return *registered;
+    return system;
+}
+
+void PlatformServices::setClipboard(std::unique_ptr<Clipboard> clipboard)
+{
+    slotFor<Clipboard>() = std::move(clipboard);
+}
+
 void PlatformServices::reset()
 {
     slotFor<UpdateChecker>().reset();
@@ -145,5 +173,7 @@ void PlatformServices::reset()
     slotFor<UrlOpener>().reset();
     slotFor<FilePicker>().reset();
     slotFor<PreferencesStore>().reset();
+    slotFor<Clock>().reset();
+    slotFor<Clipboard>().reset();
     audioPlayerFactory() = nullptr;
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class Clipboard;
+class Clock;
 class DocumentClient;
 class FilePicker;
 class IdentityClient;
@@ -46,6 +48,12 @@ public:
 
     static FilePicker &filePicker();
     static void setFilePicker(std::unique_ptr<FilePicker> picker);
+
+    // The system's clock and clipboard unless another was registered.
+    static const Clock &clock();
+    static void setClock(std::unique_ptr<Clock> clock);
+    static Clipboard &clipboard();
+    static void setClipboard(std::unique_ptr<Clipboard> clipboard);
 
     // Drops every registered implementation (tests use it between cases).
     static void reset();

@@ -7,3 +7,8 @@ Button5::Button5(Button5Model *model, const QString &variant, const QString &siz
     , m_model(createModel<Button5Model>(this, model))
 {
 }
+
+void Button5::applyLook()
+{
+    setLabel(TsLocalizations::of(this).getText(QStringLiteral("i7jzxg1k")));
+}

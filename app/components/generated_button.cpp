@@ -29,6 +29,14 @@ QFont GeneratedButton::labelFont(const Look &look) const
     return font;
 }
 
+void GeneratedButton::setLabel(const QString &label)
+{
+    m_label = label;
+    setAccessibleName(label);
+    updateGeometry();
+    update();
+}
+
 QSize GeneratedButton::sizeHint() const
 {
     const Look current = look();

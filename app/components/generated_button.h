@@ -37,6 +37,8 @@ signals:
 
 protected:
     GeneratedButton(QString label, QWidget *parent);
+    // A new label (the same button in another language).
+    void setLabel(const QString &label);
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

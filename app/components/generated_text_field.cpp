@@ -1,6 +1,7 @@
 #include "generated_text_field.h"
 
 #include "tessel/tessel_util.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,8 +103,7 @@ GeneratedTextField::GeneratedTextField(TextFieldModelBase *provided, GeneratedTe
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(partGap);
     if (m_params.showLabel) {
-        m_label = new QLabel(m_params.label, this);
-        m_label->setTextFormat(Qt::PlainText);
+        m_label = new TsLabel(m_params.label, this);
         column->addWidget(m_label);
     }
     m_box->setFixedHeight(boxHeight);
@@ -111,7 +111,7 @@ GeneratedTextField::GeneratedTextField(TextFieldModelBase *provided, GeneratedTe
     row->setContentsMargins(boxInset, boxInset, boxInset, boxInset);
     row->setSpacing(boxInset);
     if (!m_params.leadingIcon.isNull()) {
-        m_icon = new QLabel(m_box);
+        m_icon = new TsLabel(m_box);
         m_icon->setFixedSize(m_params.leadingIcon.size, m_params.leadingIcon.size);
         row->addWidget(m_icon);
     }
@@ -119,17 +119,16 @@ GeneratedTextField::GeneratedTextField(TextFieldModelBase *provided, GeneratedTe
     m_input->show();
     column->addWidget(m_box);
     if (m_params.showCaption) {
-        m_caption = new QLabel(m_params.caption, this);
-        m_caption->setTextFormat(Qt::PlainText);
+        m_caption = new TsLabel(m_params.caption, this);
         column->addWidget(m_caption);
     }
     if (m_params.maxLength) {
-        m_counter = new QLabel(this);
+        m_counter = new TsLabel(this);
         m_counter->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         column->addWidget(m_counter);
         connect(m_input, &QLineEdit::textChanged, this, &GeneratedTextField::updateCounter);
     }
-    refresh();
+    applyLook();
 }
 
 GeneratedTextField::~GeneratedTextField()
@@ -142,7 +141,27 @@ GeneratedTextField::~GeneratedTextField()
     }
 }
 
-void GeneratedTextField::refresh()
+void GeneratedTextField::setTexts(const QString &label, const QString &caption, const QString &placeholder)
+{
+    m_params.label = label;
+    m_params.caption = caption;
+    m_params.placeholder = placeholder;
+    if (m_label)
+        m_label->setText(label);
+    if (m_caption)
+        m_caption->setText(caption);
+    m_input->setPlaceholderText(placeholder);
+    m_input->setAccessibleName(valueOrDefault(label, placeholder));
+}
+
+void GeneratedTextField::setLeadingIcon(const TsIcon &icon)
+{
+    m_params.leadingIcon = icon;
+    if (m_icon)
+        m_icon->setPixmap(glyphPixmap(icon, isRightToLeft(), devicePixelRatioF()));
+}
+
+void GeneratedTextField::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
     const double fieldLineHeight = m_params.inputLineHeight;

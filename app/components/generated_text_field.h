@@ -3,6 +3,7 @@
 #include "tessel/tessel_model.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_icons.h"
+#include "tessel/ts_look.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,7 +42,8 @@ struct GeneratedTextFieldParams {
 // The shared design of the four generated text fields: an optional label line,
 // a box 40 high (fill and border by variant, content inset by 8) holding an
 // optional icon and a one-line input, an optional caption line, parts 6 apart.
-class GeneratedTextField : public QWidget {
+class GeneratedTextField : public QWidget, public TsLook
+{
     Q_OBJECT
 public:
     // The box's look by variant, in the theme of the moment.
@@ -58,8 +60,10 @@ public:
     BoxLook currentBoxLook() const;
     TextFieldModelBase *model() const { return m_model.get(); }
 
-    // Re-applies the theme (after a theme change).
-    void refresh();
+    // The texts around the box, for a parent that reads them again in another language.
+    void setTexts(const QString &label, const QString &caption, const QString &placeholder);
+    // The icon before the input, for a parent that colours it by the theme.
+    void setLeadingIcon(const TsIcon &icon);
 
 protected:
     GeneratedTextField(TextFieldModelBase *provided, GeneratedTextFieldParams params, QWidget *parent);
@@ -67,6 +71,7 @@ protected:
 
 private:
     class Box;
+    void applyLook() override;
     void updateCounter();
 
     GeneratedTextFieldParams m_params;

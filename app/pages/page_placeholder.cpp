@@ -1,23 +1,21 @@
 #include "page_placeholder.h"
 
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
+#include "tessel/ts_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 PagePlaceholder::PagePlaceholder(const QString &routeName, QWidget *parent)
     : QWidget(parent)
-    , m_title(new QLabel(routeName, this))
+    , m_title(new TsLabel(routeName, this))
 {
     setAutoFillBackground(true);
     m_title->setObjectName(QStringLiteral("routeName"));
     m_title->setAlignment(Qt::AlignCenter);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_title);
-    if (TsAppearance *appearance = TsAppearance::instance())
-        connect(appearance, &TsAppearance::themeModeChanged, this, &PagePlaceholder::applyTheme);
-    applyTheme();
+    applyLook();
 }
 
 QString PagePlaceholder::routeName() const
@@ -25,7 +23,7 @@ QString PagePlaceholder::routeName() const
     return m_title->text();
 }
 
-void PagePlaceholder::applyTheme()
+void PagePlaceholder::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
     QPalette background = palette();

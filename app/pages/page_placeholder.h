@@ -1,12 +1,14 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QWidget>
 
 class QLabel;
 
 // Stands for a screen that is not built yet: its route name in the theme's colours,
 // following theme changes.
-class PagePlaceholder : public QWidget
+class PagePlaceholder : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -15,7 +17,7 @@ public:
     QString routeName() const;
 
 private:
-    void applyTheme();
+    void applyLook() override;
 
     QLabel *m_title;
 };

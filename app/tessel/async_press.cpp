@@ -1,6 +1,7 @@
 #include "async_press.h"
 
 #include "log_categories.h"
+#include "tessel/notice_bar.h"
 
 #include <exception>
 
@@ -19,6 +20,10 @@ QCoro::Task<> runGuardedPress(QPointer<QWidget> button, AsyncPressHandler handle
     }
     if (button)
         setLoading(false);
-    if (!failure.isNull())
-        qCWarning(lcUi).noquote() << what + QStringLiteral(" press failed: ") + failure;
+    if (failure.isNull())
+        co_return;
+    qCWarning(lcUi).noquote() << what + QStringLiteral(" press failed: ") + failure;
+    // The user pressed and waited: the failure is theirs to see, also when the button
+    // has gone (the notice then shows in the main window).
+    showNoticeSnackBar(button.data(), failure);
 }

@@ -114,8 +114,9 @@ QString TsLocalizations::getText(const QString &key) const
     const QString language = languageCode();
     if (language == kEnglish)
         return entry->en;
+    // A text the table leaves empty in Arabic shows in English rather than as nothing.
     if (language == kArabic)
-        return entry->ar;
+        return entry->ar.isEmpty() ? entry->en : entry->ar;
     return QString();
 }
 

@@ -49,8 +49,8 @@ public:
     static TsLocalizations of(const QWidget *context);
 
     QString languageCode() const { return locale.toString(); }
-    // The text of an eight-character key in this language; the empty text when the key
-    // or its text in this language is missing.
+    // The text of an eight-character key in this language; the English text where the
+    // Arabic one is empty; the empty text when the key is missing.
     QString getText(const QString &key) const;
 };
 

@@ -3,6 +3,7 @@
 #include "next_signal.h"
 #include "tessel_theme.h"
 #include "ts_button.h"
+#include "ts_label.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -43,10 +44,9 @@ ModalOverlay::ModalOverlay(QWidget *window, QWidget *content, Placement placemen
     setFocusPolicy(Qt::StrongFocus);
     content->setParent(this);
     content->setAutoFillBackground(true);
-    QPalette contentPalette = content->palette();
-    contentPalette.setColor(QPalette::Window, TesselTheme::of(window).secondaryBackground());
-    content->setPalette(contentPalette);
+    applyLook();
     window->installEventFilter(this);
+    content->installEventFilter(this);
     setGeometry(window->rect());
     placeContent();
     show();
@@ -57,6 +57,13 @@ ModalOverlay::ModalOverlay(QWidget *window, QWidget *content, Placement placemen
         first->setFocus(Qt::PopupFocusReason);
     else
         setFocus(Qt::PopupFocusReason);
+}
+
+void ModalOverlay::applyLook()
+{
+    QPalette contentPalette = m_content->palette();
+    contentPalette.setColor(QPalette::Window, TesselTheme::of(this).secondaryBackground());
+    m_content->setPalette(contentPalette);
 }
 
 void ModalOverlay::placeContent()
@@ -77,6 +84,9 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
         setGeometry(parentWidget()->rect());
         placeContent();
     }
+    // The content asks for another size (a switch of language or theme): it is placed again.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        placeContent();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -132,53 +142,79 @@ QCoro::Task<int> showBottomSheet(QWidget *context, QWidget *content, int dismiss
     return awaitOverlay(ModalOverlay::open(context, content, ModalOverlay::Placement::BottomSheet, dismissResult));
 }
 
-QCoro::Task<int> showMessageDialog(QWidget *context, QString title, QString text, QStringList buttons,
-                                   int dismissIndex)
+namespace {
+
+// The card of a message dialog: its title, its text and its buttons, the last one the
+// main action.
+class MessageCard : public QWidget, public TsLook
 {
-    const TesselTheme &theme = TesselTheme::of(context);
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("messageDialog"));
-    card->setMinimumWidth(320);
-    card->setMaximumWidth(520);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
-    auto *titleLabel = new QLabel(title, card);
-    titleLabel->setTextFormat(Qt::PlainText);
-    theme.titleLarge().applyTo(titleLabel);
-    titleLabel->setWordWrap(true);
-    if (title.isEmpty())
-        titleLabel->hide(); // a question without a title starts with its text
-    column->addWidget(titleLabel);
-    auto *textLabel = new QLabel(text, card);
-    textLabel->setTextFormat(Qt::PlainText);
-    textLabel->setWordWrap(true);
-    theme.bodyMedium().applyTo(textLabel);
-    column->addWidget(textLabel);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
-        TsButtonOptions options;
-        options.textStyle = theme.labelLarge();
-        const bool last = i == buttons.size() - 1;
-        options.textStyle.color = last ? theme.onPrimary() : theme.primaryText();
-        options.color = last ? theme.primary() : theme.secondaryBackground();
-        options.borderSide = last ? std::nullopt : std::optional<QPen>(QPen(theme.alternate(), 1));
-        options.height = 40;
-        options.padding = QMargins(16, 0, 16, 0);
-        options.borderRadius = 8;
-        QPointer<QWidget> cardGuard(card);
-        auto *button = new TsButton(buttons.at(i),
-                                    [cardGuard, index = int(i)]() -> QCoro::Task<void> {
-                                        if (cardGuard)
-                                            if (ModalOverlay *overlay = ModalOverlay::of(cardGuard))
-                                                overlay->done(index);
-                                        co_return;
-                                    },
-                                    options, card);
-        row->addWidget(button);
+public:
+    MessageCard(const QString &title, const QString &text, const QStringList &buttons)
+    {
+        setObjectName(QStringLiteral("messageDialog"));
+        setMinimumWidth(320);
+        setMaximumWidth(520);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 24, 24, 20);
+        column->setSpacing(12);
+        m_title = new TsLabel(title, this);
+        m_title->setWordWrap(true);
+        if (title.isEmpty())
+            m_title->hide(); // a question without a title starts with its text
+        column->addWidget(m_title);
+        m_text = new TsLabel(text, this);
+        m_text->setWordWrap(true);
+        column->addWidget(m_text);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            QPointer<QWidget> cardGuard(this);
+            auto *button = new TsButton(
+                buttons.at(i),
+                [cardGuard, index = int(i)]() -> QCoro::Task<void> {
+                    if (cardGuard)
+                        if (ModalOverlay *overlay = ModalOverlay::of(cardGuard))
+                            overlay->done(index);
+                    co_return;
+                },
+                TsButtonOptions{}, this);
+            row->addWidget(button);
+            m_buttons.append(button);
+        }
+        column->addLayout(row);
+        applyLook();
     }
-    column->addLayout(row);
+
+private:
+    void applyLook() override
+    {
+        const TesselTheme &theme = TesselTheme::of(this);
+        theme.titleLarge().applyTo(m_title);
+        theme.bodyMedium().applyTo(m_text);
+        for (TsButton *button : std::as_const(m_buttons)) {
+            const bool last = button == m_buttons.last();
+            TsButtonOptions options;
+            options.textStyle = theme.labelLarge();
+            options.textStyle.color = last ? theme.onPrimary() : theme.primaryText();
+            options.color = last ? theme.primary() : theme.secondaryBackground();
+            options.borderSide = last ? std::nullopt : std::optional<QPen>(QPen(theme.alternate(), 1));
+            options.height = 40;
+            options.padding = QMargins(16, 0, 16, 0);
+            options.borderRadius = 8;
+            button->setOptions(options);
+        }
+    }
+
+    QLabel *m_title;
+    QLabel *m_text;
+    QList<TsButton *> m_buttons;
+};
+
+} // namespace
+
+QCoro::Task<int> showMessageDialog(QWidget *context, QString title, QString text, QStringList buttons, int dismissIndex)
+{
+    auto *card = new MessageCard(title, text, buttons);
     co_return co_await showDialog(context, card, dismissIndex);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ts_look.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStringList>
@@ -10,7 +12,7 @@
 // window's full width (a bottom sheet). Nothing runs a nested event loop: callers
 // await the result. A tap on the scrim or Esc finishes with the overlay's dismiss
 // result.
-class ModalOverlay : public QWidget
+class ModalOverlay : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ protected:
 
 private:
     ModalOverlay(QWidget *window, QWidget *content, Placement placement, int dismissResult);
+    void applyLook() override;
     void placeContent();
 
     QWidget *m_content;

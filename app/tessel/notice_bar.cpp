@@ -5,6 +5,7 @@
 #include "notice_sink.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_appearance.h"
+#include "tessel/ts_label.h"
 #include "tessel/ts_spinner.h"
 
 #include <QEvent>
@@ -38,13 +39,12 @@ NoticeBarHost *NoticeBarHost::forContext(QWidget *context)
 
 NoticeBarHost::NoticeBarHost(QWidget *window)
     : QWidget(window)
-    , m_label(new QLabel(this))
+    , m_label(new TsLabel(this))
     , m_spinner(new TsSpinner(spinnerSide, this))
 {
     setObjectName(QStringLiteral("noticeBarHost"));
     setAutoFillBackground(true);
     m_label->setWordWrap(true);
-    m_label->setTextFormat(Qt::PlainText);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(spinnerGap); // the row mirrors itself, so the gap is on the spinner's end side
@@ -168,13 +168,13 @@ void showErrorSnackBar(QWidget *context, const QString &text, std::optional<int>
 void installNoticeBarSink()
 {
     setNoticeSink([](QObject *context, const QString &text) {
-        // Sign-in notices answer the user's latest step: they replace the one shown.
+        // Sign-in notices answer the user's latest step: they replace the one shown, in
+        // the toolkit's plain look.
         if (auto *widget = qobject_cast<QWidget *>(context)) {
             if (NoticeBarHost *host = NoticeBarHost::forContext(widget))
                 host->hideNotice();
-            showNoticeSnackBar(widget, text);
-        }
-        else
+            showPlainSnackBar(widget, text);
+        } else
             qCInfo(lcUi).noquote() << QStringLiteral("showNoticeSnackBar failed: the notice has no screen");
     });
 }

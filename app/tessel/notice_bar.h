@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/tessel_theme.h"
+
 #include <QColor>
 #include <QString>
 #include <QTimer>
@@ -50,7 +52,8 @@ public:
     // The spinner that leads the text, or null while the shown notice has none.
     TsSpinner *spinner() const;
 
-    static QColor noticeBackground() { return QColor::fromRgba(0xFFE99542); }
+    // The orange of the standard notice, the theme's secondary colour in both brightnesses.
+    static QColor noticeBackground() { return TesselTheme::light().secondary(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,5 +79,5 @@ void showPlainSnackBar(QWidget *context, const QString &text, std::optional<int>
 void showErrorSnackBar(QWidget *context, const QString &text, std::optional<int> durationMs = {});
 
 // Makes the notice bar the place where notices from below the interface (sign-in and
-// the like) are shown.
+// the like) are shown, in the plain look.
 void installNoticeBarSink();

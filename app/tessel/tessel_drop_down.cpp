@@ -1,6 +1,7 @@
 #include "tessel_drop_down.h"
 
 #include "anchored_popup.h"
+#include "ts_focus.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -97,6 +98,17 @@ TesselDropDown::TesselDropDown(FormFieldController<QString> *controller, TesselD
     });
 }
 
+void TesselDropDown::setOptions(TesselDropDownOptions options)
+{
+    m_options = std::move(options);
+    setAccessibleName(m_options.hintText);
+    setFixedHeight(m_options.height);
+    if (m_options.width)
+        setFixedWidth(*m_options.width);
+    updateGeometry();
+    update();
+}
+
 std::optional<QString> TesselDropDown::currentValue() const
 {
     const std::optional<QString> &value = m_controller->value();
@@ -127,7 +139,7 @@ void TesselDropDown::paintEvent(QPaintEvent *)
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), boxRadius, boxRadius);
     painter.fillPath(box, m_options.fillColor);
-    if (hasFocus() && !isMenuOpen())
+    if (showsFocusFrame(this) && !isMenuOpen())
         painter.fillPath(box, QColor(128, 128, 128, 30));
 
     const bool mirrored = isRightToLeft();

@@ -59,6 +59,11 @@ public:
     // Picks the entry with this label, as a click on it would.
     void chooseEntry(const QString &label);
 
+    // Restyles the box and names its texts anew (a switch of theme or language); the
+    // choice stays in the controller.
+    void setOptions(TesselDropDownOptions options);
+    const TesselDropDownOptions &options() const { return m_options; }
+
     QSize sizeHint() const override;
 
 protected:

@@ -1,5 +1,8 @@
 #include "tessel_icon_button.h"
 
+#include "ts_focus.h"
+#include "ts_label.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -9,7 +12,7 @@ TesselIconButton::TesselIconButton(Configuration configuration, AsyncPressHandle
     , m_onPressed(std::move(onPressed))
 {
     setAccessibleName(accessibleName);
-    setToolTip(accessibleName);
+    setToolTip(plainToolTip(accessibleName));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setConfiguration(std::move(configuration));
@@ -42,7 +45,7 @@ void TesselIconButton::paintEvent(QPaintEvent *)
         painter.strokePath(square, QPen(m_configuration.borderColor.value_or(Qt::transparent), border));
     if (isDown() || underMouse())
         painter.fillPath(square, QColor(128, 128, 128, isDown() ? 60 : 25)); // the toolkit's highlight
-    if (hasFocus())
+    if (showsFocusFrame(this))
         painter.fillPath(square, QColor(128, 128, 128, 30));
     const int side = m_effectiveIcon.size;
     const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);

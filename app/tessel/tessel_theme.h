@@ -104,6 +104,29 @@ public:
     QColor success10() const { return QColor::fromRgba(m_colors.success10); }
     QColor error10() const { return QColor::fromRgba(m_colors.error10); }
 
+    // Colours that stay the same in light and dark, named by what they mark on screen.
+    // Screens take these from here, never as literals.
+    static QColor brandBlue() { return QColor::fromRgba(0xFF4791EC); }        // links, action buttons, answered panes
+    static QColor chosenLanguage() { return QColor::fromRgba(0xFF83CAEB); }   // the language button in force
+    static QColor onChosenLanguage() { return QColor::fromRgba(0xFF101B2A); } // its label, in both themes
+    static QColor starred() { return QColor::fromRgba(0xFFFFC107); }          // a starred chat's star
+    static QColor stepDone() { return QColor::fromRgba(0xFF00E676); }         // a finished onboarding step
+    static QColor stepPending() { return QColor::fromRgba(0xFF9D9D9D); }      // an onboarding step still to come
+    static QColor creditCard() { return QColor::fromRgba(0xFF1C2133); }       // the balance card
+    static QColor onCreditCard() { return QColor::fromRgba(0xFFB8BCC8); }     // the balance card's caption
+    static QColor zeroRetention()
+    {
+        return QColor::fromRgba(0xFF48D944);
+    }                                                                    // models that keep no data, and the tiles' "+"
+    static QColor planDivider() { return QColor::fromRgba(0xFF222222); } // the line under the onboarding's prices
+    static QColor paneStatusRim() { return QColor::fromRgba(0xFF063305); }  // the rim of an answer pane's status bar
+    static QColor modelPicker() { return QColor::fromRgba(0xFF3A4A5C); }    // the model picker's ground
+    static QColor platformTile() { return QColor::fromRgba(0xFF2B2E33); }   // a platform tile's ground
+    static QColor platformBadge() { return QColor::fromRgba(0xFF1E1E1E); }  // the tile's "+" badge
+    static QColor platformOff() { return QColor::fromRgba(0xFF5A5E66); }    // the monogram of a platform not chosen
+    static QColor onPlatformOff() { return QColor::fromRgba(0xFFB8BCC2); }  // its letters
+    static QColor chosenPlanChip() { return QColor::fromRgba(0xFFA9AEB0); } // the plan chip of the company's plan
+
     ThemeTypography typography() const;
     TsTextStyle displaySmall() const;
     TsTextStyle headlineMedium() const;

@@ -1,8 +1,10 @@
 #include "tessel_video_player.h"
 
+#include "detached_task.h"
 #include "log_categories.h"
 #include "tessel_icon_button.h"
 #include "tessel_theme.h"
+#include "ts_label.h"
 #include "ts_spinner.h"
 
 #include <QAudioOutput>
@@ -45,24 +47,21 @@ TesselVideoPlayer::TesselVideoPlayer(const QUrl &path, QWidget *parent)
     , m_pages(new QStackedLayout(this))
     , m_loadingPage(new QWidget(this))
     , m_playerPage(new QWidget(this))
-    , m_errorPage(new QLabel(QStringLiteral("Error playing video"), this))
+    , m_errorPage(new TsLabel(QStringLiteral("Error playing video"), this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    const TesselTheme &theme = TesselTheme::of(this);
 
     auto *column = new QVBoxLayout(m_loadingPage);
     column->addStretch(1);
-    auto *spinner = new TsSpinner(spinnerSide, m_loadingPage);
-    spinner->setColor(theme.primary());
-    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    m_spinner = new TsSpinner(spinnerSide, m_loadingPage);
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addSpacing(spinnerGap);
-    auto *loading = new QLabel(QStringLiteral("Loading"), m_loadingPage);
-    theme.bodyMedium().applyTo(loading);
-    column->addWidget(loading, 0, Qt::AlignHCenter);
+    m_loadingText = new TsLabel(QStringLiteral("Loading"), m_loadingPage);
+    column->addWidget(m_loadingText, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
     m_errorPage->setAlignment(Qt::AlignCenter);
-    theme.bodyMedium().applyTo(m_errorPage);
+    applyLook();
 
     m_pages->addWidget(m_loadingPage);
     m_pages->addWidget(m_playerPage);
@@ -105,7 +104,7 @@ void TesselVideoPlayer::showEvent(QShowEvent *event)
     if (m_setupStarted)
         return;
     m_setupStarted = true;
-    _initializePlayer(this);
+    launchDetached(_initializePlayer(this), QStringLiteral("video player:"));
 }
 
 QCoro::Task<> TesselVideoPlayer::_initializePlayer(QPointer<TesselVideoPlayer> self)
@@ -186,7 +185,7 @@ void TesselVideoPlayer::buildControls(QWidget *page)
     for (double rate : {0.5, 1.0, 1.5, 2.0})
         m_speed->addItem(QStringLiteral("%1x").arg(rate), rate);
     m_speed->setCurrentIndex(1);
-    auto *fullScreen = new TesselIconButton(
+    m_fullScreenButton = new TesselIconButton(
         iconConfiguration(TsGlyph::Fullscreen),
         [self]() -> QCoro::Task<void> {
             if (self && self->m_video)
@@ -198,7 +197,7 @@ void TesselVideoPlayer::buildControls(QWidget *page)
     bar->addWidget(m_muteButton);
     bar->addWidget(m_position, 1);
     bar->addWidget(m_speed);
-    bar->addWidget(fullScreen);
+    bar->addWidget(m_fullScreenButton);
     column->addLayout(bar);
 
     connect(m_player, &QMediaPlayer::durationChanged, m_position, [this](qint64 ms) { m_position->setRange(0, int(ms)); });
@@ -270,6 +269,20 @@ void TesselVideoPlayer::setPhase(Phase phase)
     refreshControls();
     updateGeometry();
     emit phaseChanged(phase);
+}
+
+void TesselVideoPlayer::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    m_spinner->setColor(theme.primary());
+    theme.bodyMedium().applyTo(m_loadingText);
+    theme.bodyMedium().applyTo(m_errorPage);
+    if (m_fullScreenButton) {
+        TesselIconButton::Configuration look = m_fullScreenButton->configuration();
+        look.icon.color = theme.primaryText();
+        m_fullScreenButton->setConfiguration(look);
+    }
+    refreshControls();
 }
 
 void TesselVideoPlayer::refreshControls()

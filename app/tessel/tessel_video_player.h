@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ts_look.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
@@ -15,6 +17,7 @@ class QSlider;
 class QStackedLayout;
 class QVideoWidget;
 class TesselIconButton;
+class TsSpinner;
 
 // Plays one clip from a network address with our own controls (play and pause, mute,
 // position, speed, full screen). No automatic start; the clip loops. Set-up starts when
@@ -22,7 +25,7 @@ class TesselIconButton;
 // spinner over "Loading" (also for good when the clip cannot be loaded; the failure is
 // logged once). A playback error of a loaded clip shows "Error playing video" and is
 // logged once per player. Starting one player pauses every other.
-class TesselVideoPlayer : public QWidget
+class TesselVideoPlayer : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -61,6 +64,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void applyLook() override;
     static QCoro::Task<> _initializePlayer(QPointer<TesselVideoPlayer> self);
     void buildControls(QWidget *page);
     void onPlayingChanged();
@@ -78,6 +82,9 @@ private:
     QWidget *m_loadingPage;
     QWidget *m_playerPage;
     QLabel *m_errorPage;
+    QLabel *m_loadingText;
+    TsSpinner *m_spinner;
+    TesselIconButton *m_fullScreenButton = nullptr;
     QVideoWidget *m_video = nullptr;
     TesselIconButton *m_playButton = nullptr;
     TesselIconButton *m_muteButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app_timings.h"
 #include "tessel/tessel_util.h"
+#include "tessel/ts_look.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -73,6 +74,7 @@ void TsAppearance::setLocale(const QString &language)
 {
     m_locale = createLocale(language);
     applyLanguage();
+    TsLook::appearanceSwitched();
     emit localeChanged();
     TsLocalizations::storeLocale(language);
 }
@@ -82,6 +84,7 @@ void TsAppearance::setThemeMode(ThemeMode mode)
     fadeFromCurrentLook();
     m_themeMode = mode;
     applyTheme();
+    TsLook::appearanceSwitched();
     emit themeModeChanged();
     TesselTheme::saveThemeMode(mode);
 }
@@ -106,6 +109,12 @@ void TsAppearance::applyTheme()
 {
     m_dark = m_themeMode == ThemeMode::Dark || (m_themeMode == ThemeMode::System && TesselTheme::systemIsDark());
     QApplication::setPalette(toolkitPalette(m_dark));
+    // A widget with a style sheet of its own keeps the palette it was polished in: it is
+    // polished again in the new one (its look, applied next, sets its own colours again).
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (!widget->styleSheet().isEmpty())
+            widget->setStyleSheet(widget->styleSheet());
+    }
 }
 
 // Lays a picture of the window as it looks now over it and fades that out, so the change

@@ -9,9 +9,10 @@
 
 class QWidget;
 
-// The language and theme mode in force for the whole application, with their change
-// signals: the framework's widgets read it and follow it. The shell makes one and drives
-// it; without one, the framework falls back to the stored choices.
+// The language and theme mode in force for the whole application. The shell makes one
+// and drives it; without one, the framework falls back to the stored choices. After a
+// switch it brings every widget with a look up to date (TsLook, ts_look.h), then emits
+// its change signal, which only the framework listens to.
 class TsAppearance : public QObject
 {
     Q_OBJECT
@@ -42,9 +43,9 @@ public:
     void setMainWindow(QWidget *window);
 
 signals:
-    // The language in force changed; views re-read their texts.
+    // The language in force changed; every visible look has been applied again.
     void localeChanged();
-    // The theme mode changed; views re-apply their colours and styles.
+    // The theme mode changed; every visible look has been applied again.
     void themeModeChanged();
 
 private:

@@ -1,5 +1,6 @@
 #include "ts_button.h"
 
+#include "ts_focus.h"
 #include "ts_spinner.h"
 
 #include <QPainter>
@@ -101,7 +102,7 @@ void TsButton::paintEvent(QPaintEvent *)
         painter.strokePath(outline, *m_options.borderSide);
     if (isDown()) // the toolkit's press highlight
         painter.fillPath(outline, QColor(255, 255, 255, 40));
-    if (hasFocus())
+    if (showsFocusFrame(this))
         painter.fillPath(outline, QColor(0, 0, 0, 20));
     if (m_loading)
         return;
@@ -150,6 +151,14 @@ void TsButton::setLoading(bool loading)
 void TsButton::setOptions(const TsButtonOptions &options)
 {
     m_options = options;
+    m_spinner->setColor(foreground());
+    setFixedHeight(m_options.height);
+    if (m_options.width) {
+        setFixedWidth(*m_options.width);
+    } else {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+    }
     updateGeometry();
     update();
 }

@@ -28,7 +28,7 @@ TsEyeToggle::TsEyeToggle(const QString &what, int iconSize, int buttonSize, std:
 {
     setFocusPolicy(Qt::NoFocus);
     setTextShown(false);
-    applyTheme();
+    applyLook();
 }
 
 void TsEyeToggle::setTextShown(bool shown)
@@ -42,7 +42,7 @@ void TsEyeToggle::setTextShown(bool shown)
     setToolTip(name);
 }
 
-void TsEyeToggle::applyTheme()
+void TsEyeToggle::applyLook()
 {
     Configuration look = configuration();
     look.icon.color = TesselTheme::of(this).secondaryText();

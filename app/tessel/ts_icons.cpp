@@ -7,8 +7,8 @@
 
 bool isDirectional(TsGlyph glyph)
 {
-    return glyph == TsGlyph::ArrowBack || glyph == TsGlyph::Play || glyph == TsGlyph::VolumeUp
-        || glyph == TsGlyph::VolumeOff;
+    // Media controls (play, volume) keep their shape in either reading direction.
+    return glyph == TsGlyph::ArrowBack;
 }
 
 namespace {

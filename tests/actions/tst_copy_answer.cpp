@@ -1,5 +1,7 @@
-#include "custom_code/actions/copy_answer.h"
 #include "await_outcome.h"
+#include "clipboard.h"
+#include "custom_code/actions/copy_answer.h"
+#include "platform_services.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -7,6 +9,23 @@
 #include <QTest>
 
 namespace {
+
+// A clipboard that keeps what it is given, or refuses every write.
+class FakeClipboard final : public Clipboard
+{
+public:
+    explicit FakeClipboard(bool accepts, QString *plain) : m_accepts(accepts), m_plain(plain) { }
+    bool write(const QString &, const QString &plainText) override
+    {
+        if (m_accepts)
+            *m_plain = plainText;
+        return m_accepts;
+    }
+
+private:
+    bool m_accepts;
+    QString *m_plain;
+};
 
 const QString kStamp = QStringLiteral("Claude 3.5 Sonnet - 14:05 - 03-02-2025 - ZDR ✓ - Anthropic");
 
@@ -112,6 +131,19 @@ private slots:
         const QMimeData *item = clipboard->mimeData();
         QCOMPARE(item->text(), QStringLiteral("Q\n\n*A*"));
         QVERIFY(item->html().contains(QStringLiteral("<em>A</em>")));
+    }
+
+    // The copy reports what the clipboard reports: a refused write is a failed copy.
+    void registeredClipboard()
+    {
+        QString written;
+        PlatformServices::setClipboard(std::make_unique<FakeClipboard>(true, &written));
+        QVERIFY(awaitTask(copyAnswerToClipboard(QStringLiteral("**Q**"))));
+        QCOMPARE(written.trimmed(), QStringLiteral("Q"));
+
+        PlatformServices::setClipboard(std::make_unique<FakeClipboard>(false, &written));
+        QCOMPARE(awaitTask(copyAnswerToClipboard(QStringLiteral("**Q**"))), false);
+        PlatformServices::reset();
     }
 };
 

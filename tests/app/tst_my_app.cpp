@@ -77,9 +77,10 @@ private slots:
     {
         auto *shell = new MyApp(m_shell->mainWindow());
         shell->setPage(new MultiPromptWorkspace);
+        shell->mainWindow()->show(); // a page out of sight takes its new look when shown
         QWidget *page = shell->page();
         const QString englishCancel = toolkitCancelText();
-        QSignalSpy changed(shell, &MyApp::localeChanged);
+        QSignalSpy changed(&shell->appearance(), &TsAppearance::localeChanged);
 
         setAppLanguage(page, QStringLiteral("ar"));
         QCOMPARE(changed.count(), 1);
@@ -104,6 +105,7 @@ private slots:
         PlatformServices::preferences().setBool(kModeKey, false);
         auto *shell = new MyApp(m_shell->mainWindow());
         shell->setPage(new MultiPromptWorkspace);
+        shell->mainWindow()->show(); // a page out of sight takes a new look only when shown
         QWidget *page = shell->page();
         auto *toggle = page->findChild<QAbstractButton *>(QStringLiteral("themeToggle"));
         const QColor lightWindow = QApplication::palette().color(QPalette::Window);

@@ -256,8 +256,18 @@ private slots:
         f.cloud.documents().mergeFields(path, {{QStringLiteral("account_type"),
                                                 fakecloud::typed::string(QStringLiteral("orvane_solo"))}});
         QTRY_COMPARE(currentUserRecord()->accountType(), QStringLiteral("orvane_solo"));
-        f.cloud.documents().removeDocument(path); // a failing snapshot keeps the cached document
-        QTest::qWait(100);
+        // A failing snapshot keeps the cached document. Polls follow each other, so once
+        // the watch has read the document three times after its removal, the replies to
+        // the first reads that saw it gone have been handled.
+        auto reads = [&f, &path] {
+            int count = 0;
+            for (const fakecloud::HttpRequest &request : f.cloud.server().requests())
+                count += request.method == "GET" && request.path.endsWith(path.toLatin1()) ? 1 : 0;
+            return count;
+        };
+        const int readsBefore = reads();
+        f.cloud.documents().removeDocument(path);
+        QTRY_VERIFY_WITH_TIMEOUT(reads() >= readsBefore + 3, 5000);
         QCOMPARE(currentUserRecord()->accountType(), QStringLiteral("orvane_solo"));
         QCOMPARE(f.lineWithASecret(), QString());
     }
@@ -354,7 +364,7 @@ private slots:
         UserEvents events(&f.owner);
         const IdentityUser ann = account("ann", "ann@example.com");
         emit f.identity->authStateChanged(std::nullopt);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(events.uids.isEmpty());
         QVERIFY(!currentUser());
         f.identity->setSignedIn(ann);
@@ -580,6 +590,11 @@ private slots:
         f.identity->failNextCall(QStringLiteral("EMAIL_NOT_FOUND"), QStringLiteral("There is no such user"));
         QVERIFY(!awaitTask(FirebaseAuthManager::instance().resetPassword(QStringLiteral("nobody@example.com"), f.screen())));
         QCOMPARE(f.notice(), QStringLiteral("Error: There is no such user"));
+        // The authentication layer's notices take the toolkit's plain bar, not the orange one.
+        NoticeBarHost *bar = NoticeBarHost::forContext(f.screen());
+        const NoticeContent plain = NoticeContent::plain(f.screen(), QString(), 0);
+        QCOMPARE(bar->backgroundColor(), plain.background);
+        QCOMPARE(bar->textColor(), plain.textColor);
         QCOMPARE(f.identity->resetEmails,
                  (QStringList{QStringLiteral(" Ann@example.com "), QStringLiteral("nobody@example.com")}));
     }

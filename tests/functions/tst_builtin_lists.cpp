@@ -26,6 +26,15 @@ private slots:
         QCOMPARE(isPublicDomain(email), isPublic);
     }
 
+    void publicDomainListIsFifteenLowerCaseDomains()
+    {
+        QCOMPARE(publicDomains().size(), 15);
+        for (const QString &domain : publicDomains()) {
+            QCOMPARE(domain, domain.toLower().trimmed());
+            QVERIFY(isPublicDomain(QStringLiteral("someone@") + domain.toUpper()));
+        }
+    }
+
     void initials_data()
     {
         QTest::addColumn<QString>("name");

@@ -22,6 +22,7 @@
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "platform_services.h"
 #include "sign_in_world.h"
+#include "tessel/nav/app_state_notifier.h"
 #include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_drop_down.h"
@@ -262,7 +263,7 @@ private slots:
     void ownSignInDoesNotRefreshTheRouter()
     {
         SignInWorld &w = *m_world;
-        w.cloud.identity().addAccount("di@example.com", "pw-Di-1", "Di", true);
+        const QString uid = w.cloud.identity().addAccount("di@example.com", "pw-Di-1", "Di", true);
         w.router().pushNamed("auth_3_Login");
         Auth3Login *login = w.page<Auth3Login>();
         QSignalSpy refreshes(&w.router(), &TsRouter::refreshed);
@@ -273,7 +274,11 @@ private slots:
         SignInWorld::type(login, "Password", "pw-Di-1");
         SignInWorld::press(login->loginButton());
         QTRY_COMPARE_WITH_TIMEOUT(w.router().currentRouteName(), QStringLiteral("MultiPromptWorkspace"), 5000);
-        QTest::qWait(50);
+        // Once the sign-in's event has reached the router's notifier, a refresh it asked
+        // for would run at the next turn of the event loop.
+        const AppStateNotifier &notifier = AppStateNotifier::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(notifier.authUser() && notifier.authUser()->uid == uid, 5000);
+        QCoreApplication::processEvents();
         QCOMPARE(refreshes.size(), 0);
 
         // A sign-out from elsewhere is a real event: the routes are rebuilt.

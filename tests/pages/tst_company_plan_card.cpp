@@ -91,11 +91,12 @@ private slots:
         QTest::newRow("pending with date") << "business"
                                            << "2027-01-16T12:00:00Z"
                                            << "en"
-                                           << "A plan change is already scheduled for.Jan 16, 2027";
+                                           << "A plan change is already scheduled for.\u2068Jan 16, 2027\u2069";
         QTest::newRow("pending with date, Arabic") << "business"
                                                    << "2027-01-16T12:00:00Z"
                                                    << "ar"
-                                                   << "A plan change is already scheduled for.16 يناير 2027";
+                                                   << "A plan change is already scheduled for.\u2068"
+                                                      "16 يناير 2027\u2069";
         QTest::newRow("pending without date") << "business"
                                               << ""
                                               << "en"
@@ -163,7 +164,9 @@ private slots:
                      QDateTime::fromString("2027-02-03T12:00:00Z", Qt::ISODate));
         QTRY_VERIFY(!host.card->cancelPlanButton()->isLoading());
         QTest::mouseClick(host.card->cancelPlanButton(), Qt::LeftButton);
-        QTRY_VERIFY(messageText(&host.window).endsWith("You can delete your account after 3 Feb 2027."));
+        QTRY_VERIFY(messageText(&host.window)
+                        .endsWith("You can delete your account after \u2068"
+                                  "3 Feb 2027\u2069."));
         CompanyWorld::pressInOverlay(&host.window, "Confirm Cancel");
         QCOMPARE(w.awaitNotices(), QStringList{"Could not cancel the subscription. Please try again."});
         QCOMPARE(host.model->cancelPlanResult, std::nullopt);

@@ -230,6 +230,7 @@ private slots:
 
     void languageButtonsMarkTheLanguageInUse()
     {
+        m_page->show(); // a page out of sight takes its new look when shown
         setAppLanguage(m_page.get(), QStringLiteral("ar"));
         settle();
         auto *arabic = m_page->findChild<TsButton *>(QStringLiteral("languageArabic"));

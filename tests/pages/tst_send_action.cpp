@@ -36,15 +36,16 @@ QString shownNotice(QWidget *page)
 bool noticeShows(QWidget *page, const QString &text)
 {
     NoticeBarHost *host = NoticeBarHost::forContext(page);
-    for (int i = 0; i < 10 && host; ++i) {
-        if (host->isShowing() && host->text() == text)
-            return true;
-        if (host->isShowing())
-            host->hideNotice();
-        else
-            QTest::qWait(20);
-    }
-    return false;
+    return host
+        && QTest::qWaitFor(
+               [host, &text] {
+                   if (host->isShowing() && host->text() == text)
+                       return true;
+                   if (host->isShowing())
+                       host->hideNotice();
+                   return false;
+               },
+               5000);
 }
 
 qint64 promptRows()

@@ -425,11 +425,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(snapshots.size(), 3, 2000);
         QVERIFY(!snapshots.last().first().value<DocumentSnapshot>().exists);
 
-        // A dropped watch polls no more.
+        // A dropped watch polls no more: while a watch of another document, polling at
+        // the same pace, reads three more times, the dropped one reads at most once (the
+        // poll already under way).
+        auto readsOf = [this](const QByteArray &document) {
+            int count = 0;
+            for (const fakecloud::HttpRequest &request : m_cloud->server().requests())
+                count += request.path.endsWith(document) ? 1 : 0;
+            return count;
+        };
+        m_documents->putDocument(QStringLiteral("users/u2"), {{"balance", typed::real(1)}});
+        auto pacer = client->watch(QStringLiteral("users/u2"));
         watch.reset();
-        const int afterReset = m_cloud->server().requests().size();
-        QTest::qWait(200);
-        QVERIFY(m_cloud->server().requests().size() <= afterReset + 1);
+        const int droppedReads = readsOf("/users/u1");
+        const int pacerReads = readsOf("/users/u2");
+        QTRY_VERIFY_WITH_TIMEOUT(readsOf("/users/u2") >= pacerReads + 3, 2000);
+        QVERIFY(readsOf("/users/u1") <= droppedReads + 1);
     }
 
     // A watch stopped while its poll waits for the store ends the poll with it, at once.

@@ -27,6 +27,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("en") << "13qypld3" << "en" << "Projects";
         QTest::newRow("ar") << "13qypld3" << "ar" << "المشاريع";
+        // The table leaves the mask-word hint and its "Add" empty in Arabic: English shows.
+        QTest::newRow("empty in ar: mask-word hint") << "qplkzag1" << "ar" << "Add a name or word to always mask...";
+        QTest::newRow("empty in ar: Add") << "g6rxdbo5" << "ar" << "Add";
         QTest::newRow("unknown key en") << "zzzzzzzz" << "en" << "";
         QTest::newRow("unknown key ar") << "zzzzzzzz" << "ar" << "";
         QTest::newRow("unsupported language") << "13qypld3" << "fr" << "";

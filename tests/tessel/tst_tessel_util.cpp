@@ -1,6 +1,8 @@
+#include "clock.h"
 #include "fake_url_opener.h"
 #include "log_capture.h"
 #include "log_categories.h"
+#include "platform_services.h"
 #include "tessel/tessel_util.h"
 #include "tessel/util/lat_lng.h"
 #include "tessel/util/uploaded_file.h"
@@ -12,6 +14,16 @@
 #include <QTest>
 
 namespace {
+class StoppedClock final : public Clock
+{
+public:
+    explicit StoppedClock(QDateTime at) : m_at(std::move(at)) {}
+    QDateTime now() const override { return m_at; }
+
+private:
+    QDateTime m_at;
+};
+
 QJsonValue parse(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
@@ -217,6 +229,14 @@ private slots:
         const QDateTime fiveMinutesAgo = QDateTime::currentDateTime().addSecs(-5 * 60 - 10);
         QCOMPARE(dateTimeFormat(QStringLiteral("relative"), fiveMinutesAgo, QStringLiteral("en")),
                  QStringLiteral("5 minutes ago"));
+
+        // "Now" is the registered clock's.
+        const QDateTime stopped(QDate(2026, 3, 5), QTime(14, 7, 9));
+        PlatformServices::setClock(std::make_unique<StoppedClock>(stopped));
+        QCOMPARE(getCurrentTimestamp(), stopped);
+        QCOMPARE(dateTimeFormat(QStringLiteral("relative"), stopped.addSecs(-3 * 3600), QStringLiteral("en")),
+                 QStringLiteral("3 hours ago"));
+        PlatformServices::reset();
     }
 
     void responsiveVisibilityFollowsTheWindowWidth_data()

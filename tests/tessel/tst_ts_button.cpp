@@ -1,5 +1,6 @@
 #include "app_timings.h"
 #include "log_capture.h"
+#include "tessel/notice_bar.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/ts_button.h"
 #include "tessel/ts_spinner.h"
@@ -96,6 +97,46 @@ private slots:
         QTRY_COMPARE(log.lines().filter("boom").size(), 2);
     }
 
+    // A handler that fails tells the user in the notice bar, not only the log.
+    void failedPressShowsANotice()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto *button = new TsButton(
+            "Save",
+            []() -> QCoro::Task<void> {
+                throw std::runtime_error("The store is full");
+                co_return;
+            },
+            optionsWith(14, std::nullopt), &window);
+        window.show();
+        QTest::mouseClick(button, Qt::LeftButton);
+        NoticeBarHost *bar = NoticeBarHost::forContext(&window);
+        QTRY_VERIFY(bar->isShowing());
+        QCOMPARE(bar->text(), QStringLiteral("The store is full"));
+        QVERIFY(!button->isLoading());
+    }
+
+    // The focus look shows for focus that came from the keyboard, not after a click.
+    void focusLookOnlyFromTheKeyboard()
+    {
+        QWidget window;
+        auto *first = new TsButton("First", {}, optionsWith(14, 120), &window);
+        auto *second = new TsButton("Second", {}, optionsWith(14, 120), &window);
+        second->move(0, 60);
+        window.resize(200, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage unfocused = second->grab().toImage();
+        QTest::mouseClick(second, Qt::LeftButton);
+        QVERIFY(second->hasFocus());
+        QCOMPARE(second->grab().toImage(), unfocused);
+        first->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(second->hasFocus());
+        QVERIFY(second->grab().toImage() != unfocused);
+    }
+
     void spinnerStandsInForTheLabel()
     {
         Gate gate;
@@ -186,6 +227,24 @@ private slots:
         };
         QVERIFY(arrowTipIsLeft(Qt::LeftToRight));
         QVERIFY(!arrowTipIsLeft(Qt::RightToLeft));
+    }
+
+    // Media controls keep their shape in Arabic: Play still points right.
+    void mediaIconsAreNotMirrored_data()
+    {
+        QTest::addColumn<int>("glyph");
+        for (TsGlyph glyph : {TsGlyph::Play, TsGlyph::VolumeUp, TsGlyph::VolumeOff})
+            QTest::addRow("%d", int(glyph)) << int(glyph);
+    }
+    void mediaIconsAreNotMirrored()
+    {
+        QFETCH(int, glyph);
+        auto picture = [glyph](Qt::LayoutDirection direction) {
+            TesselIconButton button({TsIcon{TsGlyph(glyph), 24, Qt::black}}, {}, "Media");
+            button.setLayoutDirection(direction);
+            return button.grab().toImage();
+        };
+        QCOMPARE(picture(Qt::RightToLeft), picture(Qt::LeftToRight));
     }
 
 private:

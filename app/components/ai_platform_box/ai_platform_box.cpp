@@ -3,6 +3,8 @@
 #include "app_state.h"
 #include "components/ai_platform_box/model_selector_popover.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_focus.h"
 
 #include <QHash>
 #include <QKeyEvent>
@@ -46,12 +48,12 @@ QPixmap platformMonogram(const QString &platformName, bool coloured, int size)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(0, 0, size, size), 8, 8);
-    painter.fillPath(rounded, coloured ? brandColour(platformName) : QColor(0x5A, 0x5E, 0x66));
+    painter.fillPath(rounded, coloured ? brandColour(platformName) : TesselTheme::platformOff());
     QFont font = painter.font();
     font.setPixelSize(size * 2 / 5);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(coloured ? Qt::white : QColor(0xB8, 0xBC, 0xC2));
+    painter.setPen(coloured ? QColor(Qt::white) : TesselTheme::onPlatformOff());
     painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, initialsOf(platformName));
     return pixmap;
 }
@@ -87,17 +89,17 @@ void AIPlatformBox::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath ground;
     ground.addRoundedRect(QRectF(rect()), 16, 16);
-    painter.fillPath(ground, QColor(0x2B, 0x2E, 0x33));
+    painter.fillPath(ground, TesselTheme::platformTile());
     const int inner = kSide - 14;
     painter.drawPixmap(7, 7, platformMonogram(m_platformName, isOn(), inner));
     const QRect badge = badgeRect();
-    painter.setBrush(QColor(0x1E, 0x1E, 0x1E));
+    painter.setBrush(TesselTheme::platformBadge());
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(badge, 4, 4);
-    painter.setPen(QPen(QColor(0xFF48D944), 2));
+    painter.setPen(QPen(TesselTheme::zeroRetention(), 2));
     painter.drawLine(badge.center().x(), badge.top() + 4, badge.center().x(), badge.bottom() - 3);
     painter.drawLine(badge.left() + 4, badge.center().y(), badge.right() - 3, badge.center().y());
-    if (hasFocus()) {
+    if (showsFocusFrame(this)) {
         painter.setPen(QPen(palette().highlight().color(), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);

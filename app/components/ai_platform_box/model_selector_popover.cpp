@@ -2,7 +2,9 @@
 
 #include "app_state.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
+#include "detached_task.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +18,6 @@ namespace {
 
 constexpr int kWidth = 280;
 constexpr int kHeight = 360;
-const QColor kKeepsNothing = QColor::fromRgba(0xFF48D944);
 
 QCoro::Task<> rememberThenClose(QPointer<ModelSelectorPopover> picker, qint64 slot, QString modelId)
 {
@@ -44,11 +45,11 @@ QWidget *rowFor(const QJsonObject &entry, bool first, const TesselTheme &theme, 
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(8);
-    auto *dot = new QLabel;
+    auto *dot = new TsLabel;
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
-                           .arg((keepsNothing ? kKeepsNothing : theme.error()).name()));
-    auto *name = new QLabel(entry.value(QStringLiteral("name")).toString());
+                           .arg((keepsNothing ? TesselTheme::zeroRetention() : theme.error()).name()));
+    auto *name = new TsLabel(entry.value(QStringLiteral("name")).toString());
     theme.bodyMedium().applyTo(name);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     dot->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -72,7 +73,8 @@ ModelSelectorPopover::ModelSelectorPopover(QList<QJsonObject> models, QWidget *p
                                                : std::nullopt;
     const QList<QJsonObject> rows = PromptEngine::pinSelectedModelToTop(models, current);
     const TesselTheme &theme = TesselTheme::of(parent ? parent : this);
-    setStyleSheet(QStringLiteral("QFrame#modelSelectorPopover { background: #3A4A5C; border-radius: 8px; }"));
+    setStyleSheet(QStringLiteral("QFrame#modelSelectorPopover { background: %1; border-radius: 8px; }")
+                      .arg(TesselTheme::modelPicker().name()));
 
     auto *list = new QWidget;
     list->setAutoFillBackground(false);
@@ -120,5 +122,5 @@ void ModelSelectorPopover::pick(int row)
     TsAppState &state = TsAppState::instance();
     const qint64 slot = state.editingPlatformIndex;
     state.updateSelectedModelsAtIndex(slot, [id](const QString &) { return id; });
-    rememberThenClose(QPointer(this), slot, id);
+    launchDetached(rememberThenClose(QPointer(this), slot, id), QStringLiteral("pick model:"));
 }

@@ -4,13 +4,12 @@
 #include "components/key_field/key_field.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
-#include "tessel/ts_appearance.h"
+#include "tessel/ts_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
-const QColor kOrange = QColor::fromRgba(0xFFE99542);
 } // namespace
 
 ApiInput::ApiInput(ApiInputModel *model, QString label, QString hint, QWidget *parent)
@@ -26,7 +25,7 @@ ApiInput::ApiInput(ApiInputModel *model, QString label, QString hint, QWidget *p
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_labelView = new QLabel(this);
+    m_labelView = new TsLabel(this);
     m_labelView->setAlignment(Qt::AlignCenter);
     column->addWidget(m_labelView, 0, Qt::AlignHCenter);
     QPointer<ApiInput> self(this);
@@ -44,8 +43,7 @@ ApiInput::ApiInput(ApiInputModel *model, QString label, QString hint, QWidget *p
     m_debounce.setInterval(appTimings().keyInputDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] { refresh(); });
     connect(m_model->textController, &QLineEdit::textChanged, this, [this] { m_debounce.start(); });
-    if (TsAppearance *appearance = TsAppearance::instance())
-        connect(appearance, &TsAppearance::themeModeChanged, this, [this] { refresh(); });
+    applyLook();
     refresh();
 }
 
@@ -72,13 +70,11 @@ void ApiInput::refresh()
     m_field->setObscured(!m_model->passwordVisibility);
     m_field->input()->setPlaceholderText(m_hint);
     m_field->input()->setAccessibleName(m_labelView->text());
-    applyLook();
 }
 
 void ApiInput::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
     TextStyleHelper::override(theme.titleSmall(), {.color = theme.primaryText()}).applyTo(m_labelView);
-    m_field->setBorderColors(kOrange, Qt::transparent);
-    m_field->applyLook();
+    m_field->setBorderColors(theme.secondary(), Qt::transparent);
 }

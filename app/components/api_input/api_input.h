@@ -2,6 +2,7 @@
 
 #include "components/api_input/api_input_model.h"
 #include "tessel/tessel_model.h"
+#include "tessel/ts_look.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -13,7 +14,7 @@ class QLabel;
 // the host reads the key from ApiInputModel::textController. The field's frame is
 // orange while it is not focused and absent while it is. Typing only refreshes the
 // component, once, a short while after the last keystroke.
-class ApiInput : public QWidget
+class ApiInput : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
     bool isRefreshPending() const { return m_debounce.isActive(); }
 
 private:
-    void applyLook();
+    void applyLook() override;
 
     TesselModelRef<ApiInputModel> m_model;
     QString m_label;

@@ -6,12 +6,13 @@
 #include "components/key_field/key_field.h"
 #include "components/new_session/new_session.h"
 #include "components/tap_area/tap_area.h"
+#include "detached_task.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
-#include "tessel/ts_appearance.h"
 #include "tessel/ts_icons.h"
+#include "tessel/ts_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ ApiKeyCard::ApiKeyCard(ApiKeyCardModel *model, QString hint, QString status, QSt
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     auto *header = new QHBoxLayout;
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = new TsLabel(this);
     header->addWidget(m_titleLabel, 1);
     m_badge = new StatusBadge(this);
     header->addWidget(m_badge);
@@ -120,19 +121,17 @@ ApiKeyCard::ApiKeyCard(ApiKeyCardModel *model, QString hint, QString status, QSt
     pills->setSpacing(16);
     m_save = makePill(TsLocalizations::of(this).getText(QStringLiteral("vkkibn1q")), this);
     m_revoke = makePill(TsLocalizations::of(this).getText(QStringLiteral("d3lkjq0x")), this);
-    connect(m_save, &TapArea::clicked, this, [this] { [[maybe_unused]] QCoro::Task<void> task = saveKey(); });
-    connect(m_revoke, &TapArea::clicked, this, [this] { [[maybe_unused]] QCoro::Task<void> task = revokeKey(); });
+    connect(m_save, &TapArea::clicked, this, [this] { launchDetached(saveKey(), QStringLiteral("save key:")); });
+    connect(m_revoke, &TapArea::clicked, this, [this] { launchDetached(revokeKey(), QStringLiteral("revoke key:")); });
     pills->addWidget(m_save);
     pills->addWidget(m_revoke);
     pills->addStretch(1);
     column->addLayout(pills);
 
     // The badge follows every notified change of the session key.
-    connect(&TsAppState::instance(), &TsAppState::changed, this, [this] { scheduleRefresh(this, [this] { refresh(); }); });
-    if (TsAppearance *appearance = TsAppearance::instance()) {
-        connect(appearance, &TsAppearance::localeChanged, this, [this] { refresh(); });
-        connect(appearance, &TsAppearance::themeModeChanged, this, [this] { refresh(); });
-    }
+    connect(&TsAppState::instance(), &TsAppState::changed, this,
+            [this] { scheduleRefresh(this, [this] { refresh(); }); });
+    applyLook();
     refresh();
 }
 
@@ -177,21 +176,19 @@ void ApiKeyCard::refresh()
     m_field->setObscured(!m_model->apiKeyFieldVisibility);
     m_field->input()->setPlaceholderText(valueOrDefault(m_hint, kSampleHint));
     m_field->input()->setAccessibleName(m_titleLabel->text());
+}
+
+void ApiKeyCard::applyLook()
+{
     const TsLocalizations texts = TsLocalizations::of(this);
     static_cast<NewSession *>(m_save->content())->setText(texts.getText(QStringLiteral("vkkibn1q")));
     static_cast<NewSession *>(m_revoke->content())->setText(texts.getText(QStringLiteral("d3lkjq0x")));
     m_save->setAccessibleName(texts.getText(QStringLiteral("vkkibn1q")));
     m_revoke->setAccessibleName(texts.getText(QStringLiteral("d3lkjq0x")));
-    applyLook();
-}
-
-void ApiKeyCard::applyLook()
-{
     const TesselTheme &theme = TesselTheme::of(this);
     TextStyleHelper::override(theme.titleMedium(), {.color = theme.primaryText()}).applyTo(m_titleLabel);
     theme.labelMedium().applyTo(m_badge);
     m_field->setBorderColors(theme.alternate(), theme.primary());
-    m_field->applyLook();
     update();
 }
 

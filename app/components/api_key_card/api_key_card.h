@@ -2,6 +2,7 @@
 
 #include "components/api_key_card/api_key_card_model.h"
 #include "tessel/tessel_model.h"
+#include "tessel/ts_look.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -15,7 +16,7 @@ class TapArea;
 // holds a key, red while it holds none), an obscured key field that never shows a
 // stored key, and the pills "Save key" and "Revoke Key". Neither pill is guarded: a
 // second press while a call runs starts a second call.
-class ApiKeyCard : public QWidget
+class ApiKeyCard : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -44,7 +45,7 @@ private:
     class StatusBadge;
     QCoro::Task<void> saveKey();
     QCoro::Task<void> revokeKey();
-    void applyLook();
+    void applyLook() override;
 
     TesselModelRef<ApiKeyCardModel> m_model;
     QString m_hint;

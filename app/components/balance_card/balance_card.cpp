@@ -5,6 +5,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,15 +14,21 @@
 
 namespace {
 // The card keeps its dark look in both themes.
-constexpr QRgb kCardBackground = 0xFF1C2133;
-constexpr QRgb kCardLabel = 0xFFB8BCC8;
+
+// The chip's ground: the primary green at a fifth of its strength.
+QColor chipGround(const TesselTheme &theme)
+{
+    QColor ground = theme.primary();
+    ground.setAlpha(0x33);
+    return ground;
+}
 } // namespace
 
 BalanceCard::BalanceCard(BalanceCardModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(createModel<BalanceCardModel>(this, model))
-    , m_title(new QLabel(this))
-    , m_chip(new QLabel(this))
+    , m_title(new TsLabel(this))
+    , m_chip(new TsLabel(this))
 {
     setObjectName(QStringLiteral("BalanceCard"));
     setMinimumHeight(108);
@@ -29,7 +36,7 @@ BalanceCard::BalanceCard(BalanceCardModel *model, QWidget *parent)
     m_balance = new AuthUserStream(
         [self]() -> QWidget * {
             const std::optional<UsersRecord> &record = currentUserRecord();
-            auto *label = new QLabel(formatNumber(record ? record->balance() : 0.0, QStringLiteral("$")));
+            auto *label = new TsLabel(formatNumber(record ? record->balance() : 0.0, QStringLiteral("$")));
             label->setObjectName(QStringLiteral("balance"));
             if (self)
                 TextStyleHelper::override(TesselTheme::of(self).headlineSmall(),
@@ -60,13 +67,13 @@ void BalanceCard::applyLook()
     const TesselTheme &theme = TesselTheme::of(this);
     const TsLocalizations texts = TsLocalizations::of(this);
     m_title->setText(texts.getText(QStringLiteral("yic0ldnu")));
-    TextStyleHelper::override(theme.bodyMedium(), {.color = QColor::fromRgba(kCardLabel)}).applyTo(m_title);
+    TextStyleHelper::override(theme.bodyMedium(), {.color = TesselTheme::onCreditCard()}).applyTo(m_title);
     m_chip->setText(texts.getText(QStringLiteral("ytu4xkvj")));
     TextStyleHelper::override(theme.labelMedium(), {.color = theme.primary(), .fontWeight = QFont::DemiBold})
         .applyTo(m_chip);
     m_chip->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; padding: 4px 12px; }")
-            .arg(theme.primary().name(QColor::HexArgb), QColor(0x1F, 0xA3, 0x1C, 0x33).name(QColor::HexArgb)));
+            .arg(theme.primary().name(QColor::HexArgb), chipGround(theme).name(QColor::HexArgb)));
 }
 
 void BalanceCard::paintEvent(QPaintEvent *)
@@ -75,6 +82,6 @@ void BalanceCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     // The border keeps the card apart from a dark page.
     painter.setPen(QPen(TesselTheme::of(this).alternate(), 1));
-    painter.setBrush(QColor::fromRgba(kCardBackground));
+    painter.setBrush(TesselTheme::creditCard());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

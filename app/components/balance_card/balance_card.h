@@ -1,6 +1,7 @@
 #pragma once
 
 #include "balance_card_model.h"
+#include "tessel/ts_look.h"
 
 #include <QWidget>
 
@@ -9,7 +10,7 @@ class QLabel;
 
 // "Current Balance" with the signed-in user's balance, live from the user document, on a
 // fixed dark card, and the "Active" chip. No document reads as $0.00.
-class BalanceCard : public QWidget
+class BalanceCard : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -18,7 +19,7 @@ public:
     // The balance as shown, such as "$30.00".
     QString balanceText() const;
     // Re-reads texts and styles (language or theme changed).
-    void applyLook();
+    void applyLook() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

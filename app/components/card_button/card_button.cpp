@@ -1,5 +1,7 @@
 #include "card_button.h"
 
+#include "tessel/ts_focus.h"
+
 #include <QLayout>
 #include <QPainter>
 
@@ -37,7 +39,7 @@ void CardButton::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_border, 1));
     painter.setBrush(m_fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    if (hasFocus()) {
+    if (showsFocusFrame(this)) {
         painter.setPen(QPen(palette().highlight().color(), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);

@@ -1,7 +1,7 @@
 #include "corp_card.h"
 
 #include "custom_code/functions/corporate_plans.h"
-#include "log_categories.h"
+#include "detached_task.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_drop_down.h"
 #include "tessel/tessel_theme.h"
@@ -10,13 +10,10 @@
 
 namespace {
 
+// Holds its own copy of the handler, so that it outlives the card.
 QCoro::Task<> runOnChanged(CorpCard::OnChanged onChanged, QString seatRange)
 {
-    try {
-        co_await onChanged(std::move(seatRange));
-    } catch (const std::exception &error) {
-        qCWarning(lcUi).noquote() << "team seat range:" << error.what();
-    }
+    co_await onChanged(std::move(seatRange));
 }
 
 } // namespace
@@ -84,7 +81,7 @@ void CorpCard::chosen(const std::optional<QString> &value)
     m_model->dropDownIndex = index;
     showPrice();
     if (m_onChanged)
-        runOnChanged(m_onChanged, *value);
+        launchDetached(runOnChanged(m_onChanged, *value), QStringLiteral("team seat range:"));
 }
 
 void CorpCard::showPrice()

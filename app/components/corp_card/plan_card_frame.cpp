@@ -3,6 +3,7 @@
 #include "custom_code/functions/bidi_isolate.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,10 +13,10 @@ PlanCardFrame::PlanCardFrame(const QString &title, const QString &perMonthKey, Q
     : CardButton(parent)
     , m_title(title)
     , m_perMonthKey(perMonthKey)
-    , m_titleLabel(new QLabel(title, this))
+    , m_titleLabel(new TsLabel(title, this))
     , m_titleColumn(new QVBoxLayout)
-    , m_priceLabel(new QLabel(this))
-    , m_perMonth(new QLabel(this))
+    , m_priceLabel(new TsLabel(this))
+    , m_perMonth(new TsLabel(this))
 {
     m_titleColumn->setSpacing(8);
     // Placed by the layout, so a Latin title still starts on the reading side.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/card_button/card_button.h"
+#include "tessel/ts_look.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -8,7 +9,7 @@ class QVBoxLayout;
 // What the corporate plan cards share: the title in bold orange with a detail under it
 // (the owner's widget), and on the other side the price in large bold type over "per
 // month" (the owner's text key).
-class PlanCardFrame : public CardButton
+class PlanCardFrame : public CardButton, public TsLook
 {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
     QString price() const { return m_price; }
     void setPrice(const QString &price);
     // Re-reads texts and styles (language or theme changed).
-    virtual void applyLook();
+    void applyLook() override;
 
 protected:
     // Puts the detail under the title.

@@ -3,6 +3,7 @@
 #include "custom_code/functions/bidi_isolate.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
+#include "tessel/ts_label.h"
 
 #include <QLabel>
 
@@ -11,7 +12,7 @@ CorpCardFULL::CorpCardFULL(CorpCardFULLModel *model, const QString &title, const
     : PlanCardFrame(valueOrDefault(title, QStringLiteral("Team")), QStringLiteral("zn58urpi"), parent)
     , m_model(createModel<CorpCardFULLModel>(this, model))
     , m_users(valueOrDefault(users, QStringLiteral("2-15 users")))
-    , m_usersLabel(new QLabel(isolateLeftToRight(m_users), this))
+    , m_usersLabel(new TsLabel(isolateLeftToRight(m_users), this))
 {
     setObjectName(QStringLiteral("CorpCardFULL"));
     setDetail(m_usersLabel);

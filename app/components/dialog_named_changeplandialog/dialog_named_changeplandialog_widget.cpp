@@ -4,10 +4,12 @@
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
 #include "components/button_copy_widget.h"
 #include "components/button_widget.h"
+#include "detached_task.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,14 +27,6 @@ const QString kNoPlan = QStringLiteral("none");
 // Keys of the column headings, in column order.
 const QStringList kColumnKeys{QStringLiteral("geg9j06u"), QStringLiteral("29gm2bwf"), QStringLiteral("7ng7pl2y"),
                               QStringLiteral("pfnhmplj"), QStringLiteral("p41velh4"), QStringLiteral("mjxt72bu")};
-
-QLabel *makeLabel(const QString &text, const TsTextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 } // namespace
 
@@ -62,34 +56,33 @@ DialogNamedChangeplandialog::DialogNamedChangeplandialog(QWidget *parent)
     , m_model(createModel<DialogNamedChangeplandialogModel>(this, nullptr))
     , m_grid(new QGridLayout)
 {
-    const TesselTheme &theme = TesselTheme::of(this);
-    const TsLocalizations texts = TsLocalizations::of(this);
     setObjectName(QStringLiteral("changePlanDialog"));
+    auto makeLabel = [this](const QString &key, TextRole role) {
+        auto *label = new TsLabel(this);
+        m_texts.append({label, key, role});
+        return label;
+    };
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(20);
-    column->addWidget(makeLabel(texts.getText(QStringLiteral("e40l9mf7")), theme.headlineMedium(), this));
+    column->addWidget(makeLabel(QStringLiteral("e40l9mf7"), TextRole::Title));
 
     m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(16);
     m_grid->setColumnMinimumWidth(0, kRowHeadWidth);
     for (int c = 1; c <= kColumnKeys.size(); ++c)
         m_grid->setColumnStretch(c, 1);
-    TsTextStyle heading = theme.labelLarge();
-    heading.color = theme.secondaryText();
-    auto *planHeading = makeLabel(texts.getText(QStringLiteral("xjzooeyy")), heading, this);
+    QLabel *planHeading = makeLabel(QStringLiteral("xjzooeyy"), TextRole::Heading);
     planHeading->setFixedWidth(kRowHeadWidth);
     m_grid->addWidget(planHeading, 0, 0);
     for (int c = 0; c < kColumnKeys.size(); ++c) {
-        QLabel *label = makeLabel(texts.getText(kColumnKeys.at(c)), heading, this);
+        QLabel *label = makeLabel(kColumnKeys.at(c), TextRole::Heading);
         label->setAlignment(Qt::AlignCenter);
         m_grid->addWidget(label, 0, c + 1);
     }
-    TsTextStyle rowHead = theme.labelLarge();
-    rowHead.color = theme.primaryText();
-    m_grid->addWidget(makeLabel(texts.getText(QStringLiteral("i7rq16ay")), rowHead, this), 1, 0);
-    m_grid->addWidget(makeLabel(texts.getText(QStringLiteral("qhik1hay")), rowHead, this), 2, 0);
+    m_grid->addWidget(makeLabel(QStringLiteral("i7rq16ay"), TextRole::RowHead), 1, 0);
+    m_grid->addWidget(makeLabel(QStringLiteral("qhik1hay"), TextRole::RowHead), 2, 0);
     column->addLayout(m_grid);
     placeChips();
 
@@ -102,13 +95,31 @@ DialogNamedChangeplandialog::DialogNamedChangeplandialog(QWidget *parent)
         if (ModalOverlay *overlay = ModalOverlay::of(this))
             overlay->done(0);
     });
-    connect(m_save, &ButtonCopy::clicked, this, [self] { save(self); });
+    connect(m_save, &ButtonCopy::clicked, this, [self] { launchDetached(save(self), QStringLiteral("change plan:")); });
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
+    applyLook();
+}
+
+void DialogNamedChangeplandialog::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    TsTextStyle heading = theme.labelLarge();
+    heading.color = theme.secondaryText();
+    TsTextStyle rowHead = theme.labelLarge();
+    rowHead.color = theme.primaryText();
+    for (const KeyedLabel &text : std::as_const(m_texts)) {
+        text.label->setText(texts.getText(text.key));
+        const TsTextStyle style = text.role == TextRole::Title ? theme.headlineMedium()
+            : text.role == TextRole::Heading                   ? heading
+                                                               : rowHead;
+        style.applyTo(text.label);
+    }
 }
 
 DialogNamedChangeplandialog::~DialogNamedChangeplandialog() = default;

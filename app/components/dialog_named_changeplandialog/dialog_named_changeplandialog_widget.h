@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialog_named_changeplandialog_model.h"
+#include "tessel/ts_look.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -10,6 +11,7 @@
 class Button;
 class ButtonCopy;
 class QGridLayout;
+class QLabel;
 
 // One plan chip of the change-plan dialog: its id, fixed label, plan key and row.
 struct PlanChip
@@ -27,7 +29,7 @@ const QList<PlanChip> &planChips();
 // chip's plan to the service; the dialog closes with "Plan updated" only when the
 // service answered with a status, and otherwise stays open with an error notice. Save
 // ignores presses while its call runs. Cancel closes without sending.
-class DialogNamedChangeplandialog : public QWidget
+class DialogNamedChangeplandialog : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -49,6 +51,15 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // A text of the table, read again in each language, and how it is styled.
+    enum class TextRole { Title, Heading, RowHead };
+    struct KeyedLabel
+    {
+        QLabel *label;
+        QString key;
+        TextRole role;
+    };
+    void applyLook() override;
     void choose(const PlanChip &chip);
     void placeChips();
     static QCoro::Task<void> save(QPointer<DialogNamedChangeplandialog> self);
@@ -56,6 +67,7 @@ private:
     TesselModelRef<DialogNamedChangeplandialogModel> m_model;
     QGridLayout *m_grid;
     QList<Button *> m_chips;
+    QList<KeyedLabel> m_texts;
     ButtonCopy *m_cancel;
     ButtonCopy *m_save;
     bool m_saving = false;

@@ -5,6 +5,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,24 +16,16 @@ DialogNamedRevokememberdialog::DialogNamedRevokememberdialog(QWidget *parent)
     : QWidget(parent)
     , m_model(createModel<DialogNamedRevokememberdialogModel>(this, nullptr))
 {
-    const TesselTheme &theme = TesselTheme::of(this);
-    const TsLocalizations texts = TsLocalizations::of(this);
     setObjectName(QStringLiteral("revokeMemberDialog"));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
-    auto *title = new QLabel(texts.getText(QStringLiteral("q13lkwnu")), this);
-    TsTextStyle titleStyle = theme.titleLarge();
-    titleStyle.color = theme.primaryText();
-    titleStyle.applyTo(title);
-    column->addWidget(title);
-    auto *subtitle = new QLabel(texts.getText(QStringLiteral("icjnjsox")), this);
-    subtitle->setWordWrap(true);
-    TsTextStyle subtitleStyle = theme.bodyMedium();
-    subtitleStyle.color = theme.secondaryText();
-    subtitleStyle.applyTo(subtitle);
-    column->addWidget(subtitle);
+    m_title = new TsLabel(this);
+    column->addWidget(m_title);
+    m_subtitle = new TsLabel(this);
+    m_subtitle->setWordWrap(true);
+    column->addWidget(m_subtitle);
     column->addSpacing(12);
 
     auto *scroll = new QScrollArea(this);
@@ -61,6 +54,21 @@ DialogNamedRevokememberdialog::DialogNamedRevokememberdialog(QWidget *parent)
     buttons->addStretch(1);
     buttons->addWidget(m_close);
     column->addLayout(buttons);
+    applyLook();
+}
+
+void DialogNamedRevokememberdialog::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    m_title->setText(texts.getText(QStringLiteral("q13lkwnu")));
+    TsTextStyle titleStyle = theme.titleLarge();
+    titleStyle.color = theme.primaryText();
+    titleStyle.applyTo(m_title);
+    m_subtitle->setText(texts.getText(QStringLiteral("icjnjsox")));
+    TsTextStyle subtitleStyle = theme.bodyMedium();
+    subtitleStyle.color = theme.secondaryText();
+    subtitleStyle.applyTo(m_subtitle);
 }
 
 DialogNamedRevokememberdialog::~DialogNamedRevokememberdialog() = default;

@@ -2,8 +2,10 @@
 
 #include "components/button3_widget.h"
 #include "components/text_field2_widget.h"
+#include "detached_task.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,29 +17,35 @@ FacteditsheetABottom::FacteditsheetABottom(const QString &initialText, Save stor
     , m_model(createModel<FacteditsheetABottomModel>(this))
 {
     setObjectName(QStringLiteral("factEditSheet"));
-    const TesselTheme &theme = TesselTheme::of(this);
-    const TsLocalizations texts = TsLocalizations::of(this);
     // Only a mark: the sheet cannot be dragged.
-    auto *handle = new QWidget(this);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(theme.alternate().name()));
-    auto *title = new QLabel(texts.getText(QStringLiteral("0h2cn48s")), this);
-    TextStyleHelper::override(theme.titleMedium(), {.fontWeight = QFont::Bold}).applyTo(title);
-    m_field = new TextField2(wrapWithModel(m_model->textFieldModel.get(), refreshRequest(this)),
-                             texts.getText(QStringLiteral("gik8hdf5")), initialText,
-                             texts.getText(QStringLiteral("p1wc2rk8")), this);
+    m_handle = new QWidget(this);
+    m_handle->setFixedSize(40, 4);
+    m_title = new TsLabel(this);
+    m_field = new TextField2(wrapWithModel(m_model->textFieldModel.get(), refreshRequest(this)), QString(), initialText,
+                             TsLocalizations::of(this).getText(QStringLiteral("p1wc2rk8")), this);
     m_save = new Button3(wrapWithModel(m_model->buttonModel.get(), refreshRequest(this)), QStringLiteral("Save"),
                          QStringLiteral("primary"), QStringLiteral("large"), this);
     m_save->setObjectName(QStringLiteral("saveFact"));
-    connect(m_save, &Button3::clicked, this, [this] { [[maybe_unused]] QCoro::Task<void> saving = save(); });
+    connect(m_save, &Button3::clicked, this, [this] { launchDetached(save(), QStringLiteral("save fact:")); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 12, 24, 24);
     layout->setSpacing(16);
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
-    layout->addWidget(title);
+    layout->addWidget(m_handle, 0, Qt::AlignHCenter);
+    layout->addWidget(m_title);
     layout->addWidget(m_field);
     layout->addWidget(m_save);
+    applyLook();
+}
+
+void FacteditsheetABottom::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    m_handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(theme.alternate().name()));
+    m_title->setText(texts.getText(QStringLiteral("0h2cn48s")));
+    TextStyleHelper::override(theme.titleMedium(), {.fontWeight = QFont::Bold}).applyTo(m_title);
+    m_field->setTexts(QString(), QString(), texts.getText(QStringLiteral("gik8hdf5")));
 }
 
 FacteditsheetABottom::~FacteditsheetABottom()

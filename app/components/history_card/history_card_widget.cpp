@@ -5,15 +5,17 @@
 #include "components/rename_chat_dialog/rename_chat_dialog_widget.h"
 #include "custom_code/actions/open_chat_in_workspace.h"
 #include "custom_code/actions/pdf_export/export_chat_to_pdfs.h"
+#include "detached_task.h"
 #include "log_categories.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
-#include "tessel/nav/ts_router.h"
+#include "tessel/nav/nav.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 #include "tessel/util/dates.h"
 
 #include <QEvent>
@@ -24,9 +26,6 @@
 
 namespace {
 
-constexpr QRgb kButtonFill = 0xFF4791EC;
-constexpr QRgb kStarOn = 0xFFFFC107;
-constexpr QRgb kLine = 0xFF2E3450;
 constexpr int kExportNoticeMs = 4000;
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 
@@ -54,24 +53,24 @@ HistoryCard::HistoryCard(QWidget *parent)
     setAutoFillBackground(true);
     QPointer<HistoryCard> self(this);
 
-    m_title = new QLabel(this);
+    m_title = new TsLabel(this);
     m_title->setObjectName(QStringLiteral("historyCardTitle"));
     m_title->setCursor(Qt::PointingHandCursor);
     m_title->installEventFilter(this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     alignTextToStart(m_title);
-    m_createdCaption = new QLabel(this);
-    m_created = new QLabel(this);
-    m_updatedCaption = new QLabel(this);
-    m_updated = new QLabel(this);
+    m_createdCaption = new TsLabel(this);
+    m_created = new TsLabel(this);
+    m_updatedCaption = new TsLabel(this);
+    m_updated = new TsLabel(this);
     m_divider = new QWidget(this);
     m_divider->setObjectName(QStringLiteral("historyCardDivider"));
     m_divider->setFixedHeight(1);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(QColor::fromRgba(kLine).name()));
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(TesselTheme::of(this).alternate().name()));
 
     TsButtonOptions options;
-    options.color = QColor::fromRgba(kButtonFill);
+    options.color = TesselTheme::brandBlue();
     options.height = 35;
     options.padding = QMargins(12, 0, 12, 0);
     options.textStyle = TesselTheme::of(this).titleSmall();
@@ -123,15 +122,22 @@ void HistoryCard::bind(const HistoryChat &chat, HistoryCardModel *model)
 {
     m_chat = chat;
     m_model = model;
+    showChat();
+}
+
+// The chat's texts in the language in force.
+void HistoryCard::showChat()
+{
+    const HistoryChat &chat = m_chat;
     const QString locale = TsLocalizations::of(this).languageCode();
     m_shownTitle = chat.title.isEmpty() ? QStringLiteral("Untitled Chat") : chat.title;
     showTitle();
-    m_title->setToolTip(m_shownTitle);
+    m_title->setToolTip(plainToolTip(m_shownTitle));
     m_title->setAccessibleName(m_shownTitle);
     m_created->setText(dateTimeFormat(kDateFormat, chat.createdAt, locale));
     m_updated->setText(dateTimeFormat(kDateFormat, chat.updatedAt, locale));
     TesselIconButton::Configuration star = m_star->configuration();
-    star.icon.color = QColor::fromRgba(chat.starred ? kStarOn : kLine);
+    star.icon.color = chat.starred ? TesselTheme::starred() : TesselTheme::of(this).alternate();
     m_star->setConfiguration(star);
 }
 
@@ -173,13 +179,7 @@ void HistoryCard::applyLook()
     m_edit->setAccessibleName(texts.getText(QStringLiteral("g1izgftx")));
     m_delete->setAccessibleName(QStringLiteral("Delete Chat"));
     m_star->setAccessibleName(texts.getText(QStringLiteral("mvqzd5ks")));
-}
-
-void HistoryCard::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
-        applyLook();
+    showChat();
 }
 
 bool HistoryCard::eventFilter(QObject *watched, QEvent *event)
@@ -191,7 +191,7 @@ bool HistoryCard::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_title && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // A tap on the title starts the new name from an empty field.
-        [[maybe_unused]] QCoro::Task<void> task = rename(std::nullopt);
+        launchDetached(rename(std::nullopt), QStringLiteral("rename chat:"));
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -281,6 +281,5 @@ QCoro::Task<void> HistoryCard::openChat()
         showNoticeSnackBar(window, QStringLiteral("Couldn't open the chat. Please try again."));
         co_return;
     }
-    if (TsRouter *router = TsRouter::of(window))
-        router->goNamed(QStringLiteral("MultiPromptWorkspace"));
+    goNamed(window, QStringLiteral("MultiPromptWorkspace"));
 }

@@ -2,6 +2,7 @@
 
 #include "custom_code/actions/stores/chats_store.h"
 #include "history_card_model.h"
+#include "tessel/ts_look.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -15,7 +16,7 @@ class TsButton;
 // without measuring them. A card widget is reused for other chats as the list scrolls:
 // bind() shows a chat with the model the list holds for it. Every action works on the
 // chat and the model it was started for, never on whatever the widget shows later.
-class HistoryCard : public QWidget
+class HistoryCard : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -32,10 +33,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void applyLook();
+    void applyLook() override;
+    void showChat();
     // The title, cut to the label's width as laid out.
     void showTitle();
     QCoro::Task<void> rename(std::optional<QString> currentTitle);

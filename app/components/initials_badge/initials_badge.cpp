@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-InitialsBadge::InitialsBadge(int size, QWidget *parent)
-    : QLabel(parent)
+InitialsBadge::InitialsBadge(int size, QWidget *parent) : TsLabel(parent)
 {
     setFixedSize(size, size);
     setAlignment(Qt::AlignCenter);

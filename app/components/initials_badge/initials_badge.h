@@ -1,11 +1,12 @@
 #pragma once
 
+#include "tessel/ts_label.h"
+
 #include <QColor>
-#include <QLabel>
 
 // A round badge with a user's initials (its text) in white on a filled disc, `size`
 // across. It only shows; a screen that opens something from it puts it in a TapArea.
-class InitialsBadge : public QLabel
+class InitialsBadge : public TsLabel
 {
     Q_OBJECT
 public:

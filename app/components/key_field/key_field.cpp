@@ -47,7 +47,6 @@ void KeyField::applyLook()
         m_input->setStyleSheet(
             QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(theme.primaryText().name()));
     }
-    m_eye->applyTheme();
     update();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QColor>
 #include <QLineEdit>
 #include <QPointer>
@@ -11,7 +13,7 @@ class TsEyeToggle;
 // A one-line field for a secret key: the given input, obscured until its eye is tapped,
 // with the eye at its end. The eye's tap runs onToggle, after which the owner calls
 // setObscured with its model's flag.
-class KeyField : public QWidget
+class KeyField : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -22,7 +24,7 @@ public:
     void setObscured(bool obscured);
     // The frame drawn while the input has focus and while it has not (transparent: none).
     void setBorderColors(const QColor &unfocused, const QColor &focused);
-    void applyLook();
+    void applyLook() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -10,7 +10,6 @@ constexpr int kPadding = 10;
 constexpr int kIconSize = 20;
 constexpr int kGap = 8;
 constexpr int kHeight = 48; // room for the label's two lines
-const QColor kOrange = QColor::fromRgba(0xFFE99542);
 } // namespace
 
 Manageapikeys::Manageapikeys(ManageapikeysModel *model, TsGlyph icon, QString text, QWidget *parent)
@@ -71,7 +70,7 @@ void Manageapikeys::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const TesselTheme &theme = TesselTheme::of(this);
-    painter.setPen(QPen(kOrange, 1));
+    painter.setPen(QPen(theme.secondary(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 

@@ -7,7 +7,6 @@
 namespace {
 constexpr int kHeight = 35;
 constexpr int kPadding = 12;
-const QColor kBlue = QColor::fromRgba(0xFF4791EC);
 } // namespace
 
 NewSession::NewSession(QString text, QWidget *parent) : NewSession(nullptr, std::move(text), parent)
@@ -44,7 +43,7 @@ QSize NewSession::sizeHint() const
 void NewSession::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kBlue);
+    painter.fillRect(rect(), TesselTheme::brandBlue());
     const TsTextStyle style = TesselTheme::of(this).labelMedium();
     painter.setFont(style.font);
     painter.setPen(Qt::white);

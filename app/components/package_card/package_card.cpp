@@ -4,6 +4,7 @@
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
 #include "tessel/ts_icons.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,9 +38,9 @@ PackageCard::PackageCard(PackageCardModel *model, const QString &title, const QS
     , m_title(valueOrDefault(title, QStringLiteral("Starter")))
     , m_price(valueOrDefault(price, QStringLiteral("$15")))
     , m_selected(isSelected)
-    , m_titleLabel(new QLabel(m_title, this))
-    , m_priceLabel(new QLabel(isolateLeftToRight(m_price), this))
-    , m_check(new QLabel(this))
+    , m_titleLabel(new TsLabel(m_title, this))
+    , m_priceLabel(new TsLabel(isolateLeftToRight(m_price), this))
+    , m_check(new TsLabel(this))
 {
     setObjectName(QStringLiteral("PackageCard"));
     setAccessibleName(m_title + QLatin1Char(' ') + m_price);

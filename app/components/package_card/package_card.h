@@ -2,12 +2,13 @@
 
 #include "components/card_button/card_button.h"
 #include "package_card_model.h"
+#include "tessel/ts_look.h"
 
 class QLabel;
 
 // One credit package as a tap target: its title ("Starter" when empty), its price in
 // large bold type ("$15" when empty) and a check mark; an orange border while selected.
-class PackageCard : public CardButton
+class PackageCard : public CardButton, public TsLook
 {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     // Re-applies colours and styles (theme changed).
-    void applyLook();
+    void applyLook() override;
 
 private:
     TesselModelRef<PackageCardModel> m_model;

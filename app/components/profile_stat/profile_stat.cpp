@@ -2,6 +2,7 @@
 
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
+#include "tessel/ts_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,8 +10,8 @@
 ProfileStat::ProfileStat(ProfileStatModel *model, const QString &label, const QString &value, QWidget *parent)
     : QWidget(parent)
     , m_model(createModel<ProfileStatModel>(this, model))
-    , m_label(new QLabel(label, this))
-    , m_value(new QLabel(value, this))
+    , m_label(new TsLabel(label, this))
+    , m_value(new TsLabel(value, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
@@ -26,6 +27,7 @@ ProfileStat::ProfileStat(ProfileStatModel *model, const QString &label, const QS
 void ProfileStat::setLabel(const QString &label)
 {
     m_label->setText(label);
+    m_value->setAccessibleName(label + QStringLiteral(": ") + m_value->text());
 }
 
 void ProfileStat::setValue(const QString &value)

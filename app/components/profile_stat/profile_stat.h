@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/profile_stat/profile_stat_model.h"
+#include "tessel/ts_look.h"
 
 #include <QWidget>
 
@@ -8,7 +9,7 @@ class QLabel;
 
 // One stat tile of the profile: the label in a small caption style and below it the
 // value in a larger semi-bold style.
-class ProfileStat : public QWidget
+class ProfileStat : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
     QString label() const;
     QString value() const;
     // Takes the colours and styles of the theme in force.
-    void applyLook();
+    void applyLook() override;
 
 private:
     TesselModelRef<ProfileStatModel> m_model;

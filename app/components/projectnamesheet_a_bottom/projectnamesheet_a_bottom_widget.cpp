@@ -2,8 +2,10 @@
 
 #include "components/button4_widget.h"
 #include "components/text_field3_widget.h"
+#include "detached_task.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,23 +17,30 @@ ProjectnamesheetABottom::ProjectnamesheetABottom(const QString &initialName, Sav
     , m_model(createModel<ProjectnamesheetABottomModel>(this))
 {
     setObjectName(QStringLiteral("projectNameSheet"));
-    const TesselTheme &theme = TesselTheme::of(this);
-    auto *title = new QLabel(TsLocalizations::of(this).getText(QStringLiteral("qq4pyyef")), this);
-    TextStyleHelper::override(theme.titleMedium(), {.fontWeight = QFont::Bold}).applyTo(title);
+    m_title = new TsLabel(this);
     m_field = new TextField3(wrapWithModel(m_model->textFieldModel.get(), refreshRequest(this)),
-                             TsIcon{TsGlyph::Edit, 24, theme.primaryText()}, QStringLiteral("Project name"),
-                             initialName, QStringLiteral("outlined"), this);
+                             TsIcon{TsGlyph::Edit, 24, TesselTheme::of(this).primaryText()},
+                             QStringLiteral("Project name"), initialName, QStringLiteral("outlined"), this);
     m_save = new Button4(wrapWithModel(m_model->buttonModel.get(), refreshRequest(this)), QStringLiteral("Save"),
                          QStringLiteral("primary"), QStringLiteral("large"), this);
     m_save->setObjectName(QStringLiteral("saveProjectName"));
-    connect(m_save, &Button4::clicked, this, [this] { [[maybe_unused]] QCoro::Task<void> saving = save(); });
+    connect(m_save, &Button4::clicked, this, [this] { launchDetached(save(), QStringLiteral("rename project:")); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    layout->addWidget(title);
+    layout->addWidget(m_title);
     layout->addWidget(m_field);
     layout->addWidget(m_save);
+    applyLook();
+}
+
+void ProjectnamesheetABottom::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    m_title->setText(TsLocalizations::of(this).getText(QStringLiteral("qq4pyyef")));
+    TextStyleHelper::override(theme.titleMedium(), {.fontWeight = QFont::Bold}).applyTo(m_title);
+    m_field->setLeadingIcon(TsIcon{TsGlyph::Edit, 24, theme.primaryText()});
 }
 
 ProjectnamesheetABottom::~ProjectnamesheetABottom()

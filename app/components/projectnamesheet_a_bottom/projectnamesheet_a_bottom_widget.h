@@ -2,12 +2,14 @@
 
 #include "components/bottom_sheet_panel.h"
 #include "projectnamesheet_a_bottom_model.h"
+#include "tessel/ts_look.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>
 #include <memory>
 
 class Button4;
+class QLabel;
 class QLineEdit;
 class TextField3;
 
@@ -15,7 +17,7 @@ class TextField3;
 // with the current name) and Save. Save hands the field's text to the caller's save and
 // closes the sheet with 1 once it succeeded; a failure shows and keeps the sheet open.
 // A tap outside closes it with 0, saving nothing.
-class ProjectnamesheetABottom : public BottomSheetPanel
+class ProjectnamesheetABottom : public BottomSheetPanel, public TsLook
 {
     Q_OBJECT
 public:
@@ -29,10 +31,13 @@ public:
     void refresh() { }
 
 private:
+    void applyLook() override;
+
     QCoro::Task<void> save();
 
     Save m_store;
     std::unique_ptr<ProjectnamesheetABottomModel> m_model;
+    QLabel *m_title;
     TextField3 *m_field;
     Button4 *m_save;
 };

@@ -5,6 +5,7 @@
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,14 +14,11 @@
 
 namespace {
 
-constexpr QRgb kButtonFill = 0xFF4791EC;
-constexpr QRgb kFieldBorder = 0xFFE99542;
-
 QString fieldStyle(const TesselTheme &theme)
 {
     return QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 8px; padding: 0 8px; }"
                           "QLineEdit:focus { border: 1px solid transparent; }")
-        .arg(theme.secondaryBackground().name(QColor::HexArgb), QColor::fromRgba(kFieldBorder).name(QColor::HexArgb));
+        .arg(theme.secondaryBackground().name(QColor::HexArgb), theme.secondary().name(QColor::HexArgb));
 }
 
 } // namespace
@@ -30,61 +28,77 @@ RenameChatDialog::RenameChatDialog(std::optional<QString> currentTitle, Save sto
     , m_store(std::move(store))
     , m_model(createModel<RenameChatDialogModel>(this))
 {
-    const TesselTheme &theme = TesselTheme::of(this);
-    const TsLocalizations texts = TsLocalizations::of(this);
     setObjectName(QStringLiteral("renameChatDialog"));
     setFixedSize(350, 200);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.secondaryBackground());
-    setPalette(palette);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 30, 0, 0);
     column->setSpacing(20);
-    auto *title = new QLabel(texts.getText(QStringLiteral("g1izgftx")), this);
-    TextStyleHelper::override(theme.bodyMedium(), {.fontWeight = QFont::Bold}).applyTo(title);
-    column->addWidget(title, 0, Qt::AlignHCenter);
+    m_title = new TsLabel(this);
+    column->addWidget(m_title, 0, Qt::AlignHCenter);
 
     if (!m_model->textController)
         m_model->textController = new QLineEdit(currentTitle.value_or(QString()), this);
     QLineEdit *field = m_model->textController;
-    field->setPlaceholderText(texts.getText(QStringLiteral("84mj38o4")));
-    field->setAccessibleName(texts.getText(QStringLiteral("84mj38o4")));
     field->setFixedSize(200, 40);
-    field->setStyleSheet(fieldStyle(theme));
-    theme.bodyMedium().applyTo(field);
     column->addWidget(field, 0, Qt::AlignHCenter);
 
-    TsButtonOptions options;
-    options.textStyle = theme.titleSmall();
-    options.textStyle.color = Qt::white;
-    options.color = QColor::fromRgba(kButtonFill);
-    options.width = 100;
-    options.height = 40;
     QPointer<RenameChatDialog> self(this);
-    auto *cancel = new TsButton(texts.getText(QStringLiteral("ybwvln4g")),
-                                [self]() -> QCoro::Task<void> {
-                                    if (self)
-                                        if (ModalOverlay *overlay = ModalOverlay::of(self))
-                                            overlay->done(0);
-                                    co_return;
-                                },
-                                options, this);
-    auto *save = new TsButton(texts.getText(QStringLiteral("7zfyrlm1")),
-                              [self]() -> QCoro::Task<void> {
-                                  if (self)
-                                      co_await self->save();
-                              },
-                              options, this);
+    m_cancel = new TsButton(
+        QString(),
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                if (ModalOverlay *overlay = ModalOverlay::of(self))
+                    overlay->done(0);
+            co_return;
+        },
+        TsButtonOptions{}, this);
+    m_save = new TsButton(
+        QString(),
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->save();
+        },
+        TsButtonOptions{}, this);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addStretch(1);
+    applyLook();
+}
+
+void RenameChatDialog::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.secondaryBackground());
+    setPalette(palette);
+    m_title->setText(texts.getText(QStringLiteral("g1izgftx")));
+    TextStyleHelper::override(theme.bodyMedium(), {.fontWeight = QFont::Bold}).applyTo(m_title);
+    QLineEdit *field = m_model->textController;
+    field->setPlaceholderText(texts.getText(QStringLiteral("84mj38o4")));
+    field->setAccessibleName(texts.getText(QStringLiteral("84mj38o4")));
+    field->setStyleSheet(fieldStyle(theme));
+    theme.bodyMedium().applyTo(field);
+    TsButtonOptions options;
+    options.textStyle = theme.titleSmall();
+    options.textStyle.color = Qt::white;
+    options.color = TesselTheme::brandBlue();
+    options.width = 100;
+    options.height = 40;
+    const std::pair<TsButton *, QString> buttons[] = {{m_cancel, QStringLiteral("ybwvln4g")},
+                                                      {m_save, QStringLiteral("7zfyrlm1")}};
+    for (const auto &[button, key] : buttons) {
+        button->setOptions(options);
+        button->setText(texts.getText(key));
+        button->setAccessibleName(button->text());
+    }
 }
 
 RenameChatDialog::~RenameChatDialog()

@@ -1,8 +1,9 @@
 #include "components/tap_area/tap_area.h"
 
+#include "tessel/ts_focus.h"
+
 #include <QEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 TapArea::TapArea(QWidget *content, QWidget *parent)
     : QAbstractButton(parent)
@@ -31,11 +32,10 @@ bool TapArea::event(QEvent *event)
 
 void TapArea::paintEvent(QPaintEvent *)
 {
-    if (!hasFocus())
+    if (!showsFocusFrame(this))
         return;
     QPainter painter(this);
-    painter.setPen(QPen(palette().highlight().color(), 2));
-    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    paintFocusFrame(painter, this, QRectF(rect()), 8);
 }
 
 void TapArea::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,7 @@
 #include "toggle_switch.h"
 
+#include "tessel/ts_focus.h"
+
 #include <QPainter>
 
 ToggleSwitch::ToggleSwitch(QWidget *parent) : QCheckBox(parent)
@@ -31,7 +33,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const qreal x = atRight ? track.right() - 2 - knob : track.left() + 2;
     painter.setBrush(m_knob);
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
+    if (showsFocusFrame(this)) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
         painter.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);

@@ -6,8 +6,9 @@
 #include "log_categories.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
+#include "tessel/ts_label.h"
 #include "tessel/ts_spinner.h"
+#include "tessel/util/dates.h"
 
 #include <QDate>
 #include <QFrame>
@@ -62,7 +63,7 @@ UsageTable::UsageTable(QWidget *parent)
     column->setSpacing(8);
 
     auto *titleRow = new QHBoxLayout;
-    m_title = new QLabel(QStringLiteral("AI usage"), this);
+    m_title = new TsLabel(QStringLiteral("AI usage"), this);
     titleRow->addWidget(m_title, 1);
     TesselIconButton::Configuration refreshLook;
     refreshLook.icon = {TsGlyph::Refresh, 20, QColor()};
@@ -85,7 +86,7 @@ UsageTable::UsageTable(QWidget *parent)
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     column->addWidget(m_spinnerBox);
 
-    m_message = new QLabel(this);
+    m_message = new TsLabel(this);
     m_message->setWordWrap(true);
     column->addWidget(m_message);
 
@@ -99,15 +100,11 @@ UsageTable::UsageTable(QWidget *parent)
         m_grid->setColumnStretch(i, parts[i]);
     column->addWidget(m_table);
 
-    m_footnote = new QLabel(this);
+    m_footnote = new TsLabel(this);
     m_footnote->setWordWrap(true);
     column->addWidget(m_footnote);
 
-    if (TsAppearance *appearance = TsAppearance::instance())
-        connect(appearance, &TsAppearance::themeModeChanged, this, [this] {
-            applyLook();
-            rebuildTable();
-        });
+    applyLook();
     refresh();
 }
 
@@ -145,7 +142,7 @@ QString UsageTable::_prettyDay(const QString &text)
 UsageTable::Figures UsageTable::readFigures() const
 {
     SqliteDatabase &db = SQLiteManager::database();
-    const QDate now = QDate::currentDate();
+    const QDate now = getCurrentTimestamp().date();
     const QString month = QString::number(now.year()) + QLatin1Char('-') + _two(now.month());
     const QString today = month + QLatin1Char('-') + _two(now.day());
 
@@ -222,7 +219,6 @@ void UsageTable::refresh()
     m_message->setText(message);
     m_table->setVisible(!spinner && m_error.isEmpty() && !m_rows.isEmpty());
     m_footnote->setText(footnoteText());
-    applyLook();
 }
 
 QString UsageTable::messageText() const
@@ -282,7 +278,7 @@ void UsageTable::addLine(int row, const QStringList &cells, int kind)
     if (kind == Total)
         style.font.setBold(true);
     for (int column = 0; column < cells.size(); ++column) {
-        auto *cell = new QLabel(cells[column], m_table);
+        auto *cell = new TsLabel(cells[column], m_table);
         cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // widths follow the 4:3:3:3 parts
         cell->setContentsMargins(0, 8, 0, 8);
         cell->setAlignment((column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
@@ -311,6 +307,7 @@ void UsageTable::applyLook()
     TesselIconButton::Configuration look = m_refresh->configuration();
     look.icon.color = theme.primaryText();
     m_refresh->setConfiguration(look);
+    rebuildTable(); // the cells carry the theme's styles
     update();
 }
 

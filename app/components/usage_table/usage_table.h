@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@ class TsSpinner;
 // The usage view: what the AI calls cost per brand (last prompt, today, this month),
 // counted from the local usage ledger of the open database. Its texts are fixed English
 // texts in both languages. It loads when first shown and again on its refresh button.
-class UsageTable : public QWidget
+class UsageTable : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -59,7 +61,7 @@ private:
     struct Figures;
     Figures readFigures() const;
     void refresh();
-    void applyLook();
+    void applyLook() override;
     void rebuildTable();
     void addLine(int row, const QStringList &cells, int kind);
     void addDivider(int row);

@@ -1,11 +1,10 @@
 #include "copy_answer.h"
 
+#include "clipboard.h"
 #include "custom_code/actions/user_folders.h"
 #include "custom_code/functions/markdown_html.h"
+#include "platform_services.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QRegularExpression>
 
 namespace {
@@ -87,18 +86,5 @@ QCoro::Task<bool> copyAnswerToClipboard(std::optional<QString> text)
     const std::optional<CopiedAnswer> copied = composeCopiedAnswer(text.value_or(QString()), mediaFolder);
     if (!copied)
         co_return false;
-    QClipboard *clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
-    if (!clipboard)
-        co_return false;
-
-    auto *item = new QMimeData; // the clipboard takes it over
-    item->setHtml(copied->html);
-    item->setText(copied->plain);
-    clipboard->setMimeData(item);
-    const QMimeData *written = clipboard->mimeData();
-    if (written && written->hasHtml() && written->text() == copied->plain)
-        co_return true;
-
-    clipboard->setText(copied->plain);
-    co_return clipboard->text() == copied->plain;
+    co_return PlatformServices::clipboard().write(copied->html, copied->plain);
 }

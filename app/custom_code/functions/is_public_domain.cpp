@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-namespace {
 const QStringList &publicDomains()
 {
     static const QStringList domains = {
@@ -14,7 +13,6 @@ const QStringList &publicDomains()
     };
     return domains;
 }
-} // namespace
 
 bool isPublicDomain(const QString &email)
 {

@@ -3,6 +3,7 @@
 #include "platform_services.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,8 +27,8 @@ LocalAudioPlayer::LocalAudioPlayer(int height, QString path, QWidget *parent) : 
     row->addWidget(m_button);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    m_name = new QLabel(this);
-    m_position = new QLabel(this);
+    m_name = new TsLabel(this);
+    m_position = new TsLabel(this);
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addStretch();
@@ -37,6 +38,7 @@ LocalAudioPlayer::LocalAudioPlayer(int height, QString path, QWidget *parent) : 
     row->addLayout(column, 1);
     makePlayer();
     setPath(path);
+    applyLook();
 }
 
 LocalAudioPlayer::~LocalAudioPlayer()
@@ -96,20 +98,26 @@ QString LocalAudioPlayer::_fmt(qint64 positionMs)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-void LocalAudioPlayer::refresh()
+void LocalAudioPlayer::applyLook()
 {
-    setVisible(!m_path.isEmpty());
     const TesselTheme &theme = TesselTheme::of(this);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.secondaryBackground());
     setPalette(palette);
+    theme.bodyMedium().applyTo(m_name);
+    theme.bodySmall().applyTo(m_position);
+    refresh(); // the button's icon takes the theme's text colour
+}
+
+void LocalAudioPlayer::refresh()
+{
+    setVisible(!m_path.isEmpty());
+    const TesselTheme &theme = TesselTheme::of(this);
     m_button->setConfiguration({TsIcon{m_isPlaying ? TsGlyph::Pause : TsGlyph::Play, 32, theme.primaryText()}});
     m_button->setAccessibleName(m_isPlaying ? tr("Pause") : tr("Play"));
     const QString name = m_path.mid(m_path.lastIndexOf(QLatin1Char('/')) + 1);
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, qMax(m_name->width(), 40)));
-    m_name->setToolTip(name);
-    theme.bodyMedium().applyTo(m_name);
-    theme.bodySmall().applyTo(m_position);
+    m_name->setToolTip(plainToolTip(name));
     m_position->setText(positionText());
 }
 

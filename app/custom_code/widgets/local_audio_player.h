@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio_player.h"
+#include "tessel/ts_look.h"
 
 #include <QString>
 #include <QWidget>
@@ -12,7 +13,7 @@ class TesselIconButton;
 // Plays one saved audio file: a play/pause button, the file's name and the playback
 // position. The file is opened on the first press and resumed after that; a new path
 // stops and releases the player and starts over with a fresh one.
-class LocalAudioPlayer : public QWidget
+class LocalAudioPlayer : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void applyLook() override;
     void makePlayer();
     void releasePlayer();
     void _toggle();

@@ -1,5 +1,7 @@
 #include "pane_status_bar.h"
 
+#include "tessel/tessel_theme.h"
+
 #include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QList>
@@ -137,7 +139,7 @@ void PaneStatusBar::paintEvent(QPaintEvent *)
         m_pill.fill(Qt::transparent);
         QPainter pill(&m_pill);
         pill.setRenderHint(QPainter::Antialiasing);
-        pill.setPen(QPen(QColor::fromRgba(0xFF063305), 0.5));
+        pill.setPen(QPen(TesselTheme::paneStatusRim(), 0.5));
         pill.setBrush(m_color);
         const QRectF shape = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
         pill.drawRoundedRect(shape, shape.height() / 2, shape.height() / 2);

@@ -11,8 +11,8 @@
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
 #include "tessel/tessel_video_player.h"
-#include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kPanePadding = 12;
 constexpr int kBodyPadding = 12;
-constexpr QRgb kAnsweredColor = 0xFF4791EC;
 
 QString textOf(const QWidget *context, const char *key)
 {
@@ -102,12 +101,6 @@ PromptWindow::PromptWindow(const PaneInputs &inputs, int width, QWidget *parent)
     column->addWidget(m_statusBar);
     column->addWidget(buildHeader());
     column->addWidget(buildBody(), 1);
-    // A pane whose answer did not change is not handed its inputs again, so it follows a
-    // switch of theme or language itself.
-    if (TsAppearance *appearance = TsAppearance::instance()) {
-        connect(appearance, &TsAppearance::themeModeChanged, this, &PromptWindow::refresh);
-        connect(appearance, &TsAppearance::localeChanged, this, &PromptWindow::refresh);
-    }
     refresh();
 }
 
@@ -122,14 +115,14 @@ QWidget *PromptWindow::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_title = new QLabel(header);
+    m_title = new TsLabel(header);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     alignTextToStart(m_title);
     row->addWidget(m_title, 1);
     m_down = arrowButton(Qt::DownArrow, tr("Older answer"), header);
     connect(m_down, &QToolButton::clicked, this, &PromptWindow::showOlder);
-    m_counter = new QLabel(header);
+    m_counter = new TsLabel(header);
     m_counter->setAlignment(Qt::AlignCenter);
     m_up = arrowButton(Qt::UpArrow, tr("Newer answer"), header);
     connect(m_up, &QToolButton::clicked, this, &PromptWindow::showNewer);
@@ -152,9 +145,8 @@ QWidget *PromptWindow::buildBody()
     auto *column = new QVBoxLayout(m_bodyContent);
     column->setContentsMargins(kBodyPadding, kBodyPadding, kBodyPadding, kBodyPadding);
     column->setSpacing(8);
-    m_question = new QLabel(m_bodyContent);
+    m_question = new TsLabel(m_bodyContent);
     m_question->setWordWrap(true);
-    m_question->setTextFormat(Qt::PlainText);
     m_question->setTextInteractionFlags(Qt::TextSelectableByMouse);
     alignTextToStart(m_question);
     m_image = new LocalImageView(320, QString(), m_bodyContent);
@@ -189,15 +181,15 @@ QWidget *PromptWindow::buildTableRow()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(8);
-    auto *icon = new QLabel(row);
+    auto *icon = new TsLabel(row);
     icon->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(24, 24));
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_tableName = new QLabel(row);
+    m_tableName = new TsLabel(row);
     m_tableName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_tableName->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_tableCaption = new QLabel(row);
+    m_tableCaption = new TsLabel(row);
     // Both texts are cut to the row: a longer one must not widen the body past the pane.
     m_tableCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     alignTextToStart(m_tableName);
@@ -261,7 +253,7 @@ QColor PromptWindow::statusColor() const
         return theme.success();
     if (m_inputs.responseType == QLatin1String("error"))
         return theme.error();
-    return QColor::fromRgba(kAnsweredColor);
+    return TesselTheme::brandBlue();
 }
 
 void PromptWindow::refresh()
@@ -269,8 +261,7 @@ void PromptWindow::refresh()
     // A shorter list (another chat's exchanges under the same model) must not leave the
     // pane pointing past its end.
     m_model->exchangeIndex = qBound(0, m_model->exchangeIndex, qMax(int(m_inputs.exchanges.size()) - 1, 0));
-    applyTheme();
-    m_statusBar->setColor(statusColor());
+    applyLook();
     m_title->setText(elided(m_title, titleText()));
     m_title->setAccessibleName(titleText());
     m_counter->setText(counterText());
@@ -278,14 +269,15 @@ void PromptWindow::refresh()
     m_question->setVisible(!m_inputs.question.isEmpty());
     refreshMedia(m_inputs.exchangeTypes.value(m_model->exchangeIndex),
                  m_inputs.exchangeMedia.value(m_model->exchangeIndex));
-    refreshAnswer();
     m_tableRow->setVisible(!m_inputs.docPath.isEmpty());
     m_tableName->setText(elided(m_tableName, m_inputs.docName));
-    m_tableCaption->setText(elided(m_tableCaption, textOf(this, "78xqcstg")));
 }
 
-void PromptWindow::applyTheme()
+// A pane whose answer did not change is not handed its inputs again: a switch of theme or
+// language reaches it here.
+void PromptWindow::applyLook()
 {
+    m_statusBar->setColor(statusColor());
     const TesselTheme &theme = TesselTheme::of(this);
     QPalette pane = palette();
     pane.setColor(QPalette::Window, theme.secondaryBackground());
@@ -322,6 +314,8 @@ void PromptWindow::applyTheme()
     }
     m_copy->setText(textOf(this, "vebum96i"));
     m_copy->setAccessibleName(m_copy->text());
+    m_tableCaption->setText(elided(m_tableCaption, textOf(this, "78xqcstg")));
+    refreshAnswer();
 }
 
 void PromptWindow::refreshMedia(const QString &type, const QString &media)

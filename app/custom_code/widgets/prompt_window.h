@@ -2,6 +2,7 @@
 
 #include "custom_code/widgets/pane_inputs.h"
 #include "custom_code/widgets/prompt_window_model.h"
+#include "tessel/ts_look.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -24,7 +25,7 @@ class TsButton;
 // the shown exchange, the exchange itself, the saved table file and "Copy Text".
 // setInputs() touches only what changed; the answer is laid out again only when the
 // shown exchange's text or the pane's width changed.
-class PromptWindow : public QWidget
+class PromptWindow : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -63,7 +64,9 @@ private:
     QWidget *buildHeader();
     QWidget *buildBody();
     QWidget *buildTableRow();
-    void applyTheme();
+    // The theme's colours and fonts and the texts of the language in force, the shown
+    // answer included.
+    void applyLook() override;
     void refreshMedia(const QString &type, const QString &media);
     void refreshAnswer();
     void startAnimations();

@@ -3,11 +3,13 @@
 #include "backend/custom_cloud_functions/call_failure_text.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
+#include "detached_task.h"
 #include "log_categories.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
 #include "tessel/ts_spinner.h"
 #include "tessel/util/json_text.h"
 
@@ -30,15 +32,14 @@ const QString kRevokedStatus = QStringLiteral("member_revoked");
 // text does not fit; the whole text stays its accessible name and tool tip. It reads in
 // the widget's direction, so in Arabic an e-mail address stands at the right and the
 // marker after it to its left, whatever letters the text begins with.
-class ElidedLabel : public QLabel
+class ElidedLabel : public TsLabel
 {
 public:
-    ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    ElidedLabel(const QString &text, QWidget *parent) : TsLabel(text, parent)
     {
-        setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setAccessibleName(text);
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
     }
 
 protected:
@@ -55,8 +56,7 @@ protected:
 
 QLabel *hintLabel(const QString &text, const TesselTheme &theme, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new TsLabel(text, parent);
     label->setWordWrap(true);
     TsTextStyle style = theme.bodySmall();
     style.color = theme.secondaryText();
@@ -79,7 +79,7 @@ void TeamMemberList::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    _load(QPointer<TeamMemberList>(this));
+    launchDetached(_load(QPointer<TeamMemberList>(this)), QStringLiteral("team members:"));
 }
 
 bool TeamMemberList::isShown(const QPointer<TeamMemberList> &self)
@@ -204,7 +204,8 @@ void TeamMemberList::refresh()
         retry->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 8px; }").arg(theme.primary().name()));
         theme.labelLarge().applyTo(retry);
-        connect(retry, &QPushButton::clicked, this, [this] { _load(QPointer<TeamMemberList>(this)); });
+        connect(retry, &QPushButton::clicked, this,
+                [this] { launchDetached(_load(QPointer<TeamMemberList>(this)), QStringLiteral("team members:")); });
         column->addWidget(retry, 0, Qt::AlignLeading);
     } else {
         for (const TeamMember &member : std::as_const(m_members))
@@ -255,7 +256,9 @@ QWidget *TeamMemberList::memberRow(const TeamMember &member, QWidget *parent)
     TsTextStyle revokeStyle = theme.labelLarge();
     revokeStyle.color = Qt::white;
     revokeStyle.applyTo(revoke);
-    connect(revoke, &QPushButton::clicked, this, [this, member] { _revoke(QPointer<TeamMemberList>(this), member); });
+    connect(revoke, &QPushButton::clicked, this, [this, member] {
+        launchDetached(_revoke(QPointer<TeamMemberList>(this), member), QStringLiteral("revoke member:"));
+    });
     line->addWidget(revoke);
     return row;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
 #include <QList>
@@ -13,7 +15,7 @@ class QVBoxLayout;
 // first shown, each with a Revoke button (none for the admin's own row). Its texts are
 // its own, in English or Arabic by the current language. A load or removal that is
 // still running when the list is no longer shown finishes without touching it.
-class TeamMemberList : public QWidget
+class TeamMemberList : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -26,7 +28,8 @@ public:
 
     explicit TeamMemberList(QWidget *parent = nullptr);
 
-    // Shows the state as it stands: spinner, error view or rows.
+    // Shows the state as it stands: spinner, error view or rows, in the theme and
+    // language in force (a switch of either shows it again).
     void refresh();
 
     bool isLoading() const { return m_loading; }
@@ -41,6 +44,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void applyLook() override { refresh(); }
     static QCoro::Task<void> _load(QPointer<TeamMemberList> self);
     static QCoro::Task<void> _revoke(QPointer<TeamMemberList> self, TeamMember member);
     static bool isShown(const QPointer<TeamMemberList> &self);

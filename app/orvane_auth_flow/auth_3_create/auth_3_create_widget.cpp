@@ -80,12 +80,26 @@ Auth3Create::Auth3Create(QWidget *parent)
     m_frame->addLink(QStringLiteral("yjczd8sq"), QStringLiteral("ef9kuqiy"), QStringLiteral("auth_3_Login"));
     m_frame->addDivider();
     m_frame->focusOnOpen(fullName->input());
+    applyLook();
     refresh();
 }
 
 Auth3Create::~Auth3Create()
 {
     m_model->maybeDispose();
+}
+
+void Auth3Create::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    TesselDropDownOptions country = m_country->options();
+    country.hintText = m_frame->text(QStringLiteral("k0x9c5a4"));
+    country.searchHintText = m_frame->text(QStringLiteral("m0psvg9h"));
+    country.fillColor = theme.secondaryBackground();
+    country.textStyle = theme.bodyMedium();
+    country.searchTextStyle = theme.bodyMedium();
+    country.searchHintTextStyle = theme.labelMedium();
+    m_country->setOptions(country);
 }
 
 void Auth3Create::refresh()
@@ -99,7 +113,7 @@ QCoro::Task<void> Auth3Create::createAccount()
     const QPointer<Auth3Create> self(this);
     // Held to the end, so that the new user's sign-in does not rebuild the routes under
     // the running action; the page moves on by itself.
-    const PreparedAuthEvent authEvent = TsRouter::of(this)->prepareAuthEvent();
+    const PreparedAuthEvent authEvent = prepareAuthEvent(this);
     const QString password = m_model->passwordTextController->text();
     if (password != m_model->passwordConfirmTextController->text()) {
         showPlainSnackBar(this, QStringLiteral("Passwords don't match!"));

@@ -2,6 +2,7 @@
 
 #include "orvane_auth_flow/auth_3_create/auth_3_create_model.h"
 #include "tessel/tessel_animations.h"
+#include "tessel/ts_look.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +17,7 @@ class TsButton;
 
 // Creates an e-mail account, writes the name and country into the user's document,
 // sends the verification e-mail and goes to the verify-e-mail page.
-class Auth3Create : public QWidget
+class Auth3Create : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
     void refresh();
 
 private:
+    void applyLook() override;
     QCoro::Task<void> createAccount();
 
     std::unique_ptr<Auth3CreateModel> m_model;

@@ -60,5 +60,5 @@ QCoro::Task<void> Auth3ForgotPassword::sendResetLink()
     if (!accepted || !self)
         co_return;
     showNoticeSnackBar(this, QStringLiteral("Password reset link sent. Check your email."));
-    TsRouter::of(this)->pushNamed(QStringLiteral("auth_3_Login"));
+    pushNamed(this, QStringLiteral("auth_3_Login"));
 }

@@ -79,7 +79,7 @@ QCoro::Task<void> Auth3Login::logIn()
 {
     const QPointer<Auth3Login> self(this);
     // Held to the end: the page itself moves on once the session is ready.
-    const PreparedAuthEvent authEvent = TsRouter::of(this)->prepareAuthEvent();
+    const PreparedAuthEvent authEvent = prepareAuthEvent(this);
     const std::optional<BaseAuthUser> user = co_await FirebaseAuthManager::instance().signInWithEmail(
         this, m_model->emailAddressTextController->text(), m_model->passwordTextController->text());
     if (!user || !self)

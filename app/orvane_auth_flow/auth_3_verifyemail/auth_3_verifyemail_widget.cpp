@@ -91,7 +91,7 @@ QCoro::Task<void> Auth3Verifyemail::continueIfVerified()
     co_await PlatformServices::documents().update(reference->path, createUsersRecordData(values));
     if (!self)
         co_return;
-    TsRouter::of(this)->goNamed(QStringLiteral("AuthGate"));
+    goNamed(this, QStringLiteral("AuthGate"));
     safeSetState(self);
 }
 
@@ -111,10 +111,10 @@ QCoro::Task<void> Auth3Verifyemail::backToLogIn()
 {
     const QPointer<Auth3Verifyemail> self(this);
     // Held to the end, so that the sign-out does not rebuild the routes under the page.
-    const PreparedAuthEvent authEvent = TsRouter::of(this)->prepareAuthEvent();
+    const PreparedAuthEvent authEvent = prepareAuthEvent(this);
     FirebaseAuthManager::instance().signOut();
     if (!self)
         co_return;
-    TsRouter::of(this)->clearRedirectLocation();
+    clearRedirectLocation(this);
     pushNamedAuth(self, QStringLiteral("auth_3_Login"), !self.isNull());
 }

@@ -4,10 +4,10 @@
 #include "orvane_auth_flow/auth_frame/auth_frame_colors.h"
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
 #include "tessel/internationalization.h"
-#include "tessel/nav/ts_router.h"
+#include "tessel/nav/nav.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,16 +80,15 @@ protected:
 };
 
 // A line that reacts to a press as a whole, without hover or highlight.
-class LinkLine : public QLabel
+class LinkLine : public TsLabel
 {
 public:
     LinkLine(std::function<void()> onPressed, QWidget *parent)
-        : QLabel(parent)
+        : TsLabel(parent, TsLabel::OwnMarkup)
         , m_onPressed(std::move(onPressed))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        setTextFormat(Qt::RichText);
     }
 
 protected:
@@ -103,7 +102,7 @@ protected:
         if (event->key() == Qt::Key_Space)
             m_onPressed();
         else
-            QLabel::keyPressEvent(event);
+            TsLabel::keyPressEvent(event);
     }
 
 private:
@@ -166,8 +165,9 @@ AuthFrame::AuthFrame(const QString &captionKey, CardEntrance entrance, Animation
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(5);
     headerRow->addWidget(new Logo(header));
-    m_caption = new QLabel(text(captionKey), header);
+    m_caption = new TsLabel(header);
     m_caption->setObjectName(QStringLiteral("brandCaption"));
+    keepText(m_caption, [this, caption = m_caption, captionKey] { caption->setText(text(captionKey)); });
     headerRow->addWidget(m_caption);
     headerRow->addStretch(1);
     contentLayout->addWidget(header);
@@ -209,9 +209,7 @@ AuthFrame::AuthFrame(const QString &captionKey, CardEntrance entrance, Animation
     row->addWidget(m_panel, 1);
     row->addWidget(half, 1);
 
-    if (TsAppearance *appearance = TsAppearance::instance())
-        connect(appearance, &TsAppearance::themeModeChanged, this, &AuthFrame::applyTheme);
-    applyTheme();
+    applyLook();
 }
 
 QString AuthFrame::text(const QString &key) const
@@ -219,14 +217,21 @@ QString AuthFrame::text(const QString &key) const
     return TsLocalizations::of(this).getText(key);
 }
 
+void AuthFrame::keepText(QWidget *widget, const std::function<void()> &show)
+{
+    m_texts.append({widget, show});
+    show();
+}
+
 QLabel *AuthFrame::addTitle(const QString &key)
 {
-    auto *label = new QLabel(text(key));
+    auto *label = new TsLabel;
     label->setObjectName(QStringLiteral("authTitle"));
     label->setWordWrap(true);
+    keepText(label, [this, label, key] { label->setText(text(key)); });
     m_column->addWidget(label);
     m_labels.append(label);
-    applyTheme();
+    applyLook();
     return label;
 }
 
@@ -239,25 +244,28 @@ QLabel *AuthFrame::addSubtitle(const QString &key)
 
 QLabel *AuthFrame::addText(const QString &key)
 {
-    auto *label = new QLabel(text(key));
+    auto *label = new TsLabel;
     label->setObjectName(QStringLiteral("authText"));
     label->setWordWrap(true);
+    keepText(label, [this, label, key] { label->setText(text(key)); });
     m_column->addWidget(label);
     m_labels.append(label);
-    applyTheme();
+    applyLook();
     return label;
 }
 
 AuthTextField *AuthFrame::addTextField(const QString &labelKey, QLineEdit *input)
 {
-    auto *field = new AuthTextField(text(labelKey), input, false, {});
+    auto *field = new AuthTextField(QString(), input, false, {});
+    keepText(field, [this, field, labelKey] { field->setLabel(text(labelKey)); });
     m_column->addWidget(field);
     return field;
 }
 
 AuthTextField *AuthFrame::addPasswordField(const QString &labelKey, QLineEdit *input, std::function<void()> onToggleVisibility)
 {
-    auto *field = new AuthTextField(text(labelKey), input, true, std::move(onToggleVisibility));
+    auto *field = new AuthTextField(QString(), input, true, std::move(onToggleVisibility));
+    keepText(field, [this, field, labelKey] { field->setLabel(text(labelKey)); });
     m_column->addWidget(field);
     return field;
 }
@@ -277,7 +285,11 @@ TsButton *AuthFrame::addButton(const QString &key, AsyncPressHandler onPressed, 
         fill.setAlpha(111);
     options.color = fill;
     options.borderSide = QPen(secondary ? authButtonBlue() : QColor(Qt::transparent), 1);
-    auto *button = new TsButton(text(key), std::move(onPressed), options);
+    auto *button = new TsButton(QString(), std::move(onPressed), options);
+    keepText(button, [this, button, key] {
+        button->setText(text(key));
+        button->setAccessibleName(button->text());
+    });
     m_column->addWidget(button, 0, Qt::AlignTrailing);
     return button;
 }
@@ -285,19 +297,23 @@ TsButton *AuthFrame::addButton(const QString &key, AsyncPressHandler onPressed, 
 QWidget *AuthFrame::addLink(const QString &leadKey, const QString &linkKey, const QString &routeName, bool belowColumn)
 {
     const QPointer<AuthFrame> self(this);
-    auto *line = new LinkLine([self, routeName] {
-        if (!self)
-            return;
-        TransitionInfo instant;
-        instant.hasTransition = true;
-        instant.durationMs = 0;
-        TsRouter::of(self)->pushNamed(routeName, {}, {},
-                                      QVariantMap{{TransitionInfo::transitionInfoKey(), QVariant::fromValue(instant)}});
-    }, nullptr);
-    const TesselTheme &theme = TesselTheme::of(this);
-    line->setText(styledSpan(text(leadKey), theme.labelLarge())
-                  + styledSpan(text(linkKey), theme.bodyMedium(), authButtonBlue(), 16, 600));
-    line->setAccessibleName(text(leadKey) + text(linkKey));
+    auto *line = new LinkLine(
+        [self, routeName] {
+            if (!self)
+                return;
+            TransitionInfo instant;
+            instant.hasTransition = true;
+            instant.durationMs = 0;
+            pushNamed(self, routeName, {},
+                      QVariantMap{{TransitionInfo::transitionInfoKey(), QVariant::fromValue(instant)}});
+        },
+        nullptr);
+    keepText(line, [this, line, leadKey, linkKey] {
+        const TesselTheme &theme = TesselTheme::of(this);
+        line->setText(styledSpan(text(leadKey), theme.labelLarge())
+                      + styledSpan(text(linkKey), theme.bodyMedium(), authButtonBlue(), 16, 600));
+        line->setAccessibleName(text(leadKey) + text(linkKey));
+    });
     (belowColumn ? m_belowColumn : m_column)->addWidget(line, 0, Qt::AlignHCenter);
     return line;
 }
@@ -347,8 +363,12 @@ void AuthFrame::showEvent(QShowEvent *event)
     }
 }
 
-void AuthFrame::applyTheme()
+void AuthFrame::applyLook()
 {
+    for (const auto &[widget, show] : std::as_const(m_texts)) {
+        if (widget)
+            show();
+    }
     const TesselTheme &theme = TesselTheme::of(this);
     QPalette background = palette();
     background.setColor(QPalette::Window, theme.primaryBackground());

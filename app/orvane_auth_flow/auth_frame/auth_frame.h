@@ -2,10 +2,13 @@
 
 #include "tessel/async_press.h"
 #include "tessel/tessel_animations.h"
+#include "tessel/ts_look.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 class AuthTextField;
 class QLabel;
@@ -16,8 +19,9 @@ class TsButton;
 // The frame the four sign-in pages share: a decorative gradient panel in the first half
 // (only at 767 pixels or wider) and, centred in the other half, a card at most 570 wide
 // with a header strip (logo and brand caption) above the page's column. The page fills
-// the column through the add... calls, in order from top to bottom.
-class AuthFrame : public QWidget
+// the column through the add... calls, in order from top to bottom. Every text it adds
+// is given by its key and follows a switch of language.
+class AuthFrame : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -55,7 +59,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void applyTheme();
+    void applyLook() override;
+    // Keeps a text of the page to be read again in each language.
+    void keepText(QWidget *widget, const std::function<void()> &show);
 
     QWidget *m_panel;
     QWidget *m_card;
@@ -63,6 +69,7 @@ private:
     QVBoxLayout *m_belowColumn;
     QLabel *m_caption;
     QList<QPointer<QLabel>> m_labels;
+    QList<std::pair<QPointer<QWidget>, std::function<void()>>> m_texts;
     QPointer<QWidget> m_firstField;
 };
 

@@ -2,8 +2,8 @@
 
 #include "orvane_auth_flow/auth_frame/auth_frame_colors.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
 #include "tessel/ts_eye_toggle.h"
+#include "tessel/ts_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 AuthTextField::AuthTextField(const QString &label, QLineEdit *input, bool password,
                              std::function<void()> onToggleVisibility, QWidget *parent)
     : QWidget(parent)
-    , m_label(new QLabel(label, this))
+    , m_label(new TsLabel(label, this))
     , m_input(input)
 {
     setAttribute(Qt::WA_StyledBackground, false);
@@ -36,9 +36,13 @@ AuthTextField::AuthTextField(const QString &label, QLineEdit *input, bool passwo
         row->addWidget(m_toggle, 0, Qt::AlignVCenter);
         setTextVisible(false);
     }
-    if (TsAppearance *appearance = TsAppearance::instance())
-        connect(appearance, &TsAppearance::themeModeChanged, this, &AuthTextField::applyTheme);
-    applyTheme();
+    applyLook();
+}
+
+void AuthTextField::setLabel(const QString &label)
+{
+    m_label->setText(label);
+    m_input->setAccessibleName(label);
 }
 
 void AuthTextField::setTextVisible(bool visible)
@@ -49,7 +53,7 @@ void AuthTextField::setTextVisible(bool visible)
     m_toggle->setTextShown(visible);
 }
 
-void AuthTextField::applyTheme()
+void AuthTextField::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
     theme.labelMedium().applyTo(m_label);
@@ -59,10 +63,9 @@ void AuthTextField::applyTheme()
     palette.setColor(QPalette::Text, theme.primaryText());
     m_input->setPalette(palette);
     // The cursor takes the text colour; the field's green shows through the border.
-    m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; selection-background-color: %2; }")
-                               .arg(theme.primaryText().name(), authFieldFocusColor().name()));
-    if (m_toggle)
-        m_toggle->applyTheme();
+    m_input->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: %1; selection-background-color: %2; }")
+            .arg(theme.primaryText().name(), authFieldFocusColor().name()));
     update();
 }
 

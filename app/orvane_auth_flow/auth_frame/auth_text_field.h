@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +13,7 @@ class TsEyeToggle;
 // A text field of the sign-in pages: a filled box with a 2-pixel rounded border that
 // turns green while focused, its label inside above the text and, for a password, a
 // show/hide eye at the end. The input itself is the page model's text controller.
-class AuthTextField : public QWidget
+class AuthTextField : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -23,7 +25,8 @@ public:
     QLineEdit *input() const { return m_input; }
     TsEyeToggle *visibilityToggle() const { return m_toggle; }
     void setTextVisible(bool visible);
-    void applyTheme();
+    // The label above the text, also the input's accessible name.
+    void setLabel(const QString &label);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -31,6 +34,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void applyLook() override;
+
     QLabel *m_label;
     QLineEdit *m_input;
     TsEyeToggle *m_toggle = nullptr;

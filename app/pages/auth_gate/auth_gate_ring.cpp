@@ -28,6 +28,12 @@ void AuthGateRing::showEvent(QShowEvent *event)
     m_drawIn.start();
 }
 
+void AuthGateRing::setLabel(const QString &label)
+{
+    m_label = label;
+    update();
+}
+
 void AuthGateRing::paintEvent(QPaintEvent *)
 {
     const TesselTheme &theme = TesselTheme::of(this);

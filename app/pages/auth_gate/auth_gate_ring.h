@@ -12,6 +12,7 @@ public:
 
     double shownFraction() const { return m_fraction; }
     QString label() const { return m_label; }
+    void setLabel(const QString &label);
 
     static constexpr int kRadius = 60;
     static constexpr int kStroke = 12;

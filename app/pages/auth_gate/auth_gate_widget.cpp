@@ -3,15 +3,15 @@
 #include "auth/auth_util.h"
 #include "backend/schema/users_record.h"
 #include "backend/sqlite/sqlite_manager.h"
+#include "detached_task.h"
 #include "document_client.h"
 #include "log_categories.h"
 #include "pages/auth_gate/auth_gate_ring.h"
 #include "platform_services.h"
 #include "tessel/internationalization.h"
-#include "tessel/nav/ts_router.h"
+#include "tessel/nav/nav.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
 
 #include <QScopeGuard>
 #include <QTimer>
@@ -26,9 +26,7 @@ AuthGate::AuthGate(QWidget *parent)
     m_ring = new AuthGateRing(TsLocalizations::of(this).getText(QStringLiteral("ngc2icvn")), this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_ring, 0, Qt::AlignCenter);
-    if (TsAppearance *appearance = TsAppearance::instance())
-        connect(appearance, &TsAppearance::themeModeChanged, this, &AuthGate::applyTheme);
-    applyTheme();
+    applyLook();
 }
 
 AuthGate::~AuthGate()
@@ -36,8 +34,9 @@ AuthGate::~AuthGate()
     m_model->maybeDispose();
 }
 
-void AuthGate::applyTheme()
+void AuthGate::applyLook()
 {
+    m_ring->setLabel(TsLocalizations::of(this).getText(QStringLiteral("ngc2icvn")));
     QPalette background = palette();
     background.setColor(QPalette::Window, TesselTheme::of(this).primaryBackground());
     setPalette(background);
@@ -58,7 +57,7 @@ void AuthGate::showEvent(QShowEvent *event)
         return;
     m_routingStarted = true;
     // After the first frame has been drawn.
-    QTimer::singleShot(0, this, [this] { routeByAccountType(); });
+    QTimer::singleShot(0, this, [this] { launchDetached(routeByAccountType(), QStringLiteral("AuthGate:")); });
 }
 
 QCoro::Task<std::optional<QString>> freshAccountType(QString uid, QPointer<QWidget> context)
@@ -101,16 +100,15 @@ QCoro::Task<void> AuthGate::routeByAccountType()
             accountType = co_await freshAccountType(uid, QPointer<QWidget>(this));
         if (!self)
             co_return;
-        TsRouter *router = TsRouter::of(this);
         const QString type = accountType.value_or(QString());
         if (type.isEmpty())
-            router->goNamed(QStringLiteral("auth_3_verifyemail"));
+            goNamed(this, QStringLiteral("auth_3_verifyemail"));
         else if (type == QLatin1String("corp_member"))
-            router->pushNamed(QStringLiteral("MultiPromptWorkspace"));
+            pushNamed(this, QStringLiteral("MultiPromptWorkspace"));
         else if (type == QLatin1String("orvane_solo"))
-            router->pushNamed(QStringLiteral("PaymentPage"));
+            pushNamed(this, QStringLiteral("PaymentPage"));
         else
-            router->goNamed(QStringLiteral("MultiPromptWorkspace"));
+            goNamed(this, QStringLiteral("MultiPromptWorkspace"));
     } catch (const std::exception &error) {
         qCWarning(lcAuth).noquote() << QStringLiteral("AuthGate: routing failed: ") + QString::fromUtf8(error.what());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessel/tessel_model.h"
+#include "tessel/ts_look.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +18,7 @@ class AuthGateModel : public TesselModel
 // The way in for a signed-in user: switches to the user's own database, then sends the
 // user on by account type (verify e-mail, purchase screen or workspace). Routes once,
 // after its first frame.
-class AuthGate : public QWidget
+class AuthGate : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -37,7 +38,7 @@ protected:
 
 private:
     QCoro::Task<void> routeByAccountType();
-    void applyTheme();
+    void applyLook() override;
 
     std::unique_ptr<AuthGateModel> m_model;
     AuthGateRing *m_ring;

@@ -6,10 +6,10 @@
 #include "custom_code/actions/stores/chats_store.h"
 #include "history_list.h"
 #include "tessel/internationalization.h"
-#include "tessel/nav/ts_router.h"
+#include "tessel/nav/nav.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
+#include "tessel/ts_label.h"
 #include "tessel/ts_spinner.h"
 
 #include <QHBoxLayout>
@@ -22,11 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr QRgb kBrandBlue = 0xFF4791EC;
-constexpr QRgb kActiveChip = 0xFFE99542;
-constexpr QRgb kLine = 0xFF2E3450;
-constexpr QRgb kSpinner = 0xFF1FA31C;
 
 void fill(QWidget *widget, const QColor &color)
 {
@@ -46,7 +41,7 @@ QPushButton *makeChip(QWidget *parent)
 
 void styleChip(QAbstractButton *chip, bool active, const TesselTheme &theme)
 {
-    const QColor background = active ? QColor::fromRgba(kActiveChip) : theme.primaryBackground();
+    const QColor background = active ? theme.secondary() : theme.primaryBackground();
     chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 17px;"
                                        " padding: 0 14px; }")
                             .arg(background.name(QColor::HexArgb), theme.primaryText().name(QColor::HexArgb)));
@@ -65,7 +60,7 @@ ChatHistory::ChatHistory(QWidget *parent)
     column->addWidget(buildHeader());
     m_line = new QWidget(this);
     m_line->setFixedHeight(1);
-    fill(m_line, QColor::fromRgba(kLine));
+    fill(m_line, TesselTheme::of(this).alternate());
     column->addWidget(m_line);
     column->addWidget(buildFilterRow());
 
@@ -73,7 +68,7 @@ ChatHistory::ChatHistory(QWidget *parent)
     auto *spinnerPage = new QWidget(m_body);
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     m_spinner = new TsSpinner(50, spinnerPage);
-    m_spinner->setColor(QColor::fromRgba(kSpinner));
+    m_spinner->setColor(TesselTheme::of(this).primary());
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_list = new HistoryList(m_body);
     // Card models are made for the cards placed only; a chat scrolled far away has none.
@@ -92,10 +87,6 @@ ChatHistory::ChatHistory(QWidget *parent)
 
     // The query is local and quick, so the list follows every keystroke.
     connect(searchField(), &QLineEdit::textChanged, this, [this] { refresh(); });
-    if (TsAppearance *appearance = TsAppearance::instance()) {
-        connect(appearance, &TsAppearance::localeChanged, this, [this] { applyLook(); refresh(); });
-        connect(appearance, &TsAppearance::themeModeChanged, this, [this] { applyLook(); refresh(); });
-    }
     applyLook();
 }
 
@@ -115,8 +106,8 @@ QWidget *ChatHistory::buildHeader()
     titles->setSpacing(10);
     auto *brand = new QHBoxLayout;
     brand->setSpacing(8);
-    m_productName = new QLabel(m_header);
-    m_screenTitle = new QLabel(m_header);
+    m_productName = new TsLabel(m_header);
+    m_screenTitle = new TsLabel(m_header);
     brand->addWidget(createAppIconButton(m_header));
     brand->addWidget(m_productName);
     brand->addStretch(1);
@@ -127,21 +118,19 @@ QWidget *ChatHistory::buildHeader()
     auto *link = new QPushButton(m_header);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    connect(link, &QPushButton::clicked, this, [this] {
-        if (TsRouter *router = TsRouter::of(this))
-            router->goNamed(QStringLiteral("MultiPromptWorkspace"));
-    });
+    connect(link, &QPushButton::clicked, this, [this] { goNamed(this, QStringLiteral("MultiPromptWorkspace")); });
     m_workspaceLink = link;
     top->addWidget(link);
     top->addSpacing(8);
     QPointer<ChatHistory> self(this);
     TesselIconButton::Configuration account;
-    account.icon = {TsGlyph::Account, 25, QColor::fromRgba(kBrandBlue)};
+    account.icon = {TsGlyph::Account, 25, TesselTheme::brandBlue()};
     auto *accountButton = new TesselIconButton(
         account,
         [self]() -> QCoro::Task<void> {
-            if (TsRouter *router = self ? TsRouter::of(self) : nullptr)
-                co_await router->pushNamed(QStringLiteral("UserProfile"));
+            const QString profile = QStringLiteral("UserProfile");
+            if (self)
+                co_await pushNamed(self, profile);
         },
         QStringLiteral("Profile"), m_header);
     top->addWidget(accountButton);
@@ -165,7 +154,7 @@ QWidget *ChatHistory::buildFilterRow()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
-    m_allSessions = new QLabel(row);
+    m_allSessions = new TsLabel(row);
     layout->addWidget(m_allSessions);
     QPushButton *all = makeChip(row);
     all->setIconSize({16, 16});
@@ -204,20 +193,22 @@ void ChatHistory::applyLook()
     fill(this, theme.primaryBackground());
     fill(m_header, theme.secondaryBackground());
     m_productName->setText(texts.getText(QStringLiteral("0s936g53")));
-    TextStyleHelper::override(theme.titleLarge(), {.color = QColor::fromRgba(kBrandBlue), .fontSize = 24,
-                                                   .fontWeight = QFont::Bold})
+    TextStyleHelper::override(theme.titleLarge(),
+                              {.color = TesselTheme::brandBlue(), .fontSize = 24, .fontWeight = QFont::Bold})
         .applyTo(m_productName);
     m_screenTitle->setText(texts.getText(QStringLiteral("5ndkqnc7")));
     TextStyleHelper::override(theme.titleLarge(), {.fontSize = 25, .fontWeight = QFont::Bold}).applyTo(m_screenTitle);
     m_workspaceLink->setText(texts.getText(QStringLiteral("vcbl8vrr")));
-    m_workspaceLink->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }")
-                                       .arg(QColor::fromRgba(kBrandBlue).name(QColor::HexArgb)));
+    m_workspaceLink->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; }").arg(TesselTheme::brandBlue().name(QColor::HexArgb)));
     m_allSessions->setText(texts.getText(QStringLiteral("9qc8qob2")));
     TextStyleHelper::override(theme.bodyMedium(), {.fontSize = 14}).applyTo(m_allSessions);
     m_allChip->setIcon(QIcon(glyphPixmap({TsGlyph::Check, 16, theme.primaryText()}, isRightToLeft(), devicePixelRatioF())));
     m_allChip->setAccessibleName(texts.getText(QStringLiteral("9qc8qob2")));
     m_starredChip->setText(texts.getText(QStringLiteral("mvqzd5ks")));
     m_starredChip->setAccessibleName(m_starredChip->text());
+    styleChip(m_allChip, !m_model->starredOnly, theme);
+    styleChip(m_starredChip, m_model->starredOnly, theme);
 }
 
 void ChatHistory::refresh()

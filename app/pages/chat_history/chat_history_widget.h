@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat_history_model.h"
+#include "tessel/ts_look.h"
 
 #include <QWidget>
 #include <memory>
@@ -15,9 +16,9 @@ class TsSpinner;
 
 // The list of the user's stored chats, most recently updated first, narrowed by the
 // starred filter and the search text. The list is queried anew at every refresh: on
-// show, a filter chip, each change of the search text, a card's star, delete or rename,
-// and a change of theme or language.
-class ChatHistory : public QWidget
+// show, a filter chip, each change of the search text, and a card's star, delete or
+// rename.
+class ChatHistory : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -41,7 +42,7 @@ protected:
 private:
     QWidget *buildHeader();
     QWidget *buildFilterRow();
-    void applyLook();
+    void applyLook() override;
     void setStarredOnly(bool starredOnly);
 
     std::unique_ptr<ChatHistoryModel> m_model;

@@ -24,7 +24,7 @@ void styleField(QLineEdit *field, const TesselTheme &theme)
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
                        " padding: 0 12px; } QLineEdit:focus { border-color: %4; }")
             .arg(theme.secondaryBackground().name(QColor::HexArgb), theme.primaryText().name(QColor::HexArgb),
-                 theme.secondaryText().name(QColor::HexArgb), QColor::fromRgba(kOnboardingBlue).name(QColor::HexArgb)));
+                 theme.secondaryText().name(QColor::HexArgb), TesselTheme::brandBlue().name(QColor::HexArgb)));
 }
 
 } // namespace
@@ -52,6 +52,7 @@ CompanyStep::CompanyStep(CorporateOnboarding *page) : OnboardingSection(page, 1)
         onboardingButtonOptions(TesselTheme::of(page)), this);
     column()->addWidget(m_continue, 0, Qt::AlignTrailing);
     column()->addStretch(1);
+    applyLook();
 }
 
 void CompanyStep::continueToPayment()
@@ -73,7 +74,7 @@ void CompanyStep::applyLook()
     m_title->setText(text(QStringLiteral("f8q1odo2")));
     TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Bold}).applyTo(m_title);
     m_subtitle->setText(text(QStringLiteral("iuqv9rya")));
-    TextStyleHelper::override(theme.bodyMedium(), {.color = QColor::fromRgba(kOnboardingBlue)}).applyTo(m_subtitle);
+    TextStyleHelper::override(theme.bodyMedium(), {.color = TesselTheme::brandBlue()}).applyTo(m_subtitle);
     m_companyName->setPlaceholderText(text(QStringLiteral("4w4h6l7x")));
     m_companyName->setAccessibleName(m_companyName->placeholderText());
     m_domain->setPlaceholderText(text(QStringLiteral("yhh769oj")));

@@ -7,7 +7,6 @@
 #include "pages/corporate_onboarding/ready_step.h"
 #include "pages/corporate_onboarding/step_node.h"
 #include "tessel/internationalization.h"
-#include "tessel/ts_appearance.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -76,10 +75,6 @@ CorporateOnboarding::CorporateOnboarding(std::optional<QString> selectedPlan, st
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroller);
 
-    if (TsAppearance *appearance = TsAppearance::instance()) {
-        connect(appearance, &TsAppearance::localeChanged, this, [this] { applyLook(); });
-        connect(appearance, &TsAppearance::themeModeChanged, this, [this] { applyLook(); });
-    }
     applyLook();
 }
 
@@ -134,13 +129,10 @@ void CorporateOnboarding::applyLook()
         fillBackground(line, theme.secondaryBackground());
     for (int i = 0; i < int(m_nodes.size()); ++i) {
         m_nodes[i]->setLabel(texts.getText(QString::fromLatin1(kStepLabelKeys[i])));
-        m_nodes[i]->applyLook();
     }
     m_card->setStyleSheet(
         QStringLiteral("#onboardingCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
             .arg(theme.secondaryBackground().name(QColor::HexArgb), theme.alternate().name(QColor::HexArgb)));
-    for (OnboardingSection *section : m_sectionOfStep)
-        section->applyLook();
     refresh();
 }
 

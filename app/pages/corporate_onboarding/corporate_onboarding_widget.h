@@ -2,6 +2,7 @@
 
 #include "pages/corporate_onboarding/corporate_onboarding_model.h"
 #include "tessel/tessel_animations.h"
+#include "tessel/ts_look.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +22,7 @@ class StepNode;
 // the service reports the company active (whatever step shows then), and takes the
 // company's management key. Its three texts come from the route's query; an absent one
 // stays absent.
-class CorporateOnboarding : public QWidget
+class CorporateOnboarding : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -53,7 +54,7 @@ protected:
 
 private:
     QWidget *buildIndicator();
-    void applyLook();
+    void applyLook() override;
 
     std::optional<QString> m_selectedPlan;
     std::optional<QString> m_selectedPlanYearly;

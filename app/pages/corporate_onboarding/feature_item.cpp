@@ -2,6 +2,7 @@
 
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_icons.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,8 +10,8 @@
 FeatureItem::FeatureItem(FeatureItemModel *provided, const QString &text, QWidget *parent)
     : QWidget(parent)
     , m_model(createModel<FeatureItemModel>(this, provided))
-    , m_icon(new QLabel(this))
-    , m_text(new QLabel(this))
+    , m_icon(new TsLabel(this))
+    , m_text(new TsLabel(this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -47,6 +48,6 @@ QString FeatureItem::text() const
 void FeatureItem::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
-    m_icon->setPixmap(glyphPixmap({TsGlyph::CheckCircle, 18, QColor::fromRgba(0xFFE99542)}, false, devicePixelRatioF()));
+    m_icon->setPixmap(glyphPixmap({TsGlyph::CheckCircle, 18, theme.secondary()}, false, devicePixelRatioF()));
     TextStyleHelper::override(theme.bodyMedium(), {.color = theme.primaryText(), .lineHeight = 1.4}).applyTo(m_text);
 }

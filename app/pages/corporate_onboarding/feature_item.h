@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessel/tessel_model.h"
+#include "tessel/ts_look.h"
 
 #include <QWidget>
 
@@ -12,7 +13,7 @@ class FeatureItemModel : public TesselModel
 
 // One feature line of a plan: an orange check circle and the text ("All 16 AIs" when
 // empty).
-class FeatureItem : public QWidget
+class FeatureItem : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -21,7 +22,7 @@ public:
     void setText(const QString &text);
     QString text() const;
 
-    void applyLook();
+    void applyLook() override;
 
 private:
     TesselModelRef<FeatureItemModel> m_model;

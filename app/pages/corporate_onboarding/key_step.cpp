@@ -3,7 +3,7 @@
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
 #include "components/api_input/api_input.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
-#include "tessel/nav/ts_router.h"
+#include "tessel/nav/nav.h"
 #include "tessel/notice_bar.h"
 #include "tessel/ts_icons.h"
 
@@ -56,6 +56,7 @@ KeyStep::KeyStep(CorporateOnboarding *page) : OnboardingSection(page, 3)
     actions->addWidget(m_save);
     column()->addLayout(actions);
     column()->addStretch(1);
+    applyLook();
 }
 
 KeyStep::~KeyStep() = default;
@@ -96,21 +97,19 @@ QCoro::Task<void> KeyStep::saveKey()
 void KeyStep::skip()
 {
     model()->keyConfigured = false;
-    if (TsRouter *router = TsRouter::of(this))
-        router->goNamed(QStringLiteral("MultiPromptWorkspace"));
+    goNamed(this, QStringLiteral("MultiPromptWorkspace"));
 }
 
 void KeyStep::applyLook()
 {
     OnboardingSection::applyLook();
     const TesselTheme &theme = TesselTheme::of(this);
-    const QColor orange = QColor::fromRgba(kOnboardingOrange);
+    const QColor orange = theme.accentContainer();
     m_lock->setPixmap(glyphPixmap({TsGlyph::Lock, 16, orange}, false, devicePixelRatioF()));
     m_securityNote->setText(text(QStringLiteral("qjesiva6")));
     TextStyleHelper::override(theme.bodySmall(), {.color = orange}).applyTo(m_securityNote);
     m_title->setText(text(QStringLiteral("qoa94wcd")));
-    TextStyleHelper::override(theme.headlineSmall(),
-                              {.color = QColor::fromRgba(kOnboardingBlue), .fontWeight = QFont::Bold})
+    TextStyleHelper::override(theme.headlineSmall(), {.color = TesselTheme::brandBlue(), .fontWeight = QFont::Bold})
         .applyTo(m_title);
     m_explanation->setText(text(QStringLiteral("ion5vm8z")));
     theme.bodyMedium().applyTo(m_explanation);
@@ -121,7 +120,7 @@ void KeyStep::applyLook()
     m_skip->setText(text(QStringLiteral("0bhzbqni")));
     m_skip->setAccessibleName(m_skip->text());
     m_skip->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
-                              .arg(QColor::fromRgba(kOnboardingNoticeOrange).name(QColor::HexArgb)));
+                              .arg(theme.secondary().name(QColor::HexArgb)));
     theme.bodyMedium().applyTo(m_skip);
     m_save->setOptions(onboardingButtonOptions(theme));
     m_save->setText(text(QStringLiteral("vt3lsj4t")));

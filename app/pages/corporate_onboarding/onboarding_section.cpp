@@ -3,6 +3,7 @@
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_icon_button.h"
+#include "tessel/ts_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,14 +15,14 @@ TsButtonOptions onboardingButtonOptions(const TesselTheme &theme, int fontSize)
                                                   {.color = QColor(Qt::white), .fontSize = double(fontSize)});
     options.height = 40;
     options.padding = QMargins(24, 0, 24, 0);
-    options.color = QColor::fromRgba(kOnboardingBlue);
+    options.color = TesselTheme::brandBlue();
     options.borderRadius = 8;
     return options;
 }
 
 QLabel *onboardingLabel(QWidget *parent, bool wrap)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TsLabel(parent);
     label->setWordWrap(wrap);
     return label;
 }

@@ -3,6 +3,7 @@
 #include "tessel/async_press.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_look.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,10 +14,7 @@ class QLabel;
 class QVBoxLayout;
 class TesselIconButton;
 
-// The wizard's blue action button: 40 high, filled 0xFF4791EC, white text.
-constexpr QRgb kOnboardingBlue = 0xFF4791EC;
-constexpr QRgb kOnboardingOrange = 0xFFFF6B00;
-constexpr QRgb kOnboardingNoticeOrange = 0xFFE99542;
+// The wizard's blue action button: 40 high, filled in the brand blue, white text.
 TsButtonOptions onboardingButtonOptions(const TesselTheme &theme, int fontSize = 16);
 // A plain label of the wizard; its look comes from the section's applyLook.
 QLabel *onboardingLabel(QWidget *parent, bool wrap = false);
@@ -28,7 +26,7 @@ QWidget *onboardingDivider(QWidget *parent);
 // One step's part of the wizard's card: a back arrow at its top left, then the step's
 // own content in a column. The section reads and writes the page's model; a step change
 // goes through the page so the whole wizard follows.
-class OnboardingSection : public QWidget
+class OnboardingSection : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -36,8 +34,8 @@ public:
 
     TesselIconButton *backButton() const { return m_back; }
 
-    // Re-applies texts, colours and fonts (a language or theme change).
-    virtual void applyLook() = 0;
+    // Texts, colours and fonts of the step; each step calls it once it is built.
+    void applyLook() override = 0;
     // Re-applies what follows the model.
     virtual void refresh() { }
 

@@ -37,6 +37,7 @@ PaymentStep::PaymentStep(CorporateOnboarding *page) : OnboardingSection(page, 2)
     panelColumn->addWidget(m_checkout, 0, Qt::AlignTrailing);
     column()->addWidget(m_panel);
     column()->addStretch(1);
+    applyLook();
 }
 
 QCoro::Task<void> PaymentStep::completeCheckout()
@@ -75,8 +76,7 @@ void PaymentStep::applyLook()
                                .arg(theme.primaryBackground().name(QColor::HexArgb)));
     m_selectedPlan->setText(text(QStringLiteral("c8458qwp")));
     TextStyleHelper::override(theme.titleMedium(), {}).applyTo(m_selectedPlan);
-    TextStyleHelper::override(theme.titleMedium(),
-                              {.color = QColor::fromRgba(kOnboardingOrange), .fontWeight = QFont::Bold})
+    TextStyleHelper::override(theme.titleMedium(), {.color = theme.accentContainer(), .fontWeight = QFont::Bold})
         .applyTo(m_price);
     m_checkout->setOptions(onboardingButtonOptions(theme));
     m_checkout->setText(text(QStringLiteral("783vi9x4")));

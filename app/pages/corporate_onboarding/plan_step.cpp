@@ -2,7 +2,7 @@
 
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
 #include "pages/corporate_onboarding/feature_item.h"
-#include "tessel/nav/ts_router.h"
+#include "tessel/nav/nav.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,12 +24,11 @@ QPushButton *makeTile(QWidget *parent)
 
 void styleTile(QAbstractButton *tile, bool chosen, const TesselTheme &theme)
 {
-    const QColor fill = chosen ? QColor::fromRgba(kOnboardingBlue) : theme.secondaryBackground();
+    const QColor fill = chosen ? TesselTheme::brandBlue() : theme.secondaryBackground();
     const QColor ink = chosen ? QColor(Qt::white) : theme.primaryText();
     tile->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; }")
-            .arg(fill.name(QColor::HexArgb), ink.name(QColor::HexArgb),
-                 QColor::fromRgba(kOnboardingOrange).name(QColor::HexArgb)));
+            .arg(fill.name(QColor::HexArgb), ink.name(QColor::HexArgb), theme.accentContainer().name(QColor::HexArgb)));
     tile->setChecked(chosen);
 }
 
@@ -66,7 +65,7 @@ PlanStep::PlanStep(CorporateOnboarding *page) : OnboardingSection(page, 1)
     column()->addLayout(prices);
 
     m_divider = onboardingDivider(this);
-    fillBackground(m_divider, QColor::fromRgba(0xFF222222));
+    fillBackground(m_divider, TesselTheme::planDivider());
     column()->addWidget(m_divider);
 
     auto *grid = new QGridLayout;
@@ -90,12 +89,12 @@ PlanStep::PlanStep(CorporateOnboarding *page) : OnboardingSection(page, 1)
         onboardingButtonOptions(TesselTheme::of(page), 18), this);
     column()->addWidget(m_continue, 0, Qt::AlignTrailing);
     column()->addStretch(1);
+    applyLook();
 }
 
 QCoro::Task<void> PlanStep::back()
 {
-    if (TsRouter *router = TsRouter::of(this))
-        router->pushNamed(QStringLiteral("PaymentPage"));
+    pushNamed(this, QStringLiteral("PaymentPage"));
     co_return;
 }
 
@@ -129,13 +128,11 @@ void PlanStep::applyLook()
     m_annual->setText(text(QStringLiteral("tbnrq7iy")));
     m_annual->setAccessibleName(m_annual->text());
     TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Bold}).applyTo(m_mainPrice);
-    TextStyleHelper::override(theme.titleMedium(), {.color = QColor::fromRgba(kOnboardingNoticeOrange)})
-        .applyTo(m_monthlyPrice);
+    TextStyleHelper::override(theme.titleMedium(), {.color = theme.secondary()}).applyTo(m_monthlyPrice);
     TextStyleHelper::override(theme.bodyMedium(), {.color = theme.secondaryText()}).applyTo(m_freeMonth);
     m_freeMonth->setText(text(QStringLiteral("n4p4h494")));
     for (int i = 0; i < int(m_features.size()); ++i) {
         m_features[i]->setText(text(QString::fromLatin1(kFeatureKeys[i])));
-        m_features[i]->applyLook();
     }
     m_continue->setOptions(onboardingButtonOptions(theme, 18));
     m_continue->setText(text(QStringLiteral("uiw4gz0h")));

@@ -1,7 +1,7 @@
 #include "ready_step.h"
 
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
-#include "tessel/nav/ts_router.h"
+#include "tessel/nav/nav.h"
 #include "tessel/ts_icons.h"
 
 #include <QGridLayout>
@@ -26,7 +26,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(0x654791EC));
         painter.drawEllipse(rect());
-        paintGlyph(painter, QRectF(16, 16, 48, 48), TsGlyph::CheckCircle, QColor::fromRgba(kOnboardingBlue), false);
+        paintGlyph(painter, QRectF(16, 16, 48, 48), TsGlyph::CheckCircle, TesselTheme::brandBlue(), false);
     }
 };
 
@@ -100,12 +100,13 @@ ReadyStep::ReadyStep(CorporateOnboarding *page) : OnboardingSection(page, 4)
     m_finish = new TsButton(
         QString(),
         [self]() -> QCoro::Task<void> {
-            if (TsRouter *router = self ? TsRouter::of(self) : nullptr)
-                router->goNamed(QStringLiteral("MultiPromptWorkspace"));
+            if (self)
+                goNamed(self, QStringLiteral("MultiPromptWorkspace"));
             co_return;
         },
         onboardingButtonOptions(TesselTheme::of(page)), this);
     column()->addWidget(m_finish, 0, Qt::AlignTrailing);
+    applyLook();
 }
 
 void ReadyStep::applyLook()

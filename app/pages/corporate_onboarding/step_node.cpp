@@ -2,6 +2,7 @@
 
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_icons.h"
+#include "tessel/ts_label.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -9,10 +10,6 @@
 
 namespace {
 
-constexpr QRgb kBorder = 0xFF1FA31C;
-constexpr QRgb kActive = 0xFF4791EC;
-constexpr QRgb kDone = 0xFF00E676;
-constexpr QRgb kPending = 0xFF9D9D9D;
 constexpr int kDiameter = 45;
 
 } // namespace
@@ -29,9 +26,11 @@ protected:
         const StepNode::State state = m_node->state();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRgb fill = state == State::Active ? kActive : state == State::Done ? kDone : kPending;
-        painter.setPen(QPen(QColor::fromRgba(kBorder), 2));
-        painter.setBrush(QColor::fromRgba(fill));
+        const QColor fill = state == State::Active ? TesselTheme::brandBlue()
+            : state == State::Done                 ? TesselTheme::stepDone()
+                                                   : TesselTheme::stepPending();
+        painter.setPen(QPen(theme.primary(), 2));
+        painter.setBrush(fill);
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         if (state == State::Done) {
             const QRectF box(QPointF(0, 0), QSizeF(15, 15));
@@ -54,7 +53,7 @@ StepNode::StepNode(StepNodeModel *provided, QString label, int stepNumber, int c
     , m_stepNumber(stepNumber)
     , m_currentStep(currentStep)
     , m_circle(new Circle(this))
-    , m_label(new QLabel(this))
+    , m_label(new TsLabel(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessel/tessel_model.h"
+#include "tessel/ts_look.h"
 
 #include <QWidget>
 
@@ -13,7 +14,7 @@ class StepNodeModel : public TesselModel
 // One node of the wizard's step indicator: a 45-pixel circle with a green border, blue
 // while its step is shown, bright green with a check mark once passed, grey before,
 // and its label under it. It takes no taps.
-class StepNode : public QWidget
+class StepNode : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -27,7 +28,7 @@ public:
     State state() const;
     QString label() const;
 
-    void applyLook();
+    void applyLook() override;
 
 private:
     class Circle;

@@ -15,6 +15,8 @@
 #include "custom_code/actions/update_actions.h"
 #include "custom_code/functions/attachment_kinds.h"
 #include "custom_code/widgets/prompt_workspace_strip.h"
+#include "detached_task.h"
+#include "log_categories.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
 #include "pages/multi_prompt_workspace/new_project_sheet.h"
 #include "pages/multi_prompt_workspace/projects_panel.h"
@@ -26,11 +28,10 @@
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/nav/nav.h"
-#include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 #include "tessel/upload_data.h"
 #include "tessel/util/json_path.h"
 
@@ -44,18 +45,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor kLanguageMarked = QColor::fromRgba(0xFF83CAEB);
-
-// Fire-and-forget tasks log their own failures.
-QCoro::Task<> logFailures(QCoro::Task<> task, QString what)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << what << error.what();
-    }
-}
 
 QCoro::Task<> firstFrameLoad(QPointer<MultiPromptWorkspace> page, std::shared_ptr<MultiPromptWorkspaceModel> model)
 {
@@ -93,7 +82,7 @@ QCoro::Task<> firstFrameLoad(QPointer<MultiPromptWorkspace> page, std::shared_pt
             showNoticeSnackBar(page, QStringLiteral("Balance is zero. Please top up your credits to send prompts."), 4000);
         model->updatePage();
     }
-    logFailures(initAutoUpdater(), QStringLiteral("update check:"));
+    launchDetached(initAutoUpdater(), QStringLiteral("update check:"));
 }
 
 QCoro::Task<> openNewProjectSheet(QPointer<MultiPromptWorkspace> page, std::shared_ptr<MultiPromptWorkspaceModel> model)
@@ -119,8 +108,9 @@ QCoro::Task<> openProjectChat(QPointer<MultiPromptWorkspace> page, qint64 chatId
 {
     co_await openChatInWorkspace(chatId, width);
     // As the history's Open Chat: a page shown outside the router has nowhere to go.
-    if (page && TsRouter::of(page))
-        co_await pushNamedAuth(page, QStringLiteral("MultiPromptWorkspace"), true);
+    const QString workspace = QStringLiteral("MultiPromptWorkspace");
+    if (page)
+        co_await pushNamed(page, workspace);
 }
 
 } // namespace
@@ -184,23 +174,19 @@ MultiPromptWorkspace::MultiPromptWorkspace(QWidget *parent)
         m_model->updatePage();
     });
     connect(panel, &ProjectsPanel::chatTapped, this, [this](qint64 chatId) {
-        logFailures(openProjectChat(QPointer(this), chatId, window()->width()), QStringLiteral("open chat:"));
+        launchDetached(openProjectChat(QPointer(this), chatId, window()->width()), QStringLiteral("open chat:"));
     });
     panel->onNewProject = [this]() { return openNewProjectSheet(QPointer(this), m_model); };
-    connect(m_promptBar, &PromptBar::sendRequested, this, [this] { send(); });
+    connect(m_promptBar, &PromptBar::sendRequested, this, [this] { launchDetached(send(), QStringLiteral("send:")); });
     connect(m_promptBar, &PromptBar::attachRequested, this,
-            [this] { logFailures(attachFiles(), QStringLiteral("attach failed:")); });
+            [this] { launchDetached(attachFiles(), QStringLiteral("attach failed:")); });
     connect(m_promptBar, &PromptBar::removeRequested, this, [this](const TsUploadedFile &file) {
         m_model->removeFromUploadedFilePath(file);
         m_model->updatePage();
     });
 
     connect(&TsAppState::instance(), &TsAppState::changed, this, &MultiPromptWorkspace::scheduleRefresh);
-    if (TsAppearance *appearance = TsAppearance::instance()) {
-        connect(appearance, &TsAppearance::themeModeChanged, this, &MultiPromptWorkspace::applyTheme);
-        connect(appearance, &TsAppearance::localeChanged, this, &MultiPromptWorkspace::applyTheme);
-    }
-    applyTheme();
+    applyLook();
 }
 
 MultiPromptWorkspace::~MultiPromptWorkspace()
@@ -211,9 +197,9 @@ MultiPromptWorkspace::~MultiPromptWorkspace()
 QWidget *MultiPromptWorkspace::buildHeader()
 {
     auto *header = new QWidget;
-    m_title = new QLabel(header);
+    m_title = new TsLabel(header);
     m_title->setObjectName(QStringLiteral("workspaceTitle"));
-    m_subtitle = new QLabel(header);
+    m_subtitle = new TsLabel(header);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(m_title);
@@ -257,7 +243,7 @@ QWidget *MultiPromptWorkspace::buildTilesRow()
     m_veilguard = new ToggleSwitch(row);
     m_veilguard->setObjectName(QStringLiteral("veilguardSwitch"));
     m_veilguard->setChecked(m_model->switchValue);
-    m_veilguardLabel = new QLabel(row);
+    m_veilguardLabel = new TsLabel(row);
     switchColumn->addStretch();
     switchColumn->addWidget(m_veilguard, 0, Qt::AlignHCenter);
     switchColumn->addWidget(m_veilguardLabel, 0, Qt::AlignHCenter);
@@ -298,14 +284,14 @@ void MultiPromptWorkspace::showEvent(QShowEvent *event)
             try {
                 co_await firstFrameLoad(page, model);
             } catch (const std::exception &error) {
-                qWarning().noquote() << "workspace load:" << error.what();
+                qCWarning(lcUi).noquote() << "workspace load:" << error.what();
             }
             if (page) {
                 page->m_firstFrameLoadDone = true;
                 emit page->firstFrameLoadEnded();
             }
         };
-        run(page, m_model);
+        launchDetached(run(page, m_model), QStringLiteral("workspace load:"));
     });
 }
 
@@ -380,7 +366,7 @@ void MultiPromptWorkspace::refresh()
     m_promptBar->setAttachments(m_model->uploadedFilePath);
 }
 
-void MultiPromptWorkspace::applyTheme()
+void MultiPromptWorkspace::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
     const TsLocalizations texts = TsLocalizations::of(this);
@@ -406,13 +392,11 @@ void MultiPromptWorkspace::applyTheme()
         TsButtonOptions options = button->options();
         options.textStyle = theme.titleSmall();
         if (marked)
-            options.textStyle.color = QColor(0x10, 0x1B, 0x2A); // readable on the light blue in both themes
-        options.color = marked ? kLanguageMarked : theme.secondaryBackground();
+            options.textStyle.color = TesselTheme::onChosenLanguage();
+        options.color = marked ? TesselTheme::chosenLanguage() : theme.secondaryBackground();
         button->setOptions(options);
         button->setText(texts.getText(button == m_english ? QStringLiteral("bn8ijwle") : QStringLiteral("t3po47i9")));
         button->setAccessibleName(button->text());
     }
-    m_sidebar->applyTheme();
-    m_promptBar->applyTheme();
     refresh();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +24,7 @@ class WorkspaceSidebar;
 // strip, the Veilguard switch with the sixteen platform tiles, and the prompt bar, with
 // the file-drop overlay over it. After its first frame it loads the projects, then the
 // model catalogue, and starts the update check.
-class MultiPromptWorkspace : public QWidget
+class MultiPromptWorkspace : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -55,7 +57,7 @@ private:
     QWidget *buildTilesRow();
     void scheduleRefresh();
     void refresh();
-    void applyTheme();
+    void applyLook() override;
     void newSession();
 
     std::shared_ptr<MultiPromptWorkspaceModel> m_model;

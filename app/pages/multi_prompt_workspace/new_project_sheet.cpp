@@ -3,6 +3,7 @@
 #include "components/action_feedback.h"
 #include "components/button5_widget.h"
 #include "components/text_field4_widget.h"
+#include "detached_task.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 
@@ -20,24 +21,30 @@ NewProjectSheet::NewProjectSheet(Save store, QWidget *parent)
     setObjectName(QStringLiteral("newProjectSheet"));
     m_fieldModel.disposeWithView = false;
     m_buttonModel.disposeWithView = false;
-    const TsLocalizations texts = TsLocalizations::of(this);
-    m_field = new TextField4(&m_fieldModel, texts.getText(QStringLiteral("97jz1en2")), QString(),
-                             texts.getText(QStringLiteral("12wqt4e4")), this);
+    m_field = new TextField4(&m_fieldModel, QString(), QString(),
+                             TsLocalizations::of(this).getText(QStringLiteral("12wqt4e4")), this);
     m_field->input()->setMaxLength(60);
     m_save = new Button5(&m_buttonModel, QStringLiteral("primary"), QStringLiteral("large"), this);
     m_save->setObjectName(QStringLiteral("saveProject"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setAttribute(Qt::WA_TransparentForMouseEvents); // the sheet is its tap area
 
-    auto *handle = new QWidget(this);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #4791EC; border-radius: 2px;"));
+    m_handle = new QWidget(this);
+    m_handle->setFixedSize(40, 4);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 12, 24, 24);
     layout->setSpacing(16);
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addWidget(m_handle, 0, Qt::AlignHCenter);
     layout->addWidget(m_field);
     layout->addWidget(m_save);
+    applyLook();
+}
+
+void NewProjectSheet::applyLook()
+{
+    // Set again at each switch, so that the handle takes the new palette under its sheet.
+    m_handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(TesselTheme::brandBlue().name()));
+    m_field->setTexts(TsLocalizations::of(this).getText(QStringLiteral("97jz1en2")), QString(), QString());
 }
 
 QCoro::Task<> NewProjectSheet::save()
@@ -73,7 +80,7 @@ void NewProjectSheet::mousePressEvent(QMouseEvent *event)
 void NewProjectSheet::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_save->geometry().contains(event->position().toPoint())) {
-        save();
+        launchDetached(save(), QStringLiteral("new project:"));
         return;
     }
     if (QWidget *focused = focusWidget())

@@ -3,6 +3,7 @@
 #include "components/button5_model.h"
 #include "components/text_field4_model.h"
 #include "custom_code/actions/action_result.h"
+#include "tessel/ts_look.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -13,7 +14,7 @@ class TextField4;
 // The bottom sheet that names a new project: a drag handle, the name field (at most 60
 // characters) and "Save". Save hands the name to the caller's save and closes the sheet
 // once that succeeded; a failure shows and keeps the sheet open.
-class NewProjectSheet : public QWidget
+class NewProjectSheet : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -31,9 +32,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void applyLook() override;
+
     Save m_store;
     TextField4Model m_fieldModel;
     Button5Model m_buttonModel;
+    QWidget *m_handle;
     TextField4 *m_field;
     QWidget *m_save;
     bool m_saving = false;

@@ -3,6 +3,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kWidth = 220;
 const QColor kChosen = [] {
-    QColor blue = QColor::fromRgba(0xFF4791EC);
+    QColor blue = TesselTheme::brandBlue();
     blue.setAlphaF(0.3f);
     return blue;
 }();
@@ -44,6 +45,7 @@ ProjectsPanel::ProjectsPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_rows);
+    applyLook();
 }
 
 void ProjectsPanel::setProjects(const QList<ProjectSummary> &projects, qint64 currentProjectId)
@@ -55,7 +57,7 @@ void ProjectsPanel::setProjects(const QList<ProjectSummary> &projects, qint64 cu
     rebuild();
 }
 
-void ProjectsPanel::applyTheme()
+void ProjectsPanel::applyLook()
 {
     rebuild();
 }
@@ -70,7 +72,7 @@ void ProjectsPanel::rebuild()
     const TesselTheme &theme = TesselTheme::of(this);
     const TsLocalizations texts = TsLocalizations::of(this);
 
-    auto *heading = new QLabel(texts.getText(QStringLiteral("13qypld3")));
+    auto *heading = new TsLabel(texts.getText(QStringLiteral("13qypld3")));
     heading->setObjectName(QStringLiteral("projectsHeading"));
     theme.titleSmall().applyTo(heading);
     m_rowsLayout->addWidget(heading);
@@ -100,7 +102,7 @@ void ProjectsPanel::rebuild()
         theme.bodyMedium().applyTo(name);
         const QString fullName = project.value(QStringLiteral("name")).toString();
         name->setText(name->fontMetrics().elidedText(fullName, Qt::ElideRight, 2 * (kWidth - 16)));
-        name->setToolTip(fullName);
+        name->setToolTip(plainToolTip(fullName));
         name->setAccessibleName(fullName);
         connect(name, &QPushButton::clicked, this, [this, id] { emit projectChosen(id); });
         boxLayout->addWidget(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "custom_code/actions/stores/projects_store.h"
+#include "tessel/ts_look.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -13,7 +14,7 @@ class TsButton;
 // The sidebar's projects: "No Project", one row per project (the chosen one with its
 // chats under it) and "+ Project". Choosing sets the project of the next new chat; a
 // chat line reopens that chat in a new workspace screen.
-class ProjectsPanel : public QWidget
+class ProjectsPanel : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -21,7 +22,7 @@ public:
 
     // Shows these projects with `currentProjectId` chosen (rebuilt only on a change).
     void setProjects(const QList<ProjectSummary> &projects, qint64 currentProjectId);
-    void applyTheme();
+    void applyLook() override;
 
 signals:
     void projectChosen(qint64 projectId);

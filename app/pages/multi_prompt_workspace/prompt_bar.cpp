@@ -3,10 +3,12 @@
 #include "custom_code/functions/attachment_kinds.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextBlock>
@@ -68,6 +70,27 @@ int PromptField::visualLineCount() const
     return lines;
 }
 
+void PromptField::setHint(const QString &hint)
+{
+    m_hint = hint;
+    setAccessibleDescription(hint);
+    viewport()->update();
+}
+
+void PromptField::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (m_hint.isEmpty() || !document()->isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = int(document()->documentMargin());
+    const QRect box = viewport()->rect().adjusted(margin, margin, -margin, 0);
+    painter.drawText(
+        box, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignTop | Qt::AlignLeading)) | Qt::TextWordWrap,
+        m_hint);
+}
+
 QSize PromptField::sizeHint() const
 {
     return {QPlainTextEdit::sizeHint().width(), heightForLines(std::clamp(visualLineCount(), 1, 5))};
@@ -109,13 +132,13 @@ PromptBar::PromptBar(QWidget *parent)
 
     connect(m_attach, &QToolButton::clicked, this, &PromptBar::attachRequested);
     connect(m_send, &QToolButton::clicked, this, &PromptBar::sendRequested);
-    applyTheme();
+    applyLook();
 }
 
-void PromptBar::applyTheme()
+void PromptBar::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
-    m_field->setPlaceholderText(TsLocalizations::of(this).getText(QStringLiteral("ck3sla98")));
+    m_field->setHint(TsLocalizations::of(this).getText(QStringLiteral("ck3sla98")));
     theme.bodyMedium().applyTo(m_field);
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Base, theme.secondaryBackground());
@@ -152,7 +175,7 @@ void PromptBar::setAttachments(const QList<TsUploadedFile> &files)
 QWidget *PromptBar::tileFor(const TsUploadedFile &file)
 {
     const TesselTheme &theme = TesselTheme::of(this);
-    auto *tile = new QLabel;
+    auto *tile = new TsLabel;
     tile->setObjectName(QStringLiteral("attachmentTile"));
     tile->setFixedSize(kTile, kTile);
     tile->setAlignment(Qt::AlignCenter);
@@ -171,10 +194,10 @@ QWidget *PromptBar::tileFor(const TsUploadedFile &file)
     } else {
         auto *column = new QVBoxLayout(tile);
         column->setContentsMargins(4, 14, 4, 8);
-        auto *icon = new QLabel;
+        auto *icon = new TsLabel;
         icon->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));
         icon->setAlignment(Qt::AlignCenter);
-        auto *label = new QLabel;
+        auto *label = new TsLabel;
         theme.bodySmall().applyTo(label);
         const QString text = TsLocalizations::of(this).getText(QStringLiteral("n7ee9wsr"));
         label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, kTile - 8));
@@ -182,7 +205,7 @@ QWidget *PromptBar::tileFor(const TsUploadedFile &file)
         column->addWidget(icon);
         column->addWidget(label);
     }
-    tile->setToolTip(file.originalFilename.value_or(file.name.value_or(QString())));
+    tile->setToolTip(plainToolTip(file.originalFilename.value_or(file.name.value_or(QString()))));
 
     auto *remove = new QToolButton(tile);
     remove->setObjectName(QStringLiteral("removeAttachment"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessel/ts_look.h"
 #include "tessel/util/uploaded_file.h"
 
 #include <QList>
@@ -21,11 +22,21 @@ public:
     // The height that shows `lines` lines of the field's font.
     int heightForLines(int lines) const;
     int visualLineCount() const;
+    // The hint shown while the field is empty, inset from both ends in either reading
+    // direction (the toolkit's own hint touches the end edge in right to left).
+    void setHint(const QString &hint);
+    QString hint() const { return m_hint; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_hint;
 };
 
 // The bottom of the workspace: the strip of pending attachments (shown while there are
 // any) above one row of the "+" button, the prompt field and the send button.
-class PromptBar : public QWidget
+class PromptBar : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -38,7 +49,7 @@ public:
 
     // Shows these attachments (only rebuilt when they changed).
     void setAttachments(const QList<TsUploadedFile> &files);
-    void applyTheme();
+    void applyLook() override;
 
 signals:
     void attachRequested();

@@ -1,5 +1,7 @@
 #include "pages/multi_prompt_workspace/prompt_drop_zone.h"
 
+#include "tessel/tessel_theme.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -10,8 +12,6 @@
 #include <QVariantAnimation>
 
 namespace {
-const QColor kGreen = QColor::fromRgba(0xFF1FA31C);
-
 bool carriesFiles(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
@@ -140,10 +140,11 @@ void PromptDropZone::paintEvent(QPaintEvent *)
     painter.setOpacity(m_shown);
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
-    QColor tint = kGreen;
+    const QColor green = TesselTheme::of(this).primary();
+    QColor tint = green;
     tint.setAlphaF(0.10f);
     painter.fillPath(outline, tint);
-    painter.setPen(QPen(kGreen, 2));
+    painter.setPen(QPen(green, 2));
     painter.drawPath(outline);
     QFont font = painter.font();
     font.setPixelSize(14);

@@ -71,9 +71,10 @@ WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
     layout->addWidget(m_account, 0, Qt::AlignHCenter);
 
     connect(m_menu, &QToolButton::clicked, this, &WorkspaceSidebar::menuTapped);
-    connect(m_history, &QToolButton::clicked, this, [this] { goNamedAuth(this, QStringLiteral("ChatHistory"), true); });
-    connect(m_account, &QToolButton::clicked, this, [this] { goNamedAuth(this, QStringLiteral("UserProfile"), true); });
+    connect(m_history, &QToolButton::clicked, this, [this] { goNamed(this, QStringLiteral("ChatHistory")); });
+    connect(m_account, &QToolButton::clicked, this, [this] { goNamed(this, QStringLiteral("UserProfile")); });
     setExpanded(false, false);
+    applyLook();
 }
 
 void WorkspaceSidebar::setExpanded(bool expanded, bool showProjects)
@@ -82,7 +83,7 @@ void WorkspaceSidebar::setExpanded(bool expanded, bool showProjects)
     m_projects->setVisible(expanded && showProjects);
 }
 
-void WorkspaceSidebar::applyTheme()
+void WorkspaceSidebar::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
     QPalette colours = palette();
@@ -96,5 +97,4 @@ void WorkspaceSidebar::applyTheme()
         button->setPalette(colours);
     }
     m_account->setIcon(personIcon(theme.primaryText()));
-    m_projects->applyTheme();
 }

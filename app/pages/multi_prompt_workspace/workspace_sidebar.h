@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QWidget>
 
 class ProjectsPanel;
@@ -10,7 +12,7 @@ class ThemeToggle;
 // the maker's site), the menu (widens or narrows), a divider, the history, the projects
 // panel (wide and with the memory on only), then at the bottom the theme toggle and the
 // account.
-class WorkspaceSidebar : public QWidget
+class WorkspaceSidebar : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -18,7 +20,7 @@ public:
 
     void setExpanded(bool expanded, bool showProjects);
     ProjectsPanel *projectsPanel() const { return m_projects; }
-    void applyTheme();
+    void applyLook() override;
 
 signals:
     void menuTapped();

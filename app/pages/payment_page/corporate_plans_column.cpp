@@ -7,10 +7,11 @@
 #include "custom_code/functions/is_public_domain.h"
 #include "payment_page_model.h"
 #include "tessel/internationalization.h"
+#include "tessel/nav/nav.h"
 #include "tessel/nav/serialization_util.h"
-#include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,7 +19,7 @@
 CorporatePlansColumn::CorporatePlansColumn(PaymentPageModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_heading(new QLabel(this))
+    , m_heading(new TsLabel(this))
 {
     setObjectName(QStringLiteral("CorporatePlansColumn"));
     m_heading->setWordWrap(true);
@@ -55,9 +56,6 @@ void CorporatePlansColumn::applyLook()
     const TesselTheme &theme = TesselTheme::of(this);
     m_heading->setText(TsLocalizations::of(this).getText(QStringLiteral("9f0nb3bq")));
     TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Bold}).applyTo(m_heading);
-    m_team->applyLook();
-    for (CorpCardFULL *card : m_fixed)
-        card->applyLook();
 }
 
 void CorporatePlansColumn::openPlan(const CorporatePlan &plan)
@@ -66,13 +64,10 @@ void CorporatePlansColumn::openPlan(const CorporatePlan &plan)
         showNoticeSnackBar(this, QStringLiteral("Corporate plans require a business domain email."), 4000);
         return;
     }
-    TsRouter *router = TsRouter::of(this);
-    if (!router)
-        return;
     QueryParameters query;
     const std::pair<const char *, QString> values[] = {
         {"selectedPlan", plan.monthlyPrice}, {"selectedPlanYearly", plan.yearlyPrice}, {"planKey", plan.key}};
     for (const auto &[name, value] : values)
         query.append({QString::fromLatin1(name), serializeParam(value).value_or(QString())});
-    router->pushNamed(QStringLiteral("CorporateOnboarding"), {}, query);
+    pushNamed(this, QStringLiteral("CorporateOnboarding"), query);
 }

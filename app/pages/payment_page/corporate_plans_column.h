@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QWidget>
 
 class CorpCard;
@@ -11,7 +13,7 @@ struct CorporatePlan;
 // The purchase screen's corporate column: the "Team" card with its seat ranges and the
 // three fixed plans. A tap on a card refuses a free-mail address, else opens the
 // onboarding for the card's plan.
-class CorporatePlansColumn : public QWidget
+class CorporatePlansColumn : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -19,7 +21,7 @@ public:
 
     CorpCard *teamCard() const { return m_team; }
     QList<CorpCardFULL *> fixedCards() const { return m_fixed; }
-    void applyLook();
+    void applyLook() override;
 
 private:
     void openPlan(const CorporatePlan &plan);

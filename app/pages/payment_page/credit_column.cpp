@@ -15,6 +15,7 @@
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,8 +32,6 @@ struct Package
     double amount;
 };
 constexpr Package kPackages[] = {{"Starter", "$20", 20}, {"Popular", "$35", 35}, {"Best Value", "$50", 50}};
-
-constexpr QRgb kOrange = 0xFFE99542;
 
 QFrame *makePanel(QWidget *parent)
 {
@@ -67,9 +66,9 @@ void colourDivider(QFrame *line, const QColor &colour)
 CreditColumn::CreditColumn(PaymentPageModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_heading(new QLabel(this))
+    , m_heading(new TsLabel(this))
     , m_balanceCard(new BalanceCard(wrapWithModel(model->balanceCardModel.get(), refreshRequest(this)), this))
-    , m_about(new QLabel)
+    , m_about(new TsLabel)
     , m_aboutBox(makePanel(this))
 {
     setObjectName(QStringLiteral("CreditColumn"));
@@ -88,8 +87,8 @@ CreditColumn::CreditColumn(PaymentPageModel *model, QWidget *parent)
     m_starterCredit = new AuthUserStream(
         [self]() -> QWidget * {
             const std::optional<UsersRecord> &record = currentUserRecord();
-            auto *label = new QLabel(QStringLiteral("US$") + formatNumber(record ? record->starterCreditAmount() : 0.0)
-                                     + QStringLiteral(" Starter Credit Applied"));
+            auto *label = new TsLabel(QStringLiteral("US$") + formatNumber(record ? record->starterCreditAmount() : 0.0)
+                                      + QStringLiteral(" Starter Credit Applied"));
             if (self)
                 TextStyleHelper::override(TesselTheme::of(self).bodyMedium(),
                                           {.color = TesselTheme::of(self).primary(), .fontWeight = QFont::Bold})
@@ -135,7 +134,7 @@ QWidget *CreditColumn::buildPackagePanel()
     layout->addWidget(m_customAmount);
     m_divider = makeDivider(m_packagePanel);
     layout->addWidget(m_divider);
-    m_selectPackage = new QLabel(m_packagePanel);
+    m_selectPackage = new TsLabel(m_packagePanel);
     layout->addWidget(m_selectPackage);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
@@ -170,8 +169,8 @@ QWidget *CreditColumn::buildSummaryPanel()
             layout->addWidget(m_summaryDivider);
         }
         auto *row = new QHBoxLayout;
-        auto *name = new QLabel(m_summaryPanel);
-        auto *value = new QLabel(m_summaryPanel);
+        auto *name = new TsLabel(m_summaryPanel);
+        auto *value = new TsLabel(m_summaryPanel);
         // A huge custom amount is cut at the edge rather than widening the column past
         // its checkout button.
         value->setMinimumWidth(1);
@@ -192,22 +191,20 @@ void CreditColumn::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
     const TsLocalizations texts = TsLocalizations::of(this);
+    // The panels' sheets first: a new sheet gives the texts inside their old palettes back.
+    stylePanel(m_aboutBox, Qt::transparent, theme.secondary());
+    stylePanel(m_packagePanel, theme.secondaryBackground(), theme.alternate());
+    stylePanel(m_summaryPanel, theme.secondaryBackground(), theme.alternate());
     m_heading->setText(texts.getText(QStringLiteral("jhva49k5")));
     TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Bold}).applyTo(m_heading);
     m_about->setText(texts.getText(QStringLiteral("yfxg613i")));
     theme.bodySmall().applyTo(m_about);
-    stylePanel(m_aboutBox, Qt::transparent, QColor::fromRgba(kOrange));
-    stylePanel(m_packagePanel, theme.secondaryBackground(), theme.alternate());
-    stylePanel(m_summaryPanel, theme.secondaryBackground(), theme.alternate());
     colourDivider(m_divider, theme.alternate());
     colourDivider(m_summaryDivider, theme.alternate());
     m_customAmount->setPlaceholderText(texts.getText(QStringLiteral("s9oo4wyq")));
     m_customAmount->setAccessibleName(m_customAmount->placeholderText());
     m_selectPackage->setText(texts.getText(QStringLiteral("yww66vfu")));
     theme.titleSmall().applyTo(m_selectPackage);
-    for (PackageCard *card : m_packages)
-        card->applyLook();
-    m_balanceCard->applyLook();
     const QStringList names{texts.getText(QStringLiteral("85ebg96s")), texts.getText(QStringLiteral("78ovdp54")),
                             texts.getText(QStringLiteral("x1w5rqlp"))};
     for (int i = 0; i < 3; ++i) {
@@ -215,9 +212,8 @@ void CreditColumn::applyLook()
         const TsTextStyle base = i == 2 ? theme.titleMedium() : theme.bodyMedium();
         base.applyTo(m_summaryNames[i]);
         TextStyleHelper::override(base,
-                                  i == 2
-                                      ? TextStyleOverride{.color = QColor::fromRgba(kOrange), .fontWeight = QFont::Bold}
-                                      : TextStyleOverride{})
+                                  i == 2 ? TextStyleOverride{.color = theme.secondary(), .fontWeight = QFont::Bold}
+                                         : TextStyleOverride{})
             .applyTo(m_summaryValues[i]);
     }
     TsButtonOptions options;
@@ -242,7 +238,7 @@ void CreditColumn::refresh()
                  formatNumber(summary.total, QStringLiteral("$"))};
     for (int i = 0; i < 3; ++i)
         m_summaryValues[i]->setText(isolateLeftToRight(m_summary[i]));
-    const QColor border = m_model->customAmountInUse ? QColor::fromRgba(kOrange) : theme.primaryBackground();
+    const QColor border = m_model->customAmountInUse ? theme.secondary() : theme.primaryBackground();
     m_customAmount->setStyleSheet(
         QStringLiteral(
             "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 0 12px; }")

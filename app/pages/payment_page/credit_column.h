@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QCoro/QCoroTask>
 #include <QTimer>
 #include <QWidget>
@@ -16,14 +18,14 @@ class TsButton;
 // The purchase screen's credit column: the balance, the starter-credit line, the three
 // packages or a custom amount, the price summary and the checkout. It acts on the page's
 // model; refresh() shows the model as it is now.
-class CreditColumn : public QWidget
+class CreditColumn : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
     CreditColumn(PaymentPageModel *model, QWidget *parent = nullptr);
 
     void refresh();
-    void applyLook();
+    void applyLook() override;
 
     BalanceCard *balanceCard() const { return m_balanceCard; }
     QList<PackageCard *> packageCards() const { return m_packages; }

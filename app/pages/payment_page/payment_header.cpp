@@ -10,6 +10,7 @@
 #include "tessel/nav/nav.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@
 PaymentHeader::PaymentHeader(QWidget *parent)
     : QWidget(parent)
     , m_appIcon(createAppIconButton(this))
-    , m_name(new QLabel(this))
+    , m_name(new TsLabel(this))
     , m_workspaceLink(new QPushButton(this))
     , m_initials(new InitialsBadge(40))
     , m_avatar(new TapArea(m_initials, this))
@@ -48,9 +49,8 @@ PaymentHeader::PaymentHeader(QWidget *parent)
     column->addWidget(m_line);
 
     connect(m_workspaceLink, &QPushButton::clicked, this,
-            [this] { goNamedAuth(this, QStringLiteral("MultiPromptWorkspace"), true); });
-    connect(m_avatar, &QAbstractButton::clicked, this,
-            [this] { pushNamedAuth(this, QStringLiteral("UserProfile"), true); });
+            [this] { goNamed(this, QStringLiteral("MultiPromptWorkspace")); });
+    connect(m_avatar, &QAbstractButton::clicked, this, [this] { pushNamed(this, QStringLiteral("UserProfile")); });
     connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, this, &PaymentHeader::readName);
     readName();
     applyLook();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ class TapArea;
 // name on the leading side; the link to the workspace (a go) and the signed-in user's
 // initials, following the user document (a tap pushes the profile), on the trailing
 // side; a 1-pixel line under it.
-class PaymentHeader : public QWidget
+class PaymentHeader : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -21,7 +23,7 @@ public:
 
     QAbstractButton *workspaceLink() const;
     TapArea *avatar() const { return m_avatar; }
-    void applyLook();
+    void applyLook() override;
 
 private:
     void readName();

@@ -3,9 +3,9 @@
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
 #include "corporate_plans_column.h"
 #include "credit_column.h"
+#include "detached_task.h"
 #include "payment_header.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -46,10 +46,6 @@ PaymentPage::PaymentPage(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_header);
     layout->addLayout(columns, 1);
-    if (TsAppearance *appearance = TsAppearance::instance()) {
-        connect(appearance, &TsAppearance::localeChanged, this, &PaymentPage::applyLook);
-        connect(appearance, &TsAppearance::themeModeChanged, this, &PaymentPage::applyLook);
-    }
     applyLook();
 }
 
@@ -64,9 +60,6 @@ void PaymentPage::applyLook()
     QPalette colours = palette();
     colours.setColor(QPalette::Window, TesselTheme::of(this).primaryBackground());
     setPalette(colours);
-    m_header->applyLook();
-    m_credit->applyLook();
-    m_plans->applyLook();
 }
 
 void PaymentPage::refresh()
@@ -83,11 +76,12 @@ void PaymentPage::showEvent(QShowEvent *event)
     // After the first frame; the answer is not used here: a granted credit shows through
     // the user document.
     QTimer::singleShot(0, this, [page = QPointer<PaymentPage>(this)] {
-        [](QPointer<PaymentPage> page) -> QCoro::Task<> {
+        auto claim = [](QPointer<PaymentPage> page) -> QCoro::Task<> {
             co_await callClaimStarterCredit();
             if (page)
                 emit page->starterCreditClaimEnded();
-        }(page);
+        };
+        launchDetached(claim(page), QStringLiteral("starter credit:"));
     });
 }
 

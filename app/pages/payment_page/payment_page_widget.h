@@ -1,6 +1,7 @@
 #pragma once
 
 #include "payment_page_model.h"
+#include "tessel/ts_look.h"
 
 #include <QWidget>
 #include <memory>
@@ -12,7 +13,7 @@ class PaymentHeader;
 // The purchase screen: the header, then credit on one side and the corporate plans on
 // the other, each column scrolling on its own. After its first frame it asks the service
 // for the starter credit; the answer shows through the user document.
-class PaymentPage : public QWidget
+class PaymentPage : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -35,7 +36,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void applyLook();
+    void applyLook() override;
 
     std::unique_ptr<PaymentPageModel> m_model;
     PaymentHeader *m_header;

@@ -21,7 +21,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
-#include "tessel/ts_appearance.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,10 +102,7 @@ UserProfile::UserProfile(QWidget *parent) : QWidget(parent), m_model(createModel
 
     connect(&TsAppState::instance(), &TsAppState::changed, this, &UserProfile::scheduleRefresh);
     connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, this, &UserProfile::scheduleRefresh);
-    if (TsAppearance *appearance = TsAppearance::instance()) {
-        connect(appearance, &TsAppearance::themeModeChanged, this, &UserProfile::scheduleRefresh);
-        connect(appearance, &TsAppearance::localeChanged, this, &UserProfile::scheduleRefresh);
-    }
+    applyLook();
     refresh();
 }
 
@@ -130,9 +127,9 @@ QWidget *UserProfile::buildContent()
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(0, 0, 0, 0);
     headerColumn->setSpacing(6);
-    m_title = new QLabel(header);
+    m_title = new TsLabel(header);
     m_title->setObjectName(QStringLiteral("profileTitle"));
-    m_subtitle = new QLabel(header);
+    m_subtitle = new TsLabel(header);
     m_subtitle->setWordWrap(true);
     headerColumn->addWidget(m_title);
     headerColumn->addWidget(m_subtitle);
@@ -179,7 +176,6 @@ void UserProfile::applyLook()
 
 void UserProfile::refresh()
 {
-    applyLook();
     const QString accountType = cachedAccountType();
     const bool memoryOn = TsAppState::instance().userMemoryEnabled;
     const bool keyPanelShown = accountType == QLatin1String("corp_admin") && m_model->showKeyManagement;
@@ -195,8 +191,6 @@ void UserProfile::refresh()
         m_projectsCard->refresh();
     if (keyPanelShown)
         m_keyPanel->refresh();
-    m_logOutRow->refresh();
-    m_updatesRow->refresh();
     m_deletion->refresh();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/user_profile/user_profile_model.h"
+#include "tessel/ts_look.h"
 
 #include <QWidget>
 #include <memory>
@@ -24,7 +25,7 @@ class UsageTable;
 // the memory on), the company key panel (a company admin who asked for it), log-out,
 // updates and account deletion. After the first frame it loads the balance (individual
 // accounts), the memory, the projects and the mask words once.
-class UserProfile : public QWidget
+class UserProfile : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -54,7 +55,7 @@ protected:
 private:
     QWidget *buildContent();
     void scheduleRefresh();
-    void applyLook();
+    void applyLook() override;
 
     std::unique_ptr<UserProfileModel> m_model;
     ProfileSidebar *m_sidebar = nullptr;

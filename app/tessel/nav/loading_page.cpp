@@ -2,7 +2,7 @@
 
 #include "app_timings.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
+#include "tessel/ts_look.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -14,7 +14,7 @@ constexpr int kSpinnerSize = 50;
 constexpr qreal kStrokeWidth = 4.0;
 
 // Follows the theme: its background and the spinner's colour.
-class LoadingPage : public QWidget
+class LoadingPage : public QWidget, public TsLook
 {
 public:
     LoadingPage()
@@ -23,13 +23,11 @@ public:
         setAutoFillBackground(true);
         auto *layout = new QGridLayout(this);
         layout->addWidget(m_spinner, 0, 0, Qt::AlignCenter);
-        if (TsAppearance *appearance = TsAppearance::instance())
-            connect(appearance, &TsAppearance::themeModeChanged, this, &LoadingPage::applyTheme);
-        applyTheme();
+        applyLook();
     }
 
 private:
-    void applyTheme()
+    void applyLook() override
     {
         const TesselTheme &theme = TesselTheme::of(this);
         QPalette background = palette();

@@ -1,11 +1,14 @@
 #include "nav.h"
 
+#include "log_categories.h"
+
 namespace {
 
-TsRouter *routerOf(const QWidget *context)
+TsRouter *routerOf(const QWidget *context, const char *what)
 {
     TsRouter *router = TsRouter::of(context);
-    Q_ASSERT_X(router, "navigation", "no router");
+    if (!router)
+        qCInfo(lcUi).noquote() << QString::fromLatin1(what) + QStringLiteral(" failed: no router holds the screen");
     return router;
 }
 
@@ -27,24 +30,53 @@ QueryParameters NavParamExtensions::withoutNulls(const NavParams &params)
     return kept;
 }
 
+void goNamed(const QWidget *context, const QString &name, const QueryParameters &queryParameters)
+{
+    if (TsRouter *router = routerOf(context, "goNamed"))
+        router->goNamed(name, {}, queryParameters);
+}
+
+QCoro::Task<QVariant> pushNamed(const QWidget *context, const QString &name, const QueryParameters &queryParameters,
+                                const std::optional<QVariantMap> &extra)
+{
+    TsRouter *router = routerOf(context, "pushNamed");
+    if (!router)
+        return TsRouter::noPopResult();
+    return router->pushNamed(name, {}, queryParameters, extra);
+}
+
 void goNamedAuth(const QWidget *context, const QString &name, bool mounted)
 {
     if (mounted)
-        routerOf(context)->goNamed(name);
+        goNamed(context, name);
 }
 
 QCoro::Task<QVariant> pushNamedAuth(const QWidget *context, const QString &name, bool mounted)
 {
     if (!mounted)
         return TsRouter::noPopResult();
-    return routerOf(context)->pushNamed(name);
+    return pushNamed(context, name);
 }
 
 void safePop(const QWidget *context)
 {
-    TsRouter *router = routerOf(context);
+    TsRouter *router = routerOf(context, "safePop");
+    if (!router)
+        return;
     if (router->canPop())
         router->pop();
     else
         router->go(QStringLiteral("/"));
+}
+
+PreparedAuthEvent prepareAuthEvent(const QWidget *context)
+{
+    TsRouter *router = routerOf(context, "prepareAuthEvent");
+    return router ? router->prepareAuthEvent() : PreparedAuthEvent();
+}
+
+void clearRedirectLocation(const QWidget *context)
+{
+    if (TsRouter *router = routerOf(context, "clearRedirectLocation"))
+        router->clearRedirectLocation();
 }

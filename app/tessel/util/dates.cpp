@@ -1,5 +1,8 @@
 #include "dates.h"
 
+#include "clock.h"
+#include "platform_services.h"
+
 #include <QHash>
 #include <QLocale>
 #include <array>
@@ -351,5 +354,5 @@ QString dateTimeFormat(const QString &format, const std::optional<QDateTime> &da
 
 QDateTime getCurrentTimestamp()
 {
-    return QDateTime::currentDateTime();
+    return PlatformServices::clock().now();
 }

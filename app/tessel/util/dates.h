@@ -42,9 +42,9 @@ void setRelativeTimeLocaleMessages(const QString &locale, RelativeTimeMessages m
 // Registers the built-in "en", "en_short", "ar" and "ar_short" messages again.
 void setTimeagoLocales();
 
+// The current local date and time, from the platform's clock.
+QDateTime getCurrentTimestamp();
+
 // The relative-time text of dateTime seen from now, in a registered locale.
 QString formatRelativeTime(const QDateTime &dateTime, const QString &locale,
-                           const QDateTime &now = QDateTime::currentDateTime());
-
-// The current local date and time.
-QDateTime getCurrentTimestamp();
+                           const QDateTime &now = getCurrentTimestamp());

@@ -27,20 +27,20 @@ protected:
     }
 };
 
-// A change of language or theme gives labels new sizes, and a layout that changes asks
-// its parent's layout on a later turn of the event loop: turn it until no layout asks.
+} // namespace
+
 void settleLayouts()
 {
     LayoutRequestCounter requests;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (int turn = 0; turn < 100; ++turn) {
         const int before = requests.count;
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (requests.count == before)
             return;
     }
 }
-
-} // namespace
 
 void addScreenShotRows()
 {

@@ -5,6 +5,7 @@
 #include "components/delete_account/delete_account.h"
 #include "components/tap_area/tap_area.h"
 #include "custom_code/actions/delete_my_account.h"
+#include "detached_task.h"
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
@@ -13,6 +14,7 @@
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
+#include "tessel/ts_label.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -42,6 +44,7 @@ AccountDeletionSection::AccountDeletionSection(UserProfileModel *model, QWidget 
     QVBoxLayout *column = columnUnderDivider(this);
     column->addWidget(buildForfeitBox());
     column->addWidget(buildDeleteRow());
+    applyLook();
 }
 
 QWidget *AccountDeletionSection::buildForfeitBox()
@@ -53,17 +56,17 @@ QWidget *AccountDeletionSection::buildForfeitBox()
     column->setSpacing(8);
     auto *line = new QHBoxLayout;
     line->setSpacing(4);
-    m_stillHave = new QLabel(m_forfeitBox);
-    m_amount = new QLabel(m_forfeitBox);
+    m_stillHave = new TsLabel(m_forfeitBox);
+    m_amount = new TsLabel(m_forfeitBox);
     m_amount->setObjectName(QStringLiteral("remainingCredit"));
-    m_forfeits = new QLabel(m_forfeitBox);
+    m_forfeits = new TsLabel(m_forfeitBox);
     m_forfeits->setWordWrap(true);
     line->addWidget(m_stillHave);
     line->addWidget(m_amount);
     line->addWidget(m_forfeits, 1);
     auto *accept = new QHBoxLayout;
     accept->setSpacing(8);
-    m_understand = new QLabel(m_forfeitBox);
+    m_understand = new TsLabel(m_forfeitBox);
     m_checkBox = new QCheckBox(m_forfeitBox);
     m_checkBox->setObjectName(QStringLiteral("forfeitCheckBox"));
     accept->addWidget(m_understand);
@@ -87,9 +90,9 @@ QWidget *AccountDeletionSection::buildDeleteRow()
     m_deleteRow->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_heading = new QLabel(row);
+    m_heading = new TsLabel(row);
     m_heading->setObjectName(QStringLiteral("deleteAccountHeading"));
-    m_warning = new QLabel(row);
+    m_warning = new TsLabel(row);
     m_warning->setWordWrap(true);
     texts->addWidget(m_heading);
     texts->addWidget(m_warning);
@@ -100,7 +103,8 @@ QWidget *AccountDeletionSection::buildDeleteRow()
     m_tile->setObjectName(QStringLiteral("deleteAccount"));
     m_deleteRow->addLayout(texts, 1);
     m_deleteRow->addWidget(m_tile, 0, Qt::AlignVCenter);
-    connect(m_tile, &TapArea::clicked, this, [this] { deleteAccount(); });
+    connect(m_tile, &TapArea::clicked, this,
+            [this] { launchDetached(deleteAccount(), QStringLiteral("delete account:")); });
     return row;
 }
 
@@ -140,12 +144,11 @@ QCoro::Task<void> AccountDeletionSection::deleteAccount()
         if (!deletion.value().isEmpty())
             showNoticeSnackBar(this, QStringLiteral("Your account is deleted, but these files could not be removed: ")
                                          + deletion.value().join(QStringLiteral(", ")));
-        TsRouter *router = TsRouter::of(this);
         // Held across the sign-out, so that it does not rebuild the routes under the
         // page; the page goes to the create-account page itself.
-        const PreparedAuthEvent authEvent = router->prepareAuthEvent();
+        const PreparedAuthEvent authEvent = prepareAuthEvent(this);
         FirebaseAuthManager::instance().signOut();
-        router->clearRedirectLocation();
+        clearRedirectLocation(this);
         goNamedAuth(self, QStringLiteral("auth_3_Create"), !self.isNull());
         co_return;
     }
@@ -170,9 +173,6 @@ void AccountDeletionSection::placeDeleteRow()
 
 void AccountDeletionSection::refresh()
 {
-    const TesselTheme &theme = TesselTheme::of(this);
-    const TsLocalizations texts = TsLocalizations::of(this);
-
     const double balance = cachedBalance();
     m_forfeitBox->setVisible(holdsCredit(balance));
     if (!m_model->forfeitCheckboxValue)
@@ -181,10 +181,16 @@ void AccountDeletionSection::refresh()
         const QSignalBlocker quiet(m_checkBox);
         m_checkBox->setChecked(*m_model->forfeitCheckboxValue);
     }
+    m_amount->setText(formatNumber(balance, QStringLiteral("$")));
+}
+
+void AccountDeletionSection::applyLook()
+{
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
     const TsTextStyle warning = TextStyleHelper::override(theme.bodyMedium(), {.color = theme.error()});
     m_stillHave->setText(texts.getText(QStringLiteral("4w5ec7r2")));
     warning.applyTo(m_stillHave);
-    m_amount->setText(formatNumber(balance, QStringLiteral("$")));
     TextStyleHelper::override(theme.bodyMedium(), {.fontWeight = QFont::Bold}).applyTo(m_amount);
     m_forfeits->setText(texts.getText(QStringLiteral("1dzg96ex")));
     warning.applyTo(m_forfeits);

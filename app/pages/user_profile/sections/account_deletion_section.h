@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ class UserProfileModel;
 // forfeit box (the credit left and a check box to accept losing it); then the heading
 // with its warning and the Delete Account tile. A confirmed deletion that the service
 // carries out signs the user out and shows the create-account page.
-class AccountDeletionSection : public QWidget
+class AccountDeletionSection : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void applyLook() override;
     QWidget *buildForfeitBox();
     QWidget *buildDeleteRow();
     QCoro::Task<void> deleteAccount();

@@ -4,14 +4,15 @@
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
 #include "components/dialog_named_changeplandialog/dialog_named_changeplandialog_widget.h"
 #include "components/dialog_named_revokememberdialog/dialog_named_revokememberdialog_widget.h"
+#include "custom_code/functions/bidi_isolate.h"
 #include "document_client.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 #include "tessel/ts_spinner.h"
 #include "tessel/util/dates.h"
 
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kNoticeMs = 4000;
-constexpr QRgb kChangePlanFill = 0xFF4791EC;
 
 const QString kCancelTextStart = QStringLiteral(
     "Subscription canceled. You and your team keep full access until your current payment cycle ends — no further "
@@ -33,13 +33,6 @@ QString userCompanyId()
 {
     const std::optional<UsersRecord> &user = currentUserRecord();
     return user ? user->companyId() : QString();
-}
-
-QLabel *newLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 TsButtonOptions buttonOptions(const TesselTheme &theme, const QColor &fill)
@@ -61,21 +54,21 @@ CompanyPlanCard::CompanyPlanCard(UserProfileModel *model, QWidget *parent)
     , m_model(model)
     , m_spinner(new TsSpinner(50, this))
     , m_body(new QWidget(this))
-    , m_planCaption(newLabel(m_body))
-    , m_plan(newLabel(m_body))
-    , m_seatsCaption(newLabel(m_body))
-    , m_activeSeats(newLabel(m_body))
-    , m_seatsSeparator(newLabel(m_body))
-    , m_maxSeats(newLabel(m_body))
-    , m_statusCaption(newLabel(m_body))
-    , m_status(newLabel(m_body))
+    , m_planCaption(new TsLabel(m_body))
+    , m_plan(new TsLabel(m_body))
+    , m_seatsCaption(new TsLabel(m_body))
+    , m_activeSeats(new TsLabel(m_body))
+    , m_seatsSeparator(new TsLabel(m_body))
+    , m_maxSeats(new TsLabel(m_body))
+    , m_statusCaption(new TsLabel(m_body))
+    , m_status(new TsLabel(m_body))
 {
     setObjectName(QStringLiteral("companyPlanCard"));
     const TesselTheme &theme = TesselTheme::of(this);
     QPointer<CompanyPlanCard> self(this);
     m_changePlan = new TsButton(
         QString(), [self]() -> QCoro::Task<void> { co_await changePlan(self); },
-        buttonOptions(theme, QColor::fromRgba(kChangePlanFill)), m_body);
+        buttonOptions(theme, TesselTheme::brandBlue()), m_body);
     m_revokeMember = new TsButton(
         QString(),
         [self]() -> QCoro::Task<void> {
@@ -117,10 +110,6 @@ CompanyPlanCard::CompanyPlanCard(UserProfileModel *model, QWidget *parent)
     column->addLayout(actions);
 
     connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, this, [this] { refresh(); });
-    if (TsAppearance *appearance = TsAppearance::instance()) {
-        connect(appearance, &TsAppearance::localeChanged, this, [this] { refresh(); });
-        connect(appearance, &TsAppearance::themeModeChanged, this, [this] { refresh(); });
-    }
     refresh();
 }
 
@@ -177,7 +166,7 @@ void CompanyPlanCard::applyLook()
         button->setText(texts.getText(key));
         button->setAccessibleName(button->text());
     }
-    m_changePlan->setOptions(buttonOptions(theme, QColor::fromRgba(kChangePlanFill)));
+    m_changePlan->setOptions(buttonOptions(theme, TesselTheme::brandBlue()));
     m_revokeMember->setOptions(buttonOptions(theme, theme.error()));
     m_cancelPlan->setOptions(buttonOptions(theme, theme.error()));
 }
@@ -189,7 +178,8 @@ QCoro::Task<void> CompanyPlanCard::changePlan(QPointer<CompanyPlanCard> self)
     if (!self->m_record->pendingPlanChange().isEmpty()) {
         const QString date = dateTimeFormat(QStringLiteral("yMMMd"), self->m_record->pendingPlanEffectiveAt(),
                                             TsLocalizations::of(self).languageCode());
-        showNoticeSnackBar(self, QStringLiteral("A plan change is already scheduled for.") + date, kNoticeMs);
+        showNoticeSnackBar(self, QStringLiteral("A plan change is already scheduled for.") + isolateDirection(date),
+                           kNoticeMs);
         co_return;
     }
     co_await showChangePlanDialog(self);
@@ -202,7 +192,7 @@ QCoro::Task<void> CompanyPlanCard::cancelPlan(QPointer<CompanyPlanCard> self)
     const QString date = dateTimeFormat(QStringLiteral("d MMM y"), self->m_record->cancelEffectiveAt(),
                                         TsLocalizations::of(self).languageCode());
     const bool confirmed = co_await showConfirmDialog(self, QStringLiteral("Cancel subscription?"),
-                                                      kCancelTextStart + date + QStringLiteral("."),
+                                                      kCancelTextStart + isolateDirection(date) + QStringLiteral("."),
                                                       QStringLiteral("Confirm Cancel"), QStringLiteral("Keep"));
     if (!confirmed || !self)
         co_return;

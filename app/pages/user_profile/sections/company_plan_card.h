@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/schema/companies_record.h"
+#include "tessel/ts_look.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -17,7 +18,7 @@ class UserProfileModel;
 // The company's plan, seats and status, with change-plan, members and cancel actions.
 // The values come live from the company document of the signed-in user's company id
 // (followed through the user's document); until a record arrives only a spinner shows.
-class CompanyPlanCard : public QWidget
+class CompanyPlanCard : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -35,7 +36,7 @@ public:
 
 private:
     void followCompany();
-    void applyLook();
+    void applyLook() override;
     static QCoro::Task<void> changePlan(QPointer<CompanyPlanCard> self);
     static QCoro::Task<void> cancelPlan(QPointer<CompanyPlanCard> self);
 

@@ -11,7 +11,7 @@
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
-#include "tessel/ts_appearance.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +22,6 @@ namespace {
 
 // The routing service's management keys begin with this.
 const QString kKeyPrefix = QStringLiteral("rk-v1-");
-const QColor kOrange = QColor::fromRgba(0xFFE99542);
 
 // The text cut to at most `lines` lines of the width, the last ending in an ellipsis
 // when the text does not fit.
@@ -62,10 +61,10 @@ KeyManagementPanel::KeyManagementPanel(UserProfileModel *model, QWidget *parent)
 
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
-    m_closeText = new QLabel(this);
+    m_closeText = new TsLabel(this);
     closeRow->addWidget(m_closeText);
     TesselIconButton::Configuration close;
-    close.icon = {TsGlyph::Close, 40, kOrange};
+    close.icon = {TsGlyph::Close, 40, TesselTheme::of(this).secondary()};
     close.buttonSize = 44;
     QPointer<KeyManagementPanel> self(this);
     m_close = new TesselIconButton(
@@ -81,12 +80,12 @@ KeyManagementPanel::KeyManagementPanel(UserProfileModel *model, QWidget *parent)
     closeRow->addWidget(m_close);
     column->addLayout(closeRow);
 
-    m_title = new QLabel(this);
+    m_title = new TsLabel(this);
     column->addWidget(m_title);
-    m_explanation = new QLabel(this);
+    m_explanation = new TsLabel(this);
     m_explanation->setWordWrap(true);
     column->addWidget(m_explanation);
-    m_note = new QLabel(this);
+    m_note = new TsLabel(this);
     m_note->setWordWrap(true);
     column->addWidget(m_note);
 
@@ -107,11 +106,8 @@ KeyManagementPanel::KeyManagementPanel(UserProfileModel *model, QWidget *parent)
 
     // Rebuilt on every event of the user's document and every notified change of the app state.
     connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, this, [this] { refresh(); });
-    connect(&TsAppState::instance(), &TsAppState::changed, this, [this] { scheduleRefresh(this, [this] { refresh(); }); });
-    if (TsAppearance *appearance = TsAppearance::instance()) {
-        connect(appearance, &TsAppearance::localeChanged, this, [this] { refresh(); });
-        connect(appearance, &TsAppearance::themeModeChanged, this, [this] { refresh(); });
-    }
+    connect(&TsAppState::instance(), &TsAppState::changed, this,
+            [this] { scheduleRefresh(this, [this] { refresh(); }); });
     refresh();
 }
 
@@ -125,17 +121,17 @@ void KeyManagementPanel::refresh()
     const std::optional<UsersRecord> &user = currentUserRecord();
     const bool admin = user && user->accountType() == QLatin1String("corp_admin");
     setVisible(admin && m_model && m_model->showKeyManagement);
+    applyLook();
+}
+
+void KeyManagementPanel::applyLook()
+{
     m_closeText->setText(text(this, "w1htnisz"));
     m_close->setAccessibleName(m_closeText->text());
     m_close->setToolTip(m_closeText->text());
     m_title->setText(text(this, "l302ajgf"));
     m_note->setText(text(this, "iyuqn484"));
     m_card->setParameters(keyHint(TsAppState::instance().sessionKey), text(this, "vup4ngwy"), text(this, "5kc9zu9y"));
-    applyLook();
-}
-
-void KeyManagementPanel::applyLook()
-{
     const TesselTheme &theme = TesselTheme::of(this);
     TextStyleHelper::override(theme.bodyMedium(), {.color = theme.primaryText()}).applyTo(m_closeText);
     TextStyleHelper::override(theme.titleMedium(), {.color = theme.primaryText()}).applyTo(m_title);

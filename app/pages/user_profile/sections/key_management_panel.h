@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ class UserProfileModel;
 // shows itself only while the page model asks for it and the signed-in user is the
 // company's admin, and never shows a stored key: the hint only tells whether the
 // session holds one.
-class KeyManagementPanel : public QWidget
+class KeyManagementPanel : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -33,7 +35,7 @@ protected:
 private:
     QCoro::Task<void> revoke();
     void fitExplanation();
-    void applyLook();
+    void applyLook() override;
 
     UserProfileModel *m_model;
     QLabel *m_closeText;

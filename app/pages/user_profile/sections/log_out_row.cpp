@@ -3,6 +3,7 @@
 #include "auth/firebase_auth_manager.h"
 #include "components/log_out/log_out.h"
 #include "components/tap_area/tap_area.h"
+#include "detached_task.h"
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
@@ -23,7 +24,8 @@ LogOutRow::LogOutRow(UserProfileModel *model, QWidget *parent) : QWidget(parent)
     row->addStretch(1);
     row->addWidget(m_chip);
     column->addLayout(row);
-    connect(m_chip, &TapArea::clicked, this, [this] { logOut(); });
+    connect(m_chip, &TapArea::clicked, this, [this] { launchDetached(logOut(), QStringLiteral("log out:")); });
+    applyLook();
 }
 
 QCoro::Task<void> LogOutRow::logOut()
@@ -34,16 +36,15 @@ QCoro::Task<void> LogOutRow::logOut()
                                                       QStringLiteral("Yes"), QStringLiteral("No"));
     if (!confirmed || !self)
         co_return;
-    TsRouter *router = TsRouter::of(this);
     // Held across the sign-out, so that it does not rebuild the routes under the page;
     // the page goes to the log-in page itself.
-    const PreparedAuthEvent authEvent = router->prepareAuthEvent();
+    const PreparedAuthEvent authEvent = prepareAuthEvent(this);
     FirebaseAuthManager::instance().signOut();
-    router->clearRedirectLocation();
+    clearRedirectLocation(this);
     goNamedAuth(self, QStringLiteral("auth_3_Login"), !self.isNull());
 }
 
-void LogOutRow::refresh()
+void LogOutRow::applyLook()
 {
     const QString text = TsLocalizations::of(this).getText(QStringLiteral("j6o5icqg"));
     static_cast<LogOut *>(m_chip->content())->setText(text);

@@ -6,6 +6,7 @@
 #include "components/profile_stat/profile_stat.h"
 #include "components/tap_area/tap_area.h"
 #include "custom_code/functions/get_country_list.h"
+#include "detached_task.h"
 #include "log_categories.h"
 #include "pages/user_profile/sections/company_plan_card.h"
 #include "pages/user_profile/sections/profile_layout.h"
@@ -15,6 +16,7 @@
 #include "tessel/tessel_drop_down.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,6 +58,7 @@ ProfileCard::ProfileCard(UserProfileModel *model, QWidget *parent) : QWidget(par
     column->addWidget(new ProfileDivider(this));
     column->addWidget(buildStatTiles());
     m_column = column;
+    applyLook();
 }
 
 QWidget *ProfileCard::buildProfileBlock()
@@ -65,7 +68,7 @@ QWidget *ProfileCard::buildProfileBlock()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    m_nameView = new QLabel(block);
+    m_nameView = new TsLabel(block);
     m_nameView->setObjectName(QStringLiteral("profileName"));
     m_nameView->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The field holds the name known when the page opened; later document events leave
@@ -75,10 +78,10 @@ QWidget *ProfileCard::buildProfileBlock()
     m_nameField->setFixedWidth(200);
     if (!m_model->displayNameTextController)
         m_model->displayNameTextController = m_nameField;
-    m_email = new QLabel(block);
+    m_email = new TsLabel(block);
     m_email->setObjectName(QStringLiteral("profileEmail"));
     m_email->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_countryView = new QLabel(block);
+    m_countryView = new TsLabel(block);
     m_countryView->setObjectName(QStringLiteral("profileCountry"));
     m_countrySlot = new QWidget(block);
     auto *slot = new QHBoxLayout(m_countrySlot);
@@ -109,7 +112,8 @@ QWidget *ProfileCard::buildProfileBlock()
     });
     connect(m_cancelPill, &TapArea::clicked, this,
             [this] { m_model->updatePage([model = m_model] { model->editingProfile = false; }); });
-    connect(m_savePill, &TapArea::clicked, this, [this] { saveProfile(); });
+    connect(m_savePill, &TapArea::clicked, this,
+            [this] { launchDetached(saveProfile(), QStringLiteral("save profile:")); });
     return block;
 }
 
@@ -183,34 +187,40 @@ QCoro::Task<void> ProfileCard::saveProfile()
         model->updatePage([model] { model->editingProfile = false; });
 }
 
-void ProfileCard::refresh()
+void ProfileCard::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
     const TsLocalizations texts = TsLocalizations::of(this);
+    setStyleSheet(QStringLiteral("QWidget#profileCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(theme.secondaryBackground().name(QColor::HexArgb), theme.alternate().name(QColor::HexArgb)));
+    TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Bold}).applyTo(m_nameView);
+    m_nameField->setPlaceholderText(texts.getText(QStringLiteral("04m7p3oj")));
+    m_nameField->setAccessibleName(m_nameField->placeholderText());
+    theme.bodyMedium().applyTo(m_nameField);
+    TextStyleHelper::override(theme.bodyMedium(), {.color = theme.secondaryText()}).applyTo(m_email);
+    theme.bodyMedium().applyTo(m_countryView);
+    setPillText(m_editPill, texts.getText(QStringLiteral("u29q29pw")));
+    setPillText(m_savePill, texts.getText(QStringLiteral("p9ngoe7y")));
+    setPillText(m_cancelPill, texts.getText(QStringLiteral("h6568eq0")));
+    m_balance->setLabel(texts.getText(QStringLiteral("12uvcf1o")));
+    m_spent->setLabel(texts.getText(QStringLiteral("2426hbhy")));
+    m_accountType->setLabel(texts.getText(QStringLiteral("bpoh3uyj")));
+    alignTextToStart({m_nameView, m_email, m_countryView});
+}
+
+void ProfileCard::refresh()
+{
     const std::optional<UsersRecord> &record = currentUserRecord();
     const QString accountType = accountTypeOf(record);
     const bool editing = m_model->editingProfile;
 
-    setStyleSheet(QStringLiteral("QWidget#profileCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(theme.secondaryBackground().name(QColor::HexArgb), theme.alternate().name(QColor::HexArgb)));
-
     m_nameView->setText(currentUserDisplayName());
-    TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Bold}).applyTo(m_nameView);
     m_nameView->setVisible(!editing);
     m_nameField->setVisible(editing);
-    m_nameField->setPlaceholderText(texts.getText(QStringLiteral("04m7p3oj")));
-    m_nameField->setAccessibleName(m_nameField->placeholderText());
-    theme.bodyMedium().applyTo(m_nameField);
     m_email->setText(currentUserEmail());
-    TextStyleHelper::override(theme.bodyMedium(), {.color = theme.secondaryText()}).applyTo(m_email);
     m_countryView->setText(record ? record->country() : QString());
-    theme.bodyMedium().applyTo(m_countryView);
     m_countryView->setVisible(!editing);
     m_countrySlot->setVisible(editing && m_countryDropDown);
-
-    setPillText(m_editPill, texts.getText(QStringLiteral("u29q29pw")));
-    setPillText(m_savePill, texts.getText(QStringLiteral("p9ngoe7y")));
-    setPillText(m_cancelPill, texts.getText(QStringLiteral("h6568eq0")));
     m_savePill->setVisible(editing);
     m_cancelPill->setVisible(editing);
 
@@ -219,16 +229,10 @@ void ProfileCard::refresh()
         || accountType == QLatin1String("corp_member");
     m_balance->setVisible(!companyAccount);
     m_spent->setVisible(!companyAccount);
-    m_balance->setLabel(texts.getText(QStringLiteral("12uvcf1o")));
     m_balance->setValue(formatNumber(record ? record->balance() : 0.0, QStringLiteral("$")));
-    m_spent->setLabel(texts.getText(QStringLiteral("2426hbhy")));
     m_spent->setValue(formatNumber(record ? record->monthlySpend() : 0.0, QStringLiteral("$")));
-    m_accountType->setLabel(texts.getText(QStringLiteral("bpoh3uyj")));
     m_accountType->setValue(accountType.isEmpty() ? QStringLiteral("Orvane Solo") : accountType);
-    for (ProfileStat *tile : {m_balance, m_spent, m_accountType})
-        tile->applyLook();
 
-    alignTextToStart({m_nameView, m_email, m_countryView});
     const bool showCompany = accountType == QLatin1String("corp_admin");
     // Made when first needed: it follows the company's document from then on.
     if (showCompany && !m_companyCard) {

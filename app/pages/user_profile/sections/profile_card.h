@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -15,7 +17,7 @@ class UserProfileModel;
 // The profile card: the user's name, e-mail and country with an edit form (name field
 // and country drop-down, Save Profile and Cancel Edit), a dividing line and the stat
 // tiles by account type; for a company admin the company plan card ends it.
-class ProfileCard : public QWidget
+class ProfileCard : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -38,6 +40,7 @@ public:
     CompanyPlanCard *companyPlanCard() const { return m_companyCard; }
 
 private:
+    void applyLook() override;
     QWidget *buildProfileBlock();
     QWidget *buildStatTiles();
     void ensureCountryDropDown();

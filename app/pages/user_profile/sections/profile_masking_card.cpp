@@ -9,6 +9,7 @@
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -41,10 +42,10 @@ public:
 };
 
 // One line of text, cut with an ellipsis at the label's width.
-class ElidedLabel : public QLabel
+class ElidedLabel : public TsLabel
 {
 public:
-    using QLabel::QLabel;
+    using TsLabel::TsLabel;
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
@@ -57,13 +58,6 @@ protected:
                          fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
     }
 };
-
-QString addText(const TsLocalizations &texts)
-{
-    // The Arabic label of "Add" is empty; a screen reader still needs a name.
-    const QString text = texts.getText(QStringLiteral("g6rxdbo5"));
-    return text.isEmpty() ? QStringLiteral("Add") : text;
-}
 
 using WordsSlot = std::optional<QStringList> UserProfileModel::*;
 
@@ -118,7 +112,7 @@ ProfileMaskingCard::ProfileMaskingCard(UserProfileModel *model, QWidget *parent)
     m_field->setObjectName(QStringLiteral("maskWordField"));
     m_model->maskWordTextController = m_field->input();
 
-    m_title = new QLabel(this);
+    m_title = new TsLabel(this);
     m_switch = makeCardSwitch(this);
     m_switch->setObjectName(QStringLiteral("maskingSwitch"));
     QPointer<UserProfileModel> guardedModel(model);
@@ -157,7 +151,7 @@ ProfileMaskingCard::ProfileMaskingCard(UserProfileModel *model, QWidget *parent)
     m_list->setSpacing(kRowGap);
     column()->addLayout(m_list);
 
-    followAppearance();
+    applyLook();
     refresh();
 }
 
@@ -172,11 +166,10 @@ void ProfileMaskingCard::applyLook()
     m_switch->setAccessibleName(m_title->text());
     const QString hint = texts.getText(QStringLiteral("qplkzag1"));
     m_field->input()->setPlaceholderText(hint);
-    m_field->input()->setAccessibleName(hint.isEmpty() ? QStringLiteral("Mask word") : hint);
-    m_field->refresh();
+    m_field->input()->setAccessibleName(hint);
     m_add->setOptions(buttonOptions(theme, 40));
     m_add->setText(texts.getText(QStringLiteral("g6rxdbo5")));
-    m_add->setAccessibleName(addText(texts));
+    m_add->setAccessibleName(m_add->text());
     m_add->setMinimumWidth(70);
     showWords(m_shownWords); // the rows take the new colours
 }
@@ -209,7 +202,7 @@ void ProfileMaskingCard::showWords(const QStringList &words)
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *label = new ElidedLabel(word, row);
-        label->setToolTip(word);
+        label->setToolTip(plainToolTip(word));
         theme.bodyMedium().applyTo(label);
         TesselIconButton::Configuration close;
         close.icon = {TsGlyph::Close, kCloseIconSize, theme.primaryText()};

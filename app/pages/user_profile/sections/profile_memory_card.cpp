@@ -8,6 +8,7 @@
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ ProfileMemoryCard::ProfileMemoryCard(UserProfileModel *model, QWidget *parent)
     const QPointer<UserProfileModel> guardedModel(model);
     const QPointer<QWidget> self(this);
 
-    m_title = new QLabel(this);
+    m_title = new TsLabel(this);
     m_switch = makeCardSwitch(this);
     m_switch->setObjectName(QStringLiteral("memorySwitch"));
     connect(m_switch, &QCheckBox::toggled, this, [this, guardedModel](bool on) {
@@ -81,7 +82,7 @@ ProfileMemoryCard::ProfileMemoryCard(UserProfileModel *model, QWidget *parent)
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(m_switch);
     column()->addLayout(titleRow);
-    m_explanation = new QLabel(this);
+    m_explanation = new TsLabel(this);
     column()->addWidget(m_explanation);
 
     m_aboutArea = new QWidget(this);
@@ -95,7 +96,7 @@ ProfileMemoryCard::ProfileMemoryCard(UserProfileModel *model, QWidget *parent)
     }
     m_box->setParent(m_aboutArea);
     connect(m_box, &QPlainTextEdit::textChanged, this, &ProfileMemoryCard::updateCounter);
-    m_counter = new QLabel(m_aboutArea);
+    m_counter = new TsLabel(m_aboutArea);
     m_counter->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
 
     m_edit = new TsButton(
@@ -133,7 +134,7 @@ ProfileMemoryCard::ProfileMemoryCard(UserProfileModel *model, QWidget *parent)
     area->addLayout(buttons);
     column()->addWidget(m_aboutArea);
 
-    followAppearance();
+    applyLook();
     refresh();
 }
 
@@ -155,6 +156,7 @@ void ProfileMemoryCard::applyLook()
         QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
                        "border-radius: 8px; padding: 4px; }")
             .arg(theme.primaryBackground().name(), theme.primaryText().name(), theme.alternate().name()));
+    m_box->ensurePolished(); // a later polish under the sheet would take the hint's colour back
     QPalette palette = m_box->palette();
     palette.setColor(QPalette::PlaceholderText, theme.secondaryText());
     m_box->setPalette(palette);

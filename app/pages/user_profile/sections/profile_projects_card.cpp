@@ -6,6 +6,7 @@
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -20,8 +21,8 @@ ProfileProjectsCard::ProfileProjectsCard(UserProfileModel *model, QWidget *paren
     , m_model(model)
 {
     setObjectName(QStringLiteral("profileProjectsCard"));
-    m_title = new QLabel(this);
-    m_explanation = new QLabel(this);
+    m_title = new TsLabel(this);
+    m_explanation = new TsLabel(this);
     const QPointer<UserProfileModel> guardedModel(model);
     const QPointer<QWidget> self(this);
     m_addTest = new TsButton(
@@ -43,7 +44,7 @@ ProfileProjectsCard::ProfileProjectsCard(UserProfileModel *model, QWidget *paren
     column()->addWidget(m_addTest, 0, Qt::AlignLeading);
     column()->addLayout(m_list);
 
-    followAppearance();
+    applyLook();
     refresh();
 }
 

@@ -2,10 +2,8 @@
 
 #include "components/toggle_switch/toggle_switch.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/ts_appearance.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,15 +18,6 @@ ProfileSectionCard::ProfileSectionCard(QWidget *parent) : QWidget(parent), m_col
 {
     m_column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     m_column->setSpacing(12);
-}
-
-void ProfileSectionCard::followAppearance()
-{
-    applyLook();
-    if (TsAppearance *appearance = TsAppearance::instance()) {
-        connect(appearance, &TsAppearance::localeChanged, this, &ProfileSectionCard::applyLook);
-        connect(appearance, &TsAppearance::themeModeChanged, this, &ProfileSectionCard::applyLook);
-    }
 }
 
 void ProfileSectionCard::styleTitle(QLabel *title, const TesselTheme &theme, const QColor &color)
@@ -64,13 +53,6 @@ void ProfileSectionCard::paintEvent(QPaintEvent *)
     painter.setPen(QPen(theme.alternate(), 1));
     painter.setBrush(theme.secondaryBackground());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-}
-
-void ProfileSectionCard::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
-        applyLook();
 }
 
 QCheckBox *makeCardSwitch(QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessel/ts_button.h"
+#include "tessel/ts_look.h"
 
 #include <QWidget>
 #include <optional>
@@ -12,8 +13,8 @@ class TesselTheme;
 
 // The framed card that holds one section of the profile screen: the secondary
 // background with a thin border and round corners. Its content is laid out in
-// column(); applyLook() runs again whenever the language or the theme changes.
-class ProfileSectionCard : public QWidget
+// column(); each card keeps its texts, colours and styles in applyLook().
+class ProfileSectionCard : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -21,10 +22,6 @@ public:
 
 protected:
     QVBoxLayout *column() const { return m_column; }
-    // Re-reads the texts and re-applies the colours and styles.
-    virtual void applyLook() = 0;
-    // Calls applyLook() now and on every later change of language or theme.
-    void followAppearance();
 
     // The bold title of a card, 25 high, in the given colour.
     static void styleTitle(QLabel *title, const TesselTheme &theme, const QColor &color);
@@ -34,7 +31,6 @@ protected:
     static TsButtonOptions buttonOptions(const TesselTheme &theme, int height, std::optional<int> width = {});
 
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     QVBoxLayout *m_column;

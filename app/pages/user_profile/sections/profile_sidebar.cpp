@@ -15,6 +15,7 @@
 #include "tessel/nav/nav.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
+#include "tessel/ts_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,6 +54,7 @@ ProfileSidebar::ProfileSidebar(UserProfileModel *model, QWidget *parent) : QWidg
     column->addWidget(buildHead());
     column->addWidget(buildNavigation(), 1);
     column->addWidget(buildFoot());
+    applyLook();
 }
 
 QWidget *ProfileSidebar::buildHead()
@@ -62,7 +64,7 @@ QWidget *ProfileSidebar::buildHead()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     m_appIcon = createAppIconButton(head);
-    m_productName = new QLabel(head);
+    m_productName = new TsLabel(head);
     row->addWidget(m_appIcon);
     row->addWidget(m_productName, 1);
     return head;
@@ -81,14 +83,14 @@ QWidget *ProfileSidebar::buildNavigation()
     column->setSpacing(4);
 
     const std::function<void()> rebuild = [this] { m_model->updatePage(); };
-    m_workspaceCaption = new QLabel(list);
+    m_workspaceCaption = new TsLabel(list);
     m_workspace = navArea(new NavItem492b63a8(wrapWithModel(m_model->navItem492b63a8Model1.get(), rebuild),
                                               QStringLiteral("orvane Workspace")),
                           QStringLiteral("navWorkspace"), list);
     m_chatHistory = navArea(
         new NavItem492b63a8(wrapWithModel(m_model->navItem492b63a8Model2.get(), rebuild), QString()),
         QStringLiteral("navChatHistory"), list);
-    m_systemCaption = new QLabel(list);
+    m_systemCaption = new TsLabel(list);
     m_payment = navArea(new NavItem492b63a8(wrapWithModel(m_model->navItem492b63a8Model3.get(), rebuild), QString()),
                         QStringLiteral("navPayment"), list);
     m_manageKey = navArea(
@@ -108,10 +110,9 @@ QWidget *ProfileSidebar::buildNavigation()
     scroller->setWidget(list);
     scroller->viewport()->setAutoFillBackground(false);
 
-    connect(m_workspace, &TapArea::clicked, this,
-            [this] { goNamedAuth(this, QStringLiteral("MultiPromptWorkspace"), true); });
-    connect(m_chatHistory, &TapArea::clicked, this, [this] { goNamedAuth(this, QStringLiteral("ChatHistory"), true); });
-    connect(m_payment, &TapArea::clicked, this, [this] { pushNamedAuth(this, QStringLiteral("PaymentPage"), true); });
+    connect(m_workspace, &TapArea::clicked, this, [this] { goNamed(this, QStringLiteral("MultiPromptWorkspace")); });
+    connect(m_chatHistory, &TapArea::clicked, this, [this] { goNamed(this, QStringLiteral("ChatHistory")); });
+    connect(m_payment, &TapArea::clicked, this, [this] { pushNamed(this, QStringLiteral("PaymentPage")); });
     connect(m_manageKey, &TapArea::clicked, this,
             [this] { m_model->updatePage([model = m_model] { model->showKeyManagement = true; }); });
     return scroller;
@@ -129,9 +130,9 @@ QWidget *ProfileSidebar::buildFoot()
     m_avatar->setObjectName(QStringLiteral("avatar"));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    m_name = new QLabel(m_foot);
+    m_name = new TsLabel(m_foot);
     m_name->setObjectName(QStringLiteral("sidebarName"));
-    m_type = new QLabel(m_foot);
+    m_type = new TsLabel(m_foot);
     m_type->setObjectName(QStringLiteral("sidebarAccountType"));
     for (QLabel *line : {m_name, m_type})
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -153,7 +154,7 @@ constexpr int kFootTextRoom = kWidth - 2 * 16 - 2 * 12 - kAvatarSize - 10;
 // One line, cut with an ellipsis.
 void setElided(QLabel *label, const QString &text)
 {
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     label->setAccessibleName(text);
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, kFootTextRoom));
 }
@@ -161,6 +162,15 @@ void setElided(QLabel *label, const QString &text)
 } // namespace
 
 void ProfileSidebar::refresh()
+{
+    const QString name = currentUserDisplayName();
+    m_avatar->setText(getInitials(name));
+    m_avatar->setAccessibleName(m_avatar->text());
+    setElided(m_name, name);
+    setElided(m_type, accountTypeOf(currentUserRecord()));
+}
+
+void ProfileSidebar::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
     const TsLocalizations texts = TsLocalizations::of(this);
@@ -196,14 +206,10 @@ void ProfileSidebar::refresh()
 
     m_foot->setStyleSheet(QStringLiteral("QFrame#profileSidebarFoot { border: 1px solid %1; border-radius: 8px; }")
                               .arg(theme.alternate().name(QColor::HexArgb)));
-    const QString name = currentUserDisplayName();
-    m_avatar->setText(getInitials(name));
-    m_avatar->setAccessibleName(m_avatar->text());
     m_avatar->setLook(theme.primary(),
                       TextStyleHelper::override(theme.labelMedium(), {.fontWeight = QFont::Bold}).font);
     TextStyleHelper::override(theme.bodyMedium(), {.fontWeight = QFont::DemiBold}).applyTo(m_name);
     TextStyleHelper::override(theme.labelSmall(), {.color = theme.secondaryText()}).applyTo(m_type);
-    setElided(m_name, name);
-    setElided(m_type, accountTypeOf(currentUserRecord()));
     alignTextToStart({m_productName, m_workspaceCaption, m_systemCaption, m_name, m_type});
+    refresh(); // the user's values are cut to the new fonts
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QWidget>
 
 class InitialsBadge;
@@ -12,13 +14,13 @@ class UserProfileModel;
 // The profile screen's sidebar, 260 wide: the app icon with the product name, the
 // navigation (workspace, chat history, payment, manage key, theme toggle) and at the
 // foot the signed-in user's avatar, name and account type.
-class ProfileSidebar : public QWidget
+class ProfileSidebar : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
     ProfileSidebar(UserProfileModel *model, QWidget *parent = nullptr);
 
-    // Re-applies texts, colours and the user's values.
+    // Re-applies the signed-in user's values.
     void refresh();
 
     InitialsBadge *avatar() const { return m_avatar; }
@@ -27,6 +29,7 @@ public:
     TapArea *manageKeyItem() const { return m_manageKey; }
 
 private:
+    void applyLook() override;
     QWidget *buildHead();
     QWidget *buildNavigation();
     QWidget *buildFoot();

@@ -8,6 +8,7 @@
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +33,7 @@ ProfileUpdatesRow::ProfileUpdatesRow(UserProfileModel *model, QWidget *parent) :
 {
     setObjectName(QStringLiteral("updatesRow"));
     QVBoxLayout *column = columnUnderDivider(this);
-    m_note = new QLabel(this);
+    m_note = new TsLabel(this);
     m_note->setWordWrap(true);
     m_button = new TsButton(
         QString(), [this] { return checkNow(); }, buttonOptions(TesselTheme::of(this)), this);
@@ -42,6 +43,7 @@ ProfileUpdatesRow::ProfileUpdatesRow(UserProfileModel *model, QWidget *parent) :
     row->addWidget(m_note, 1);
     row->addWidget(m_button);
     column->addLayout(row);
+    applyLook();
 }
 
 QCoro::Task<void> ProfileUpdatesRow::checkNow()
@@ -57,7 +59,7 @@ QCoro::Task<void> ProfileUpdatesRow::checkNow()
     model->updatePage();
 }
 
-void ProfileUpdatesRow::refresh()
+void ProfileUpdatesRow::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
     const TsLocalizations texts = TsLocalizations::of(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/ts_look.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -9,16 +11,16 @@ class UserProfileModel;
 
 // A dividing line, then the note on the daily update check and the button that checks
 // now; a check that cannot start shows a notice.
-class ProfileUpdatesRow : public QWidget
+class ProfileUpdatesRow : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
     ProfileUpdatesRow(UserProfileModel *model, QWidget *parent = nullptr);
 
-    void refresh();
     TsButton *checkButton() const { return m_button; }
 
 private:
+    void applyLook() override;
     QCoro::Task<void> checkNow();
 
     UserProfileModel *m_model;

@@ -5,6 +5,8 @@
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_button.h"
+#include "tessel/ts_focus.h"
+#include "tessel/ts_label.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -76,14 +78,13 @@ TesselIconButton::Configuration factIcon(TsGlyph glyph, const TesselTheme &theme
 
 ProjectPanelHeader::ProjectPanelHeader(QWidget *parent)
     : QAbstractButton(parent)
-    , m_name(new QLabel(this))
-    , m_count(new QLabel(this))
-    , m_arrow(new QLabel(this))
+    , m_name(new TsLabel(this))
+    , m_count(new TsLabel(this))
+    , m_arrow(new TsLabel(this))
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus); // the focus mark shows for the keyboard only
-    m_name->setTextFormat(Qt::PlainText);
     m_name->setWordWrap(true);
     m_count->setObjectName(QStringLiteral("factCount"));
     m_arrow->setFixedSize(kIconSize, kIconSize);
@@ -116,7 +117,7 @@ void ProjectPanelHeader::applyLook()
 
 void ProjectPanelHeader::paintEvent(QPaintEvent *)
 {
-    if (!hasFocus())
+    if (!showsFocusFrame(this))
         return;
     QPainter painter(this);
     painter.setPen(QPen(TesselTheme::of(this).primary(), 1, Qt::DotLine));
@@ -173,8 +174,7 @@ QWidget *ProjectPanel::makeFactRow(const QJsonObject &fact, QPointer<UserProfile
 
     auto *row = new QWidget(m_body);
     row->setObjectName(QStringLiteral("factRow"));
-    auto *label = new QLabel(text, row);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new TsLabel(text, row);
     label->setWordWrap(true);
     theme.bodyMedium().applyTo(label);
     auto *edit = new TesselIconButton(
