@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QProgressBar;
 class TesselIconButton;
 class TsButton;
 
@@ -51,6 +52,7 @@ private:
     QLabel *m_updated;
     QWidget *m_divider;
     TsButton *m_export;
+    QProgressBar *m_exportProgress;
     TsButton *m_open;
     TesselIconButton *m_edit;
     TesselIconButton *m_delete;
