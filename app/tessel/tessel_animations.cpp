@@ -175,8 +175,19 @@ EffectsView::EffectsView(QWidget *child, QList<AnimationEffect> effects, Animati
         total = std::max(total, effect.delayMs + effect.durationMs);
     if (m_controller) {
         m_controller->setDurationMs(total);
-        connect(m_controller, &AnimationController::valueChanged, this, [this] { m_painter->update(); });
+        connect(m_controller, &AnimationController::valueChanged, this, [this] {
+            followRest();
+            m_painter->update();
+        });
     }
+    followRest();
+}
+
+void EffectsView::followRest()
+{
+    // At rest (fully opaque, untransformed) the child paints itself: the effect would
+    // render it into an offscreen pixmap at every paint and keep that pixmap.
+    m_painter->setEnabled(opacity() < 1 || !currentTransform().isIdentity());
 }
 
 QPointF EffectsView::valueOf(const AnimationEffect &effect) const
