@@ -1,6 +1,7 @@
 #include "tessel_animations.h"
 
 #include "app_timings.h"
+#include "tessel/heap_release.h"
 
 #include <QMatrix4x4>
 #include <QPainter>
@@ -178,6 +179,11 @@ EffectsView::EffectsView(QWidget *child, QList<AnimationEffect> effects, Animati
         connect(m_controller, &AnimationController::valueChanged, this, [this] {
             followRest();
             m_painter->update();
+        });
+        // A play that ends at rest has dropped the effect's offscreen picture.
+        connect(m_controller, &AnimationController::completed, this, [this] {
+            if (!m_painter->isEnabled())
+                releaseFreedHeapSoon();
         });
     }
     followRest();

@@ -1,7 +1,7 @@
 #include "ts_router.h"
 
 #include "app_timings.h"
-#include "heap_tuning.h"
+#include "tessel/heap_release.h"
 #include "tessel/nav/loading_page.h"
 #include "tessel/nav/serialization_util.h"
 #include "tessel/tessel_util.h"
@@ -189,10 +189,8 @@ TsRouter::TsRouter(QList<TsRoute> routes, AppStateNotifier &notifier,
     m_view->setProperty(kRouterProperty, QVariant::fromValue<QObject *>(this));
     latestRouter() = this;
     connect(&m_notifier, &AppStateNotifier::changed, this, &TsRouter::scheduleRefresh);
-    m_heapRelease.setSingleShot(true);
-    connect(&m_heapRelease, &QTimer::timeout, this, &releaseFreedHeap);
-    connect(m_view, &QStackedWidget::currentChanged, this,
-            [this] { m_heapRelease.start(appTimings().heapReleaseAfterPageMs); });
+    // What the replaced page held goes back to the system once the new one has settled.
+    connect(m_view, &QStackedWidget::currentChanged, this, &releaseFreedHeapSoon);
     go(initialLocation);
 }
 

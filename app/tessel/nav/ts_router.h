@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -172,5 +171,4 @@ private:
     QPointer<QStackedWidget> m_view;
     std::vector<std::unique_ptr<Entry>> m_stack;
     bool m_refreshScheduled = false;
-    QTimer m_heapRelease; // once a new page has settled, what the old one freed is handed back
 };
