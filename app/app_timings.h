@@ -27,6 +27,7 @@ struct AppTimings
     int updateCheckIntervalMs = 86400000; // between two scheduled reads of the update feed
     int keyInputDebounceMs = 300;        // typing in the management-key input, before it refreshes
     int customAmountDebounceMs = 2000;   // after the last keystroke in the custom credit amount
+    int heapReleaseDelayMs = 500;        // after a page change or an animation's end, before freed memory is handed back
     bool animationsEnabled = true;       // page transitions and spinners move (tests switch off)
 };
 

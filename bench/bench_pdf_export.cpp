@@ -1,6 +1,8 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "backend/sqlite/sqlite_queries.h"
 #include "custom_code/actions/pdf_export/export_chat_to_pdfs.h"
+#include "heap_tuning.h"
+#include "median.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,9 +10,15 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -58,33 +66,114 @@ qint64 bytesUnder(const QString &folder)
     return total;
 }
 
-// The whole export of a 16-vendor chat (query, layout, PDF writing, files), on the UI
-// thread; the database is reseeded per size outside the timing.
-void BM_ExportChatToPdfs(benchmark::State &state)
+double threadCpuMs()
 {
-    const int exchanges = int(state.range(0));
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void reseed(int exchanges)
+{
     SQLiteManager::initialize();
     SQLiteManager::database().execute(QStringLiteral("DELETE FROM ai_responses"));
     SQLiteManager::database().execute(QStringLiteral("DELETE FROM prompts"));
     SQLiteManager::database().execute(QStringLiteral("DELETE FROM chats"));
     seedChat(exchanges);
-    QString folder;
+}
+
+QString pdfFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/ORVANE Prompt PDFs";
+}
+
+// The whole export of a 16-vendor chat (query, layout, PDF writing, files), started on the
+// interface thread (this one) and awaited there with its event loop; the database is
+// reseeded per size and the written folder removed between runs, outside the timing. Each
+// iteration's time is its wall time from the call to the chat folder's path, with every
+// file written. Counters, medians across the iterations:
+//   wall_ms        that wall time;
+//   ui_cpu_ms      CPU time of the interface thread alone (CLOCK_THREAD_CPUTIME_ID) over
+//                  the same span: the query, grouping, starting the work, taking each
+//                  document and handing it to be written, the progress calls and the event
+//                  loop's wake-ups for them; not the file threads' layout and writing;
+//   progress_calls how often the export reported its progress.
+void BM_ExportChatToPdfs(benchmark::State &state)
+{
+    reseed(int(state.range(0)));
+    qint64 totalBytes = 0;
+    std::vector<double> wall;
+    std::vector<double> uiCpu;
+    int progressCalls = 0;
     for (auto _ : state) {
-        folder = QCoro::waitFor(exportChatToPdfs(1, QStringLiteral("Bench chat")));
-        if (folder.isEmpty())
+        progressCalls = 0;
+        const double cpuBefore = threadCpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        const QString folder = QCoro::waitFor(
+            exportChatToPdfs(1, QStringLiteral("Bench chat"), [&progressCalls](int, int) { ++progressCalls; }));
+        const double wallMs = double(clock.nsecsElapsed()) / 1e6;
+        wall.push_back(wallMs);
+        uiCpu.push_back(threadCpuMs() - cpuBefore);
+        state.SetIterationTime(wallMs / 1e3);
+        if (folder.isEmpty()) {
             state.SkipWithError("export failed");
+            break;
+        }
+        state.PauseTiming();
+        totalBytes = bytesUnder(folder);
+        QDir(pdfFolder()).removeRecursively();
+        state.ResumeTiming();
     }
-    state.counters["total_bytes"] = double(bytesUnder(folder));
+    state.counters["wall_ms"] = median(wall);
+    state.counters["ui_cpu_ms"] = median(uiCpu);
+    state.counters["progress_calls"] = progressCalls;
+    state.counters["total_bytes"] = double(totalBytes);
     state.counters["files"] = double(kVendors.size());
     SQLiteManager::closeDatabase();
 }
-BENCHMARK(BM_ExportChatToPdfs)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
-    ->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportChatToPdfs)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(5);
+
+// The same export with a 5 ms timer ticking on the interface thread meanwhile: counter
+// ui_longest_ms, the median of each run's longest gap between two ticks, is how long the
+// interface stayed unable to draw or take input (5 ms when it never stalled). The ticks'
+// own cost makes this run's CPU figures meaningless, so it reports none.
+void BM_ExportChatToPdfsStall(benchmark::State &state)
+{
+    reseed(int(state.range(0)));
+    std::vector<double> longest;
+    for (auto _ : state) {
+        QElapsedTimer heartbeat;
+        qint64 gap = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { gap = std::max(gap, heartbeat.restart()); });
+        heartbeat.start();
+        ticks.start(5);
+        const QString folder = QCoro::waitFor(exportChatToPdfs(1, QStringLiteral("Bench chat")));
+        gap = std::max(gap, heartbeat.elapsed());
+        ticks.stop();
+        longest.push_back(double(gap));
+        state.SetIterationTime(double(gap) / 1e3);
+        if (folder.isEmpty()) {
+            state.SkipWithError("export failed");
+            break;
+        }
+        state.PauseTiming();
+        QDir(pdfFolder()).removeRecursively();
+        state.ResumeTiming();
+    }
+    state.counters["ui_longest_ms"] = median(longest);
+    SQLiteManager::closeDatabase();
+}
+BENCHMARK(BM_ExportChatToPdfsStall)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    tuneHeapForLargeTexts(); // the application's heap settings, as in the program
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());

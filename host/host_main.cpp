@@ -7,7 +7,7 @@
 #include "main_vellum_window.h"
 #include "platform_services.h"
 #include "register_native_plugins.h"
-#include "tessel/tessel_video_player.h"
+#include "tessel/media_library.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +33,7 @@ int hostMain(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     tuneHeapForLargeTexts();
-    TesselVideoPlayer::selectMediaBackend(); // read when the first player is made
+    MediaLibrary::selectBackend(); // read when the first player is made
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("orvane"));

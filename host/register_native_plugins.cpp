@@ -13,7 +13,7 @@
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "tessel/file_dialog_picker.h"
-#include "tessel/media_audio_player.h"
+#include "tessel/media_library.h"
 #include "update_checker.h"
 #include "url_opener.h"
 
@@ -26,7 +26,7 @@ void registerNativePlugins(const AppConfig &config)
     const AppTimings &timings = appTimings();
     using std::chrono::milliseconds;
 
-    PlatformServices::setAudioPlayerFactory(MediaAudioPlayer::factory());
+    PlatformServices::setAudioPlayerFactory(MediaLibrary::audioPlayerFactory());
     PlatformServices::setUpdateChecker(std::make_unique<FeedUpdateChecker>(
         QCoreApplication::applicationVersion(), milliseconds(timings.restCallTimeoutMs)));
     // Document calls carry the signed-in user's ID token (none: the call is refused). The

@@ -14,10 +14,12 @@ class AudioPlayer : public QObject
 public:
     ~AudioPlayer() override = default;
 
-    // False when the file cannot be opened (playback failures that come later are
-    // reported by nothing: the player simply stays silent).
+    // False when the file cannot be opened or nothing can play it (no audio output);
+    // playback failures that come later are reported by nothing: the player simply stays
+    // silent.
     virtual bool open(const QString &localPath) = 0;
-    virtual void play() = 0;
+    // Resumes the opened file; false when there is none or nothing can play it.
+    virtual bool play() = 0;
     virtual void pause() = 0;
     virtual void release() = 0;
 

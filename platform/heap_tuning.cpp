@@ -11,3 +11,10 @@ void tuneHeapForLargeTexts()
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
 }
+
+void releaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}

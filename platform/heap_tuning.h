@@ -8,3 +8,8 @@
 // at the top of the heap for the next piece, and pieces up to 4 MB come from the heap
 // rather than from a mapping of their own. Does nothing outside the GNU C library.
 void tuneHeapForLargeTexts();
+
+// Hands the heap's free pages back to the system: memory freed after a burst of work (a
+// page and its pictures replaced) otherwise stays resident wherever it lies in the heap.
+// Costs well under a millisecond on a small heap. Does nothing outside the GNU C library.
+void releaseFreedHeap();

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "thread_handover.h"
+
 #include <QCoro/QCoroTask>
 
-#include <coroutine>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 
 // A few threads, each with an event loop of its own, that read network replies away from
@@ -29,46 +28,24 @@ void backToInterface(std::function<void()> job);
 template<typename T>
 QCoro::Task<T> onNetworkThread(std::function<QCoro::Task<T>()> work)
 {
-    struct Outcome
+    struct There
     {
-        std::optional<T> value;
-        std::exception_ptr error;
-        std::coroutine_handle<> waiter;
-    };
-    struct Handover
-    {
-        std::shared_ptr<Outcome> outcome;
-        std::function<QCoro::Task<T>()> work;
-
-        static QCoro::Task<> runThere(std::shared_ptr<Outcome> outcome, std::function<QCoro::Task<T>()> work,
-                                      std::function<void()> done)
+        static QCoro::Task<> run(std::shared_ptr<ThreadHandover<T>> handover, std::function<QCoro::Task<T>()> work,
+                                 std::function<void()> done)
         {
             try {
                 T value = co_await work();
-                outcome->value = std::move(value);
+                handover->value = std::move(value);
             } catch (...) {
-                outcome->error = std::current_exception();
+                handover->error = std::current_exception();
             }
-            NetworkThreads::backToInterface([outcome] { std::exchange(outcome->waiter, {}).resume(); });
+            NetworkThreads::backToInterface([handover] { handover->resume(); });
             done();
         }
-
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle)
-        {
-            outcome->waiter = handle;
-            NetworkThreads::start([outcome = outcome, work = std::move(work)](std::function<void()> done) {
-                runThere(outcome, work, std::move(done));
-            });
-        }
-        void await_resume() const noexcept { }
     };
-
-    const auto outcome = std::make_shared<Outcome>();
-    Handover handover{outcome, std::move(work)}; // named: g++ 12 mishandles a temporary awaiter
-    co_await handover;
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    T value = std::move(*outcome->value);
-    co_return value;
+    return awaitHandover<T>([work = std::move(work)](std::shared_ptr<ThreadHandover<T>> handover) {
+        NetworkThreads::start(
+            [handover, work](std::function<void()> done) { There::run(handover, work, std::move(done)); });
+        return true;
+    });
 }

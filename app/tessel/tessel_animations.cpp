@@ -1,6 +1,7 @@
 #include "tessel_animations.h"
 
 #include "app_timings.h"
+#include "tessel/heap_release.h"
 
 #include <QMatrix4x4>
 #include <QPainter>
@@ -175,8 +176,24 @@ EffectsView::EffectsView(QWidget *child, QList<AnimationEffect> effects, Animati
         total = std::max(total, effect.delayMs + effect.durationMs);
     if (m_controller) {
         m_controller->setDurationMs(total);
-        connect(m_controller, &AnimationController::valueChanged, this, [this] { m_painter->update(); });
+        connect(m_controller, &AnimationController::valueChanged, this, [this] {
+            followRest();
+            m_painter->update();
+        });
+        // A play that ends at rest has dropped the effect's offscreen picture.
+        connect(m_controller, &AnimationController::completed, this, [this] {
+            if (!m_painter->isEnabled())
+                releaseFreedHeapSoon();
+        });
     }
+    followRest();
+}
+
+void EffectsView::followRest()
+{
+    // At rest (fully opaque, untransformed) the child paints itself: the effect would
+    // render it into an offscreen pixmap at every paint and keep that pixmap.
+    m_painter->setEnabled(opacity() < 1 || !currentTransform().isIdentity());
 }
 
 QPointF EffectsView::valueOf(const AnimationEffect &effect) const

@@ -107,6 +107,7 @@ protected:
 private:
     class Painter;
     QPointF valueOf(const AnimationEffect &effect) const;
+    void followRest();
 
     QWidget *m_child;
     QList<AnimationEffect> m_effects;

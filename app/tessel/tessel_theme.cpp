@@ -243,7 +243,10 @@ int registerBundledFonts()
 {
     const QDir folder(QStringLiteral(":/assets/fonts"));
     int added = 0;
-    for (const QString &name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
+    // The faces the screens draw with. The font database reads through every face it is
+    // given, so the PDF export's own faces (Noto Sans) are loaded by the export.
+    const QStringList faces{QStringLiteral("Epilogue_*.ttf"), QStringLiteral("NotoNaskhArabic-*.ttf")};
+    for (const QString &name : folder.entryList(faces, QDir::Files, QDir::Name)) {
         if (addResourceFont(folder.filePath(name)) < 0)
             qCInfo(lcUi).noquote() << QStringLiteral("registerBundledFonts failed: cannot read ") + name;
         else

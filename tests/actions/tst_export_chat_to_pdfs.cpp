@@ -170,7 +170,12 @@ private slots:
                   QStringLiteral("Claude - 10:00 - 01-02-2025 - ZDR ✓\n\nQuicksort picks a pivot."));
         addAnswer(1, QStringLiteral("openai_gpt4"), QStringLiteral("Second"), QStringLiteral("Second OpenAI answer"));
 
-        const QString folder = awaitTask(exportChatToPdfs(1, QStringLiteral("Q3 plan: budget/final?")));
+        QList<QPair<int, int>> progress;
+        const QString folder = awaitTask(
+            exportChatToPdfs(1, QStringLiteral("Q3 plan: budget/final?"), [&progress](int written, int total) {
+                progress.append({written, total});
+            }));
+        QCOMPARE(progress, (QList<QPair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
         const QString title = QStringLiteral("Q3 plan_ budget_final_");
         QCOMPARE(folder, pdfFolder() + QLatin1Char('/') + title + QStringLiteral(" - orvane"));
         const QString openAi = folder + QStringLiteral("/OpenAI - ") + title + QStringLiteral("/OpenAI - ") + title + QStringLiteral(".pdf");
@@ -223,6 +228,51 @@ private slots:
             QVERIFY2(text.contains(word), qPrintable(word));
         // Latin text beside Arabic is drawn (the fallback face), not dropped.
         QVERIFY(text.contains(QStringLiteral("QWEN_QWEN-MAX RESPONSE")));
+    }
+
+    // Titles that clean alike (and a second export of one chat) never share a folder,
+    // so no export replaces another's files or mixes its vendors in.
+    void everyExportGetsAFolderOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("punctuation") << QStringLiteral("Plan: A") << QStringLiteral("Plan? A")
+                                     << QStringLiteral("Plan_ A");
+        QTest::newRow("untitled") << QString() << QString() << QStringLiteral("Chat");
+        QTest::newRow("arabic") << QStringLiteral("خطة") << QStringLiteral("عمل") << QStringLiteral("___");
+    }
+    void everyExportGetsAFolderOfItsOwn()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, stem);
+        SQLiteManager::instance().createChat(2);
+        addAnswer(1, QStringLiteral("openai/gpt-4o"), QStringLiteral("p"), QStringLiteral("first chat"));
+        addAnswer(2, QStringLiteral("anthropic/claude"), QStringLiteral("p"), QStringLiteral("second chat"));
+        const QString base = pdfFolder() + QLatin1Char('/') + stem + QStringLiteral(" - orvane");
+        QCOMPARE(awaitTask(exportChatToPdfs(1, first)), base);
+        QCOMPARE(awaitTask(exportChatToPdfs(2, second)), base + QStringLiteral(" (2)"));
+        QCOMPARE(awaitTask(exportChatToPdfs(1, first)), base + QStringLiteral(" (3)"));
+        QCOMPARE(QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("OpenAI - ") + stem});
+        QCOMPARE(QDir(base + QStringLiteral(" (2)")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Anthropic - ") + stem});
+        QVERIFY(textOf(base + QStringLiteral(" (2)/Anthropic - ") + stem + QStringLiteral("/Anthropic - ") + stem
+                       + QStringLiteral(".pdf"))
+                    .contains(QStringLiteral("second chat")));
+    }
+
+    void longTitlesAreCutTo100()
+    {
+        addAnswer(1, QStringLiteral("openai/gpt-4o"), QStringLiteral("p"), QStringLiteral("a"));
+        const QString title = QStringLiteral("word ").repeated(60); // 300 characters
+        const QString cut = QStringLiteral("word ").repeated(20).trimmed();
+        QCOMPARE(pdfTitleName(title), cut);
+        const QString folder = awaitTask(exportChatToPdfs(1, title));
+        QCOMPARE(folder, pdfFolder() + QLatin1Char('/') + cut + QStringLiteral(" - orvane"));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/OpenAI - ") + cut + QStringLiteral("/OpenAI - ") + cut
+                                  + QStringLiteral(".pdf")));
     }
 
     void failureIsLoggedAndGivesNothing()

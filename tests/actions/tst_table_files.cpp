@@ -212,6 +212,24 @@ private slots:
         QCOMPARE(readAll(folder + QStringLiteral("/Sales.csv")), QByteArray("\xEF\xBB\xBF\"a, b\",c\n1,\"\"\"2\"\"\"\n"));
     }
 
+    // The files are synced away from the interface thread. Two saves into one folder
+    // meanwhile (two models of one name) never take the same name, and a save that is no
+    // longer wanted when its sync ends (the user changed) leaves nothing, no temporary
+    // either.
+    void savesWaitingForTheirSyncHoldTheirNames()
+    {
+        const QString answer = QStringLiteral("## Sales\n| a |\n|---|\n");
+        const QString folder = m_files + QLatin1Char('/') + kPrompt + QStringLiteral("/M");
+        QCoro::Task<QString> first = saveGeneratedTableFile(answer, QStringLiteral("M"), kPrompt);
+        QCoro::Task<QString> second = saveGeneratedTableFile(answer, QStringLiteral("M"), kPrompt);
+        QCoro::Task<QString> dropped = saveGeneratedTableFile(answer, QStringLiteral("M"), kPrompt,
+                                                              [] { return false; });
+        QCOMPARE(awaitTask(std::move(dropped)), QString());
+        QCOMPARE(awaitTask(std::move(second)), folder + QStringLiteral("/Sales (2).csv"));
+        QCOMPARE(awaitTask(std::move(first)), folder + QStringLiteral("/Sales.csv"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"Sales (2).csv", "Sales.csv"}));
+    }
+
     // A model's answer can be shaped to hold thousands of tables under one title.
     void aFloodOfTablesWritesAtMostOneHundredFiles()
     {

@@ -1,3 +1,4 @@
+#include "await_outcome.h"
 #include "custom_code/actions/user_folders.h"
 #include "custom_code/actions/whole_file_batch.h"
 
@@ -40,10 +41,13 @@ private slots:
             WholeFileBatch batch;
             batch.add(a, "first");
             batch.add(b, QByteArray(100000, 'x'));
+            QVERIFY(WholeFileBatch::isHeld(a));
+            awaitTask(batch.write());
             QCOMPARE(entries(dir.path()).size(), 3); // the two temporaries and "plain"
             QVERIFY(!QFile::exists(a));
             QVERIFY(!QFile::exists(b));
             QCOMPARE(batch.commit(), (QStringList{QString(), QString()}));
+            QVERIFY(!WholeFileBatch::isHeld(a));
         }
         QCOMPARE(entries(dir.path()), (QStringList{"a.csv", "b b.csv", "plain"}));
         QCOMPARE(readAll(a), QByteArray("first"));
@@ -82,16 +86,27 @@ private slots:
         {
             WholeFileBatch batch;
             batch.add(dir.filePath(QStringLiteral("a.csv")), "a");
+            awaitTask(batch.write());
+            QCOMPARE(entries(dir.path()).size(), 1);
         }
         QVERIFY(entries(dir.path()).isEmpty());
+        QVERIFY(!WholeFileBatch::isHeld(dir.filePath(QStringLiteral("a.csv"))));
     }
 
+    // A file that cannot be written is reported; the others still get their names.
     void aMissingFolderIsAnError()
     {
         QTemporaryDir dir;
         WholeFileBatch batch;
-        QVERIFY_THROWS_EXCEPTION(UserFileError, batch.add(dir.filePath(QStringLiteral("gone/a.csv")), "a"));
-        QVERIFY(batch.commit().isEmpty());
+        batch.add(dir.filePath(QStringLiteral("gone/a.csv")), "a");
+        batch.add(dir.filePath(QStringLiteral("b.csv")), "b");
+        awaitTask(batch.write());
+        const QStringList outcomes = batch.commit();
+        QCOMPARE(outcomes.size(), 2);
+        QVERIFY2(outcomes.at(0).startsWith(QStringLiteral("cannot write ") + dir.filePath(QStringLiteral("gone/a.csv"))),
+                 qPrintable(outcomes.at(0)));
+        QVERIFY(outcomes.at(1).isEmpty());
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("b.csv")});
     }
 };
 

@@ -35,6 +35,7 @@ private slots:
         QTest::newRow("update check") << t.updateCheckIntervalMs << 86400000;
         QTest::newRow("key input debounce") << t.keyInputDebounceMs << 300;
         QTest::newRow("custom credit amount") << t.customAmountDebounceMs << 2000;
+        QTest::newRow("heap release") << t.heapReleaseDelayMs << 500;
     }
 
     void defaults()

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
 
@@ -299,8 +300,12 @@ private slots:
         QFETCH(QString, notice);
         if (withAnswer)
             storeAnswer(3); // the untitled chat: its empty title goes to the export as stored
+        const QProgressBar *progress = cardOf(*m_page, 3)->findChild<QProgressBar *>();
         QTest::mouseClick(buttonOf(cardOf(*m_page, 3), QStringLiteral("Export To PDF")), Qt::LeftButton);
+        // The files are made away from the interface; meanwhile the card shows how far it is.
+        QCOMPARE(!progress->isHidden(), withAnswer);
         QTRY_COMPARE_WITH_TIMEOUT(shownNotice(m_window.get()), notice, 15000);
+        QVERIFY(progress->isHidden());
         QCOMPARE(m_page->model()->historyCardModels->getModel(QStringLiteral("3"), 0)->exportFolder.value_or(QString())
                      .isEmpty(),
                  !withAnswer);

@@ -10,9 +10,10 @@ bool FakeAudioPlayer::open(const QString &localPath)
     return m_log->openResult;
 }
 
-void FakeAudioPlayer::play()
+bool FakeAudioPlayer::play()
 {
     ++m_log->plays;
+    return true;
 }
 
 void FakeAudioPlayer::pause()

@@ -25,7 +25,7 @@ public:
     explicit FakeAudioPlayer(std::shared_ptr<AudioPlayerLog> log);
 
     bool open(const QString &localPath) override;
-    void play() override;
+    bool play() override;
     void pause() override;
     void release() override;
 

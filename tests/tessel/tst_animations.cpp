@@ -84,9 +84,14 @@ private slots:
         QCOMPARE(effects->controller(), wrapped.controller.data());
         effects->show();
         QVERIFY(!wrapped.controller->isRunning()); // the action starts it
+        QVERIFY(label->graphicsEffect()->isEnabled()); // drawn at half size
         appTimings().animationsEnabled = false;     // tests: straight to the end
         wrapped.controller->forward();
         QCOMPARE(wrapped.controller->valueMs(), 600.0);
+        // At rest the view paints itself, with no offscreen copy kept for the effect.
+        QVERIFY(!label->graphicsEffect()->isEnabled());
+        wrapped.controller->reverse();
+        QVERIFY(label->graphicsEffect()->isEnabled());
         delete effects;
     }
 };

@@ -221,7 +221,7 @@ private slots:
 
     void bundledFontsProvideEpilogueInThreeWeights()
     {
-        QCOMPARE(registerBundledFonts(), 7);
+        QCOMPARE(registerBundledFonts(), 5);
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("Epilogue")));
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("Noto Naskh Arabic")));
         for (const int weight : {400, 500, 600}) {

@@ -1,17 +1,27 @@
 #include "app_timings.h"
 #include "fakecloud_fixture.h"
 #include "log_capture.h"
+#include "tessel/media/tessel_video_player.h"
+#include "tessel/media_library.h"
 #include "tessel/tessel_theme.h"
-#include "tessel/tessel_video_player.h"
 #include "test_environment.h"
 
+#include "await_outcome.h"
+#include <QAudioDevice>
 #include <QCoro/QCoroNetworkReply>
+#include <QDataStream>
+#include <QFile>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include "await_outcome.h"
+
+#include <cmath>
 
 // The media service on a thread of its own: the FFmpeg backend of Qt 6.4 opens an address
 // on the calling thread, so a server on the test's own thread could never answer it.
@@ -58,11 +68,35 @@ private:
     bool m_listening = false;
 };
 
+// One second of a 440 Hz tone as 16-bit mono PCM in a WAV file.
+bool writeToneWav(const QString &path)
+{
+    constexpr quint32 rate = 8000;
+    QByteArray samples;
+    QDataStream pcm(&samples, QIODevice::WriteOnly);
+    pcm.setByteOrder(QDataStream::LittleEndian);
+    for (quint32 i = 0; i < rate; ++i)
+        pcm << qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples.size());
+    out.writeRawData(samples.constData(), int(samples.size()));
+    return out.status() == QDataStream::Ok;
+}
+
 class TestVideoPlayer : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { TesselVideoPlayer::selectMediaBackend(); }
+    void initTestCase() { MediaLibrary::selectBackend(); }
     void init()
     {
         m_env = std::make_unique<TestEnvironment>();
@@ -163,6 +197,48 @@ private slots:
             QTest::qWait(3000);
         }
         QVERIFY(videoLines() <= 1);
+    }
+
+    // The media backend ends the process when it plays sound with no output device
+    // present: there, opening and playing fail and nothing plays.
+    void audioWithoutAnOutputDeviceIsAFailedPlay()
+    {
+        if (!QMediaDevices::audioOutputs().isEmpty())
+            QSKIP("this machine has an audio output");
+        const QString wav = m_env->rootPath() + QStringLiteral("/tone.wav");
+        QVERIFY(writeToneWav(wav));
+        const std::unique_ptr<AudioPlayer> player = MediaLibrary::audioPlayerFactory()();
+        QVERIFY(!player->open(wav));
+        QVERIFY(!player->play());
+    }
+
+    // A clip with a sound track plays its picture without sound when there is no output.
+    void clipWithSoundPlaysWithoutAnOutputDevice()
+    {
+        if (!QMediaDevices::audioOutputs().isEmpty())
+            QSKIP("this machine has an audio output");
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (ffmpeg.isEmpty())
+            QSKIP("ffmpeg is not installed");
+        const QString clip = m_env->rootPath() + QStringLiteral("/sound.mp4");
+        QProcess make;
+        make.start(ffmpeg, {"-hide_banner", "-loglevel", "error",     "-y",
+                            "-f",           "lavfi",     "-i",        "testsrc=duration=2:size=160x120:rate=25",
+                            "-f",           "lavfi",     "-i",        "sine=frequency=440:duration=2",
+                            "-c:v",         "libx264",   "-pix_fmt",  "yuv420p",
+                            "-c:a",         "aac",       "-shortest", clip});
+        QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+
+        QWidget window;
+        auto *player = new TesselVideoPlayer(QUrl::fromLocalFile(clip), &window);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(player->phase(), TesselVideoPlayer::Phase::Ready, 15000);
+        qint64 furthest = 0;
+        connect(player->player(), &QMediaPlayer::positionChanged, this,
+                [&](qint64 ms) { furthest = std::max(furthest, ms); });
+        player->play();
+        QTRY_VERIFY_WITH_TIMEOUT(furthest >= 1000, 10000);
+        QVERIFY(player->phase() != TesselVideoPlayer::Phase::Error);
     }
 
 private:

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,6 +80,12 @@ HistoryCard::HistoryCard(QWidget *parent)
     exportOptions.width = 125;
     m_export = new TsButton(
         QString(), [self]() -> QCoro::Task<void> { if (self) co_await self->exportToPdf(); }, exportOptions, this);
+    // Shown while an export runs: the PDF files written so far.
+    m_exportProgress = new QProgressBar(this);
+    m_exportProgress->setTextVisible(false);
+    m_exportProgress->setFixedSize(125, 4);
+    m_exportProgress->setAccessibleName(QStringLiteral("Export progress"));
+    m_exportProgress->hide();
     m_open = new TsButton(
         QString(), [self]() -> QCoro::Task<void> { if (self) co_await self->openChat(); }, options, this);
     m_edit = new TesselIconButton(
@@ -106,7 +113,12 @@ HistoryCard::HistoryCard(QWidget *parent)
     dates->addStretch(1);
     texts->addLayout(dates);
     top->addLayout(texts, 1);
-    top->addWidget(m_export, 0, Qt::AlignTop);
+    auto *exportColumn = new QVBoxLayout;
+    exportColumn->setSpacing(4);
+    exportColumn->addWidget(m_export);
+    exportColumn->addWidget(m_exportProgress);
+    exportColumn->addStretch(1);
+    top->addLayout(exportColumn);
     column->addLayout(top);
     column->addWidget(m_divider);
     auto *bottom = new QHBoxLayout;
@@ -252,7 +264,18 @@ QCoro::Task<void> HistoryCard::exportToPdf()
     const QString title = m_chat.title;
     const QPointer<HistoryCardModel> model = m_model;
     const QPointer<QWidget> window = windowOf(this);
-    const QString folder = co_await exportChatToPdfs(chatId, title);
+    const QPointer<QProgressBar> bar = m_exportProgress;
+    PdfExportProgress progress = [bar](int written, int total) {
+        if (!bar)
+            return;
+        bar->setRange(0, total);
+        bar->setValue(written);
+        bar->show();
+    };
+    QCoro::Task<QString> exporting = exportChatToPdfs(chatId, title, std::move(progress));
+    const QString folder = co_await exporting;
+    if (bar)
+        bar->hide();
     if (model)
         model->exportFolder = folder;
     if (!window)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLabel;
+class QProgressBar;
 class TesselIconButton;
 class TsButton;
 
@@ -55,6 +56,7 @@ private:
     QLabel *m_updated;
     QWidget *m_divider;
     TsButton *m_export;
+    QProgressBar *m_exportProgress;
     TsButton *m_open;
     TesselIconButton *m_edit;
     TesselIconButton *m_delete;

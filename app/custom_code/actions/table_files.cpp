@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 bool isAsciiSpace(QChar c)
@@ -80,73 +83,103 @@ QList<PendingTableFile> tableFilesOfAnswer(const QString &answer)
     return files;
 }
 
-QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLabel, const QString &promptLabel)
+namespace {
+
+// The files of one save, each holding the name it will take.
+struct PendingSave
 {
-    if (answer.trimmed().isEmpty() || promptLabel.trimmed().isEmpty())
-        return QString();
-    try {
-        QList<PendingTableFile> files = tableFilesOfAnswer(answer);
-        if (files.isEmpty())
-            return QString();
-        if (files.size() > kMaxTableFilesPerAnswer) {
-            qCInfo(lcFiles).noquote()
-                << QStringLiteral("saveGeneratedTableFile: %1 of %2 tables left out, at most %3 files per answer")
-                       .arg(files.size() - kMaxTableFilesPerAnswer)
-                       .arg(files.size())
-                       .arg(kMaxTableFilesPerAnswer);
-            files.resize(kMaxTableFilesPerAnswer);
-        }
-        const QString model = modelLabel.trimmed().isEmpty() ? QStringLiteral("Model") : modelLabel;
-        const QString folder = orvaneUserFolderNow(kOrvaneFilesFolder) + QLatin1Char('/') + safeFileName(promptLabel)
-            + QLatin1Char('/') + safeFileName(model);
-        makeFolder(folder);
-        // Names are only ever added (this save's choices, its files), so every name of a
-        // title below its last choice stays taken: each title's numbering resumes there
-        // instead of starting again at " (2)".
-        QSet<QString> chosen;
-        QHash<QString, int> nextNumber;
-        // All files of the answer are synced to disk together: one sync for the answer
-        // instead of one per table.
-        WholeFileBatch batch;
-        QStringList titles;
-        QStringList paths;
-        for (const PendingTableFile &file : files) {
-            int &number = nextNumber[file.title];
-            const QString name = firstFreeName(
-                file.title, QString(),
-                [&](const QString &candidate) {
-                    return chosen.contains(candidate.toLower())
-                        || QFileInfo::exists(folder + QLatin1Char('/') + candidate + QStringLiteral(".csv"));
-                },
-                &number);
-            ++number;
-            chosen.insert(name.toLower());
-            const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
-            try {
-                batch.add(path, file.csv.toUtf8());
-                titles.append(file.title);
-                paths.append(path);
-            } catch (const std::exception &error) {
-                logTableFailure(file.title, QString::fromUtf8(error.what()));
-            }
-        }
-        const QStringList failures = batch.commit();
-        QString first;
-        for (qsizetype k = 0; k < failures.size(); ++k) {
-            if (!failures.at(k).isEmpty())
-                logTableFailure(titles.at(k), failures.at(k));
-            else if (first.isEmpty())
-                first = paths.at(k);
-        }
-        return first;
-    } catch (const std::exception &error) {
-        qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile failed: ")
-                + QString::fromUtf8(error.what());
-        return QString();
-    }
+    std::unique_ptr<WholeFileBatch> batch = std::make_unique<WholeFileBatch>();
+    QStringList titles;
+    QStringList paths;
+};
+
+void logSaveFailure(const std::exception &error)
+{
+    qCInfo(lcFiles).noquote() << QStringLiteral("saveGeneratedTableFile failed: ") + QString::fromUtf8(error.what());
 }
 
-QCoro::Task<QString> saveGeneratedTableFile(QString answer, QString modelLabel, QString promptLabel)
+// The answer's table files, each with the name it will take; nothing when the answer has
+// no table. Throws UserFileError (its folder).
+std::optional<PendingSave> tableFilesToSave(const QString &answer, const QString &modelLabel, const QString &promptLabel)
 {
-    co_return saveGeneratedTableFileNow(answer, modelLabel, promptLabel);
+    QList<PendingTableFile> files = tableFilesOfAnswer(answer);
+    if (files.isEmpty())
+        return std::nullopt;
+    if (files.size() > kMaxTableFilesPerAnswer) {
+        qCInfo(lcFiles).noquote()
+            << QStringLiteral("saveGeneratedTableFile: %1 of %2 tables left out, at most %3 files per answer")
+                   .arg(files.size() - kMaxTableFilesPerAnswer)
+                   .arg(files.size())
+                   .arg(kMaxTableFilesPerAnswer);
+        files.resize(kMaxTableFilesPerAnswer);
+    }
+    const QString model = modelLabel.trimmed().isEmpty() ? QStringLiteral("Model") : modelLabel;
+    const QString folder = orvaneUserFolderNow(kOrvaneFilesFolder) + QLatin1Char('/') + safeFileName(promptLabel)
+        + QLatin1Char('/') + safeFileName(model);
+    makeFolder(folder);
+    // Names are only ever added (this save's choices, its files), so every name of a
+    // title below its last choice stays taken: each title's numbering resumes there
+    // instead of starting again at " (2)". A name that another save holds for a file
+    // not yet on disk is taken too.
+    QSet<QString> chosen;
+    QHash<QString, int> nextNumber;
+    PendingSave save;
+    for (const PendingTableFile &file : files) {
+        int &number = nextNumber[file.title];
+        const QString name = firstFreeName(
+            file.title, QString(),
+            [&](const QString &candidate) {
+                const QString path = folder + QLatin1Char('/') + candidate + QStringLiteral(".csv");
+                return chosen.contains(candidate.toLower()) || QFileInfo::exists(path) || WholeFileBatch::isHeld(path);
+            },
+            &number);
+        ++number;
+        chosen.insert(name.toLower());
+        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
+        save.batch->add(path, file.csv.toUtf8());
+        save.titles.append(file.title);
+        save.paths.append(path);
+    }
+    return save;
+}
+
+// Gives the written files their names; the path of the first one named.
+QString nameTableFiles(PendingSave &save)
+{
+    const QStringList failures = save.batch->commit();
+    QString first;
+    for (qsizetype k = 0; k < failures.size(); ++k) {
+        if (!failures.at(k).isEmpty())
+            logTableFailure(save.titles.at(k), failures.at(k));
+        else if (first.isEmpty())
+            first = save.paths.at(k);
+    }
+    return first;
+}
+
+} // namespace
+
+QCoro::Task<QString> saveGeneratedTableFile(QString answer, QString modelLabel, QString promptLabel,
+                                            std::function<bool()> stillWanted)
+{
+    if (answer.trimmed().isEmpty() || promptLabel.trimmed().isEmpty())
+        co_return QString();
+    std::optional<PendingSave> save;
+    try {
+        save = tableFilesToSave(answer, modelLabel, promptLabel);
+        if (!save)
+            co_return QString();
+        co_await save->batch->write();
+    } catch (const std::exception &error) {
+        logSaveFailure(error);
+        co_return QString();
+    }
+    if (stillWanted && !stillWanted())
+        co_return QString(); // the batch takes its temporaries with it
+    try {
+        co_return nameTableFiles(*save);
+    } catch (const std::exception &error) {
+        logSaveFailure(error);
+    }
+    co_return QString();
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 // A CSV file waiting to be written: its title (already a safe name) and its text.
@@ -24,8 +26,11 @@ QList<PendingTableFile> tableFilesOfAnswer(const QString &answer);
 inline constexpr qsizetype kMaxTableFilesPerAnswer = 100;
 
 // Writes each table of the answer as a CSV file under
-// "ORVANE files"/<prompt label>/<model label>/ without replacing any file, and returns
-// the path of the first file written, or the empty text. Writes at most
-// kMaxTableFilesPerAnswer files and logs how many tables were left out. Never throws.
-QString saveGeneratedTableFileNow(const QString &answer, const QString &modelLabel, const QString &promptLabel);
-QCoro::Task<QString> saveGeneratedTableFile(QString answer, QString modelLabel, QString promptLabel);
+// "ORVANE files"/<prompt label>/<model label>/ without replacing any file, and gives the
+// path of the first file written, or the empty text. The files are written under
+// temporary names and synced to disk on a file thread; only then, and only when
+// stillWanted() (if given) still holds on the interface thread, do they take their
+// names there, so the path given names a whole file. Writes at most kMaxTableFilesPerAnswer
+// files and logs how many tables were left out. Never throws.
+QCoro::Task<QString> saveGeneratedTableFile(QString answer, QString modelLabel, QString promptLabel,
+                                            std::function<bool()> stillWanted = {});

@@ -1,16 +1,19 @@
 #include "whole_file_batch.h"
 
 #include "custom_code/actions/user_folders.h"
+#include "file_threads.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,20 +23,60 @@ QString systemError(const QString &what, const QString &path)
     return what + QLatin1Char(' ') + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Runs one sync call on an open descriptor of path: fdatasync(2) of that file, or with
-// wholeFileSystem syncfs(2) of the file system that holds it.
-void syncThrough(const QString &path, bool wholeFileSystem)
+// A temporary of its own next to path, holding bytes, synced to disk with fdatasync(2).
+// Throws UserFileError.
+QString writeTemporary(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw UserFileError(systemError(QStringLiteral("cannot open"), path));
-    const int rc = wholeFileSystem ? ::syncfs(fd) : ::fdatasync(fd);
-    const int syncError = errno;
-    ::close(fd);
-    errno = syncError;
-    if (rc != 0)
-        throw UserFileError(systemError(QStringLiteral("cannot sync"), path));
+    const QFileInfo target(path);
+    // Hidden, and unlike any name the application gives a file, so it never takes a
+    // name that a later file would want.
+    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString temporary =
+            stem + QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".part");
+        QFile file(temporary);
+        // NewOnly: O_EXCL, with the usual mode (0666 less the umask), as a plain save gives.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(temporary))
+                continue;
+            throw UserFileError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            const QString why = file.errorString();
+            file.remove();
+            throw UserFileError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + why);
+        }
+        if (::fdatasync(file.handle()) != 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            file.remove();
+            throw UserFileError(QStringLiteral("cannot sync ") + path + QStringLiteral(": ") + why);
+        }
+        return temporary;
+    }
+    throw UserFileError(QStringLiteral("cannot write ") + path + QStringLiteral(": no free temporary name"));
+}
+
+// What writing one file gave: its synced temporary, or why there is none.
+struct Written
+{
+    QString temporary;
+    QString failure;
+};
+
+Written writeOne(const QString &path, const QByteArray &bytes)
+{
+    try {
+        return {writeTemporary(path, bytes), QString()};
+    } catch (const std::exception &error) {
+        return {QString(), QString::fromUtf8(error.what())};
+    }
+}
+
+// The final names of the files that batches hold, on the interface thread.
+QSet<QString> &heldPaths()
+{
+    static QSet<QString> paths;
+    return paths;
 }
 
 // Renames from to to unless to exists. QFile::rename would, when the rename fails,
@@ -57,73 +100,75 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
 
 WholeFileBatch::~WholeFileBatch()
 {
-    for (const Pending &file : std::as_const(m_pending))
-        QFile::remove(file.temporary);
+    for (const Pending &file : std::as_const(m_pending)) {
+        if (!file.temporary.isEmpty())
+            QFile::remove(file.temporary);
+    }
+    release();
 }
 
 void WholeFileBatch::add(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo target(path);
-    // Hidden, and unlike any name the application gives a file, so it never takes a
-    // name that a later file would want.
-    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString temporary = stem + QString::number(QRandomGenerator::global()->generate64(), 36)
-            + QStringLiteral(".part");
-        QFile file(temporary);
-        // NewOnly: O_EXCL, with the usual mode (0666 less the umask), as a plain save gives.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(temporary))
-                continue;
-            throw UserFileError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
-        }
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString why = file.errorString();
-            file.remove();
-            throw UserFileError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + why);
-        }
-        m_pending.append({path, temporary});
-        return;
-    }
-    throw UserFileError(QStringLiteral("cannot write ") + path + QStringLiteral(": no free temporary name"));
+    m_pending.append({path, bytes, {}, {}, false});
+    heldPaths().insert(path);
 }
 
-void WholeFileBatch::sync() const
+QCoro::Task<void> WholeFileBatch::write()
 {
-    if (m_pending.size() == 1) {
-        syncThrough(m_pending.first().temporary, false);
-        return;
+    // One job per file: the file system writes them back side by side.
+    std::vector<QCoro::Task<Written>> jobs;
+    for (const Pending &file : std::as_const(m_pending)) {
+        if (!file.written)
+            jobs.push_back(onFileThread<Written>([path = file.path, bytes = file.bytes] { return writeOne(path, bytes); }));
     }
-    // syncfs writes back every file of the file system in one pass; a file per call
-    // would cost a journal commit each. Folders on other file systems get their own.
-    QList<dev_t> synced;
-    for (const Pending &file : m_pending) {
-        struct stat info
-        {
-        };
-        if (::stat(QFile::encodeName(file.temporary).constData(), &info) != 0)
-            throw UserFileError(systemError(QStringLiteral("cannot read"), file.temporary));
-        if (synced.contains(info.st_dev))
+    std::vector<Written> outcomes;
+    for (QCoro::Task<Written> &job : jobs) {
+        Written written = co_await job;
+        outcomes.push_back(std::move(written));
+    }
+    auto outcome = outcomes.begin();
+    for (Pending &file : m_pending) {
+        if (file.written || outcome == outcomes.end())
             continue;
-        syncThrough(file.temporary, true);
-        synced.append(info.st_dev);
+        file.temporary = outcome->temporary;
+        file.failure = outcome->failure;
+        file.written = true;
+        ++outcome;
     }
 }
 
 QStringList WholeFileBatch::commit()
 {
     QStringList outcomes;
-    if (m_pending.isEmpty())
-        return outcomes;
-    sync();
-    const QList<Pending> pending = std::exchange(m_pending, {});
-    for (const Pending &file : pending) {
-        if (renameWithoutReplacing(file.temporary, file.path)) {
+    for (Pending &file : m_pending) {
+        if (!file.written) {
+            const Written written = writeOne(file.path, file.bytes);
+            file.temporary = written.temporary;
+            file.failure = written.failure;
+            file.written = true;
+        }
+        if (!file.failure.isEmpty()) {
+            outcomes.append(file.failure);
+        } else if (renameWithoutReplacing(file.temporary, file.path)) {
             outcomes.append(QString());
         } else {
             outcomes.append(systemError(QStringLiteral("cannot write"), file.path));
             QFile::remove(file.temporary);
         }
+        file.temporary.clear();
     }
+    release();
+    m_pending.clear();
     return outcomes;
+}
+
+bool WholeFileBatch::isHeld(const QString &path)
+{
+    return heldPaths().contains(path);
+}
+
+void WholeFileBatch::release()
+{
+    for (const Pending &file : std::as_const(m_pending))
+        heldPaths().remove(file.path);
 }

@@ -5,11 +5,14 @@
 #include <QString>
 #include <QStringList>
 
-// Writes several new files whole at the cost of one sync to disk. Each file is first
-// written under a hidden temporary name in its own folder; commit() makes all of them
-// durable with a single sync and only then gives each file its name. A crash or power
-// cut may lose a file that was being saved, or leave a hidden temporary behind, but
-// never leaves part of a file under its name. Never replaces an existing file.
+#include <QCoro/QCoroTask>
+
+// Writes several new files whole, each synced to disk by itself, on a file thread when
+// the caller awaits write(). Each file is first written under a hidden temporary name in
+// its own folder and synced; only then does commit() give it its name. A crash or power
+// cut may lose a file that was being saved, or leave a hidden temporary behind, but never
+// leaves part of a file under its name. Never replaces an existing file. Used on the
+// interface thread; only write()'s job runs elsewhere.
 class WholeFileBatch
 {
 public:
@@ -19,22 +22,35 @@ public:
     WholeFileBatch(const WholeFileBatch &) = delete;
     WholeFileBatch &operator=(const WholeFileBatch &) = delete;
 
-    // Writes bytes under a temporary name next to path. Throws UserFileError.
+    // Takes a file to be written at path; nothing is written yet, but the name counts as
+    // held (isHeld) until the commit or the end of the batch.
     void add(const QString &path, const QByteArray &bytes);
 
-    // Syncs every added file in one call (an fdatasync for one file, a sync of the file
-    // system for more), then renames each into place. Returns, for each added file in
-    // order, the empty text when it got its name or else why not (its name was taken in
-    // the meantime). Throws UserFileError when the sync fails; nothing is named then.
+    // Writes each added file under a temporary name next to its path and syncs it to disk
+    // (fdatasync, one file at a time, never the whole file system), on a file thread. A
+    // file that cannot be written is left out; commit() says why. The batch must outlive
+    // the wait.
+    QCoro::Task<void> write();
+
+    // Writes here the files that write() has not written, then renames each written file
+    // into place. Returns, for each added file in order, the empty text when it got its
+    // name or else why not (it could not be written, or its name was taken meanwhile).
     QStringList commit();
+
+    // Whether a batch not yet committed or ended holds path for one of its files: a name
+    // that a save choosing free names must treat as taken.
+    static bool isHeld(const QString &path);
 
 private:
     struct Pending
     {
         QString path;
-        QString temporary;
+        QByteArray bytes;
+        QString temporary; // once written and synced
+        QString failure;   // why it could not be
+        bool written = false;
     };
-    void sync() const;
+    void release();
 
     QList<Pending> m_pending;
 };

@@ -139,7 +139,8 @@ void LocalAudioPlayer::_toggle()
     if (m_path.isEmpty() || !QFileInfo(m_path).isFile() || !m_player)
         return;
     if (m_isOpened) {
-        m_player->play();
+        if (!m_player->play())
+            return; // nothing changes on screen
     } else {
         if (!m_player->open(m_path))
             return; // nothing changes on screen

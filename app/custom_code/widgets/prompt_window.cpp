@@ -7,10 +7,10 @@
 #include "custom_code/widgets/local_image_view.h"
 #include "custom_code/widgets/pane_status_bar.h"
 #include "tessel/internationalization.h"
+#include "tessel/media_library.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
-#include "tessel/tessel_video_player.h"
 #include "tessel/ts_button.h"
 #include "tessel/ts_label.h"
 
@@ -329,7 +329,7 @@ void PromptWindow::refreshMedia(const QString &type, const QString &media)
         m_video = nullptr;
     }
     if (video && !m_video) {
-        m_video = new TesselVideoPlayer(videoUrl, m_bodyContent);
+        m_video = MediaLibrary::makeVideoPlayer(videoUrl, m_bodyContent);
         m_video->setProperty("address", videoUrl);
         auto *column = static_cast<QVBoxLayout *>(m_bodyContent->layout());
         column->insertWidget(column->indexOf(m_answer), m_video);

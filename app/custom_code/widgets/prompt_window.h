@@ -17,7 +17,6 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVariantAnimation;
-class TesselVideoPlayer;
 class TsButton;
 
 // One answer pane: the model's name, a pulsing status bar, the exchange counter with its
@@ -49,7 +48,7 @@ public:
     AnswerBrowser *answerView() const { return m_answer; }
     LocalImageView *imageView() const { return m_image; }
     LocalAudioPlayer *audioView() const { return m_audio; }
-    TesselVideoPlayer *videoView() const { return m_video; }
+    QWidget *videoView() const { return m_video; }
     QWidget *savedTableRow() const { return m_tableRow; }
     TsButton *copyButton() const { return m_copy; }
     QLabel *questionLabel() const { return m_question; }
@@ -88,7 +87,7 @@ private:
     QLabel *m_question;
     LocalImageView *m_image;
     LocalAudioPlayer *m_audio;
-    TesselVideoPlayer *m_video = nullptr;
+    QWidget *m_video = nullptr; // a TesselVideoPlayer
     AnswerBrowser *m_answer;
     QWidget *m_tableRow;
     QLabel *m_tableName;

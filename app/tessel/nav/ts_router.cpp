@@ -1,6 +1,7 @@
 #include "ts_router.h"
 
 #include "app_timings.h"
+#include "tessel/heap_release.h"
 #include "tessel/nav/loading_page.h"
 #include "tessel/nav/serialization_util.h"
 #include "tessel/tessel_util.h"
@@ -188,6 +189,8 @@ TsRouter::TsRouter(QList<TsRoute> routes, AppStateNotifier &notifier,
     m_view->setProperty(kRouterProperty, QVariant::fromValue<QObject *>(this));
     latestRouter() = this;
     connect(&m_notifier, &AppStateNotifier::changed, this, &TsRouter::scheduleRefresh);
+    // What the replaced page held goes back to the system once the new one has settled.
+    connect(m_view, &QStackedWidget::currentChanged, this, &releaseFreedHeapSoon);
     go(initialLocation);
 }
 

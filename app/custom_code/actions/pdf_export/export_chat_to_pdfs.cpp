@@ -4,8 +4,18 @@
 #include "log_categories.h"
 #include "custom_code/actions/pdf_export/pdf_document.h"
 #include "custom_code/actions/user_folders.h"
+#include "file_threads.h"
+#include "log_categories.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+
+#include <atomic>
+#include <cerrno>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,7 +74,33 @@ PdfBlockList exchangeBlocks(const VendorGroup &group)
     return blocks;
 }
 
+// A new folder under base: stem, or else stem + " (n)" for the smallest n >= 2 that no
+// file or folder has yet. Made with mkdir, so two exports never get the same one.
+QString makeFreshFolder(const QString &base, const QString &stem)
+{
+    int number = 1;
+    for (;;) {
+        const QString name = firstFreeName(
+            stem, QString(),
+            [&base](const QString &candidate) { return QFileInfo::exists(base + QLatin1Char('/') + candidate); },
+            &number);
+        const QString path = base + QLatin1Char('/') + name;
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+            return path;
+        if (errno != EEXIST)
+            throw UserFileError(QStringLiteral("cannot create folder ") + path);
+        ++number; // made by someone else meanwhile
+    }
+}
+
 } // namespace
+
+QString pdfTitleName(const QString &title)
+{
+    constexpr qsizetype kLongest = 100;
+    const QString cleaned = cleanPdfName(title.isEmpty() ? QStringLiteral("Chat") : title);
+    return cleaned.size() > kLongest ? cleaned.left(kLongest).trimmed() : cleaned;
+}
 
 QString providerOf(const QString &modelName)
 {
@@ -105,29 +141,64 @@ QString cleanPdfName(const QString &text)
     return cleaned.trimmed();
 }
 
-QCoro::Task<QString> exportChatToPdfs(qint64 chatId, QString title)
+QCoro::Task<QString> exportChatToPdfs(qint64 chatId, QString title, PdfExportProgress progress)
 {
+    // Each vendor's document is laid out and serialised on a file thread, all vendors side
+    // by side; the files are written one after the other in vendor order, so a failure
+    // leaves the earlier vendors' files and none of the later ones.
+    std::vector<QCoro::Task<QByteArray>> documents;
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    qsizetype waiting = 0; // the first document not awaited yet
+    std::optional<QString> failure;
+    QString chatFolder;
     try {
         const QList<GetResponsesByChatRow> rows = SQLiteManager::instance().getResponsesByChat(chatId);
         if (rows.isEmpty())
             co_return QString();
-        pdfFontFamilies();
+        pdfFontFamilies(); // loaded here: the font database takes new faces on this thread only
         const QList<VendorGroup> groups = groupByVendor(rows);
         const QString base = co_await orvaneUserFolder(kOrvanePdfFolder);
-        const QString cleanTitle = cleanPdfName(title.isEmpty() ? QStringLiteral("Chat") : title);
-        const QString chatFolder = base + QLatin1Char('/') + cleanTitle + QStringLiteral(" - orvane");
-        makeFolder(chatFolder);
+        const QString cleanTitle = pdfTitleName(title);
+        chatFolder = makeFreshFolder(base, cleanTitle + QStringLiteral(" - orvane"));
+        if (progress)
+            progress(0, int(groups.size()));
+        documents.reserve(groups.size());
         for (const VendorGroup &group : groups) {
             const QString vendor = displayProvider(group.key);
-            const QString stem = cleanPdfName(vendor) + QStringLiteral(" - ") + cleanTitle;
-            const QString vendorFolder = chatFolder + QLatin1Char('/') + stem;
-            makeFolder(vendorFolder);
-            const QByteArray pdf = renderPdf(exchangeBlocks(group), cleanTitle + QStringLiteral(" - ORVANE"), vendor);
-            writeWholeFile(vendorFolder + QLatin1Char('/') + stem + QStringLiteral(".pdf"), pdf);
+            documents.push_back(onFileThread<QByteArray>([group, vendor, cleanTitle, stop]() -> QByteArray {
+                if (stop->load())
+                    return {};
+                return renderPdf(exchangeBlocks(group), cleanTitle + QStringLiteral(" - ORVANE"), vendor);
+            }));
         }
-        co_return chatFolder;
+        for (qsizetype k = 0; k < groups.size(); ++k) {
+            waiting = k + 1;
+            const QByteArray pdf = co_await documents[k];
+            const QString stem = cleanPdfName(displayProvider(groups.at(k).key)) + QStringLiteral(" - ") + cleanTitle;
+            const QString vendorFolder = chatFolder + QLatin1Char('/') + stem;
+            std::function<void()> write = [vendorFolder, stem, pdf] {
+                makeFolder(vendorFolder);
+                writeWholeFile(vendorFolder + QLatin1Char('/') + stem + QStringLiteral(".pdf"), pdf);
+            };
+            QCoro::Task<void> written = onFileThread<void>(std::move(write), true);
+            co_await written;
+            if (progress)
+                progress(int(k) + 1, int(groups.size()));
+        }
     } catch (const std::exception &error) {
-        qCInfo(lcFiles).noquote() << QStringLiteral("PDF export failed: ") + QString::fromUtf8(error.what());
+        failure = QString::fromUtf8(error.what());
     }
+    if (!failure)
+        co_return chatFolder;
+    stop->store(true);
+    // The documents still being made are waited for: their jobs hold nothing of this
+    // coroutine, but their tasks are owned here.
+    for (; waiting < qsizetype(documents.size()); ++waiting) {
+        try {
+            co_await documents[waiting];
+        } catch (const std::exception &) {
+        }
+    }
+    qCInfo(lcFiles).noquote() << QStringLiteral("PDF export failed: ") + *failure;
     co_return QString();
 }

@@ -297,9 +297,26 @@ void writeErrorEnding(const ModelCall &call, const QString &error, bool writeRow
                                                    toText(ResponseType::Error), QStringLiteral("error"));
 }
 
-// Answer handling, in order: placeholders back, blocks out (and applied for the editor
-// model), table files, then the pane and the row. Throws when the row cannot be written.
-void handleAnswer(const ModelCall &call, RequestOutcome outcome, const WriteGate &gate)
+// Puts the placeholders back and takes the side-channel blocks out of the answer,
+// giving the blocks.
+OrvaneBlocks restoreAnswer(const ModelCall &call, RequestOutcome &outcome)
+{
+    if (call.masker) {
+        outcome.answerText = call.masker->restore(outcome.answerText);
+        outcome.transcript = call.masker->restore(outcome.transcript);
+    }
+    if (outcome.answerText.isEmpty())
+        return {};
+    OrvaneBlocks blocks = extractOrvaneBlocks(outcome.answerText);
+    outcome.answerText = blocks.text;
+    return blocks;
+}
+
+// Answer handling once the answer is restored and its table files saved: the blocks
+// applied for the editor model, then the pane and the row. Throws when the row cannot
+// be written.
+void handleAnswer(const ModelCall &call, const RequestOutcome &outcome, const OrvaneBlocks &blocks,
+                  const QString &docPath, const WriteGate &gate)
 {
     // Usage, fact edits, title and answer row share one commit. Everything below runs
     // without a suspension, so no other call's writes can fall into this transaction,
@@ -309,28 +326,15 @@ void handleAnswer(const ModelCall &call, RequestOutcome outcome, const WriteGate
         batch.emplace(SQLiteManager::database());
     for (const QJsonObject &usage : std::as_const(outcome.usages))
         logAttemptUsage(call, usage, gate);
-    if (call.masker) {
-        outcome.answerText = call.masker->restore(outcome.answerText);
-        outcome.transcript = call.masker->restore(outcome.transcript);
-    }
-    if (!outcome.answerText.isEmpty()) {
-        const OrvaneBlocks blocks = extractOrvaneBlocks(outcome.answerText);
-        outcome.answerText = blocks.text;
-        if (!outcome.errorText) {
-            if (call.factProjectId > 0 && !blocks.factLines.isEmpty() && gate.open())
-                applyFactEdits(call.editableFactIds, blocks.factLines, call.factProjectId);
-            if (!call.fallbackTitle.isEmpty() && !blocks.title.isEmpty() && gate.open())
-                applyChatTitle(call.chatId, call.fallbackTitle, blocks.title);
-        }
-    }
     if (outcome.errorText) {
         writeErrorEnding(call, *outcome.errorText, gate.open());
         return;
     }
+    if (call.factProjectId > 0 && !blocks.factLines.isEmpty() && gate.open())
+        applyFactEdits(call.editableFactIds, blocks.factLines, call.factProjectId);
+    if (!call.fallbackTitle.isEmpty() && !blocks.title.isEmpty() && gate.open())
+        applyChatTitle(call.chatId, call.fallbackTitle, blocks.title);
 
-    QString docPath;
-    if (!outcome.answerText.isEmpty())
-        docPath = saveGeneratedTableFileNow(outcome.answerText, call.displayName, call.promptLabel);
     const QString docName = docPath.isEmpty() ? QString() : docPath.mid(docPath.lastIndexOf(QLatin1Char('/')) + 1);
 
     const QString stamp = messageStamp(call.displayName, call.stampTime, call.privacyStatus, outcome.provider);
@@ -441,10 +445,21 @@ QCoro::Task<> _executeSingleModelCall(ModelCall call)
     const WriteGate gate(call);
     std::optional<QString> failure;
     try {
-        const RequestOutcome outcome = co_await requestPhase(call, gate);
+        RequestOutcome outcome = co_await requestPhase(call, gate);
         if (!gate.open())
             co_return;
-        handleAnswer(call, outcome, gate);
+        const OrvaneBlocks blocks = restoreAnswer(call, outcome);
+        QString docPath;
+        if (!outcome.errorText && !outcome.answerText.isEmpty()) {
+            // The files are synced away from this thread; they take their names only
+            // while the user is still the one the run began with.
+            QCoro::Task<QString> saving = saveGeneratedTableFile(outcome.answerText, call.displayName, call.promptLabel,
+                                                                 [gate] { return gate.open(); });
+            docPath = co_await saving;
+            if (!gate.open())
+                co_return;
+        }
+        handleAnswer(call, outcome, blocks, docPath, gate);
     } catch (const StreamFailure &error) {
         failure = error.isTimeout() ? QStringLiteral("Connection timeout") : QString::fromUtf8(error.what());
     } catch (const std::exception &error) {

@@ -1,7 +1,9 @@
 #include "media_audio_player.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -23,17 +25,19 @@ MediaAudioPlayer::~MediaAudioPlayer()
 bool MediaAudioPlayer::open(const QString &localPath)
 {
     const QFileInfo file(localPath);
-    if (!m_player || !file.isFile() || !file.isReadable())
+    if (!m_player || !file.isFile() || !file.isReadable() || !hasAudioOutput())
         return false;
     m_player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
     m_player->play();
     return true;
 }
 
-void MediaAudioPlayer::play()
+bool MediaAudioPlayer::play()
 {
-    if (m_player)
-        m_player->play();
+    if (!m_player || m_player->source().isEmpty() || !hasAudioOutput())
+        return false;
+    m_player->play();
+    return true;
 }
 
 void MediaAudioPlayer::pause()
@@ -52,7 +56,8 @@ void MediaAudioPlayer::release()
     m_player = nullptr;
 }
 
-AudioPlayerFactory MediaAudioPlayer::factory()
+bool MediaAudioPlayer::hasAudioOutput()
 {
-    return [] { return std::unique_ptr<AudioPlayer>(new MediaAudioPlayer); };
+    // Qt 6.4's FFmpeg backend crashes when it plays sound with no output device present.
+    return !QMediaDevices::audioOutputs().isEmpty();
 }

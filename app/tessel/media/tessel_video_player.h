@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ts_look.h"
+#include "tessel/ts_look.h"
 
 #include <QPointer>
 #include <QSet>
@@ -24,7 +24,9 @@ class TsSpinner;
 // the player is first shown: until the clip's metadata has loaded it shows a 50 x 50
 // spinner over "Loading" (also for good when the clip cannot be loaded; the failure is
 // logged once). A playback error of a loaded clip shows "Error playing video" and is
-// logged once per player. Starting one player pauses every other.
+// logged once per player. Starting one player pauses every other. On a machine without
+// an audio output the clip plays without sound. Lives in the media library: the
+// framework makes it through MediaLibrary::makeVideoPlayer.
 class TesselVideoPlayer : public QWidget, public TsLook
 {
     Q_OBJECT
@@ -34,9 +36,6 @@ public:
     explicit TesselVideoPlayer(const QUrl &path, QWidget *parent = nullptr);
     ~TesselVideoPlayer() override;
 
-    // Selects the FFmpeg media backend unless QT_MEDIA_BACKEND is set already; call it
-    // before the first player is made.
-    static void selectMediaBackend();
     // The players of the process that have finished setting up.
     static QSet<QMediaPlayer *> &_videoPlayers();
 

@@ -2,10 +2,11 @@
 
 #include "detached_task.h"
 #include "log_categories.h"
-#include "tessel_icon_button.h"
-#include "tessel_theme.h"
-#include "ts_label.h"
-#include "ts_spinner.h"
+#include "tessel/media/media_audio_player.h"
+#include "tessel/tessel_icon_button.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_label.h"
+#include "tessel/ts_spinner.h"
 
 #include <QAudioOutput>
 #include <QComboBox>
@@ -27,13 +28,6 @@ constexpr int spinnerSide = 50;
 constexpr int spinnerGap = 20;
 constexpr int controlSize = 36;
 } // namespace
-
-void TesselVideoPlayer::selectMediaBackend()
-{
-    // The GStreamer backend here has no video decoders; FFmpeg's libraries are present.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-}
 
 QSet<QMediaPlayer *> &TesselVideoPlayer::_videoPlayers()
 {
@@ -111,8 +105,11 @@ QCoro::Task<> TesselVideoPlayer::_initializePlayer(QPointer<TesselVideoPlayer> s
 {
     auto *player = new QMediaPlayer(self);
     self->m_player = player;
-    self->m_audio = new QAudioOutput(self);
-    player->setAudioOutput(self->m_audio);
+    // Without an output device the clip plays without its sound.
+    if (MediaAudioPlayer::hasAudioOutput()) {
+        self->m_audio = new QAudioOutput(self);
+        player->setAudioOutput(self->m_audio);
+    }
     connect(player, &QMediaPlayer::mediaStatusChanged, self, &TesselVideoPlayer::setupProgress);
     connect(player, &QMediaPlayer::errorOccurred, self, &TesselVideoPlayer::setupProgress);
     player->setSource(self->m_path);

@@ -5,7 +5,8 @@
 class QAudioOutput;
 class QMediaPlayer;
 
-// The audio player of the desktop, over the media backend.
+// The audio player of the desktop, over the media backend. Where the machine has no
+// audio output, opening and playing fail: the backend would end the process.
 class MediaAudioPlayer final : public AudioPlayer
 {
     Q_OBJECT
@@ -14,11 +15,12 @@ public:
     ~MediaAudioPlayer() override;
 
     bool open(const QString &localPath) override;
-    void play() override;
+    bool play() override;
     void pause() override;
     void release() override;
 
-    static AudioPlayerFactory factory();
+    // Whether the machine has an audio output to play sound on.
+    static bool hasAudioOutput();
 
 private:
     QMediaPlayer *m_player = nullptr;
