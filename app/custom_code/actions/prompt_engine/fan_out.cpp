@@ -60,6 +60,18 @@ bool stillOnRunDatabase(quint64 epoch)
 
 } // namespace
 
+QStringList modelsToAsk(const QStringList &chosenModelIds, const QStringList &zdrModelIds, bool privacyMode)
+{
+    if (!privacyMode)
+        return chosenModelIds;
+    QStringList models;
+    for (const QString &id : chosenModelIds) {
+        if (zdrModelIds.contains(id))
+            models.append(id);
+    }
+    return models;
+}
+
 QString promptFolderLabel(const QDateTime &localTime)
 {
     const QDate date = localTime.date();
@@ -73,20 +85,10 @@ QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText,
                                              QStringList chosenModelIds, QStringList zdrModelIds, double screenWidth,
                                              QString mediaPaths)
 {
-    if (chosenModelIds.isEmpty())
-        co_return;
     TsAppState &state = TsAppState::instance();
-    QStringList models;
-    if (state.isPrivacyModeEnabled()) {
-        for (const QString &id : chosenModelIds) {
-            if (zdrModelIds.contains(id))
-                models.append(id);
-        }
-        if (models.isEmpty())
-            co_return;
-    } else {
-        models = chosenModelIds;
-    }
+    const QStringList models = modelsToAsk(chosenModelIds, zdrModelIds, state.isPrivacyModeEnabled());
+    if (models.isEmpty())
+        co_return;
 
     const qint64 generation = advanceRunGeneration();
     const quint64 epoch = SQLiteManager::databaseEpoch();
