@@ -9,6 +9,7 @@
 #include "custom_code/actions/prompt_engine/model_call.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
+#include "custom_code/actions/prompt_engine/shared_json.h"
 #include "log_categories.h"
 
 #include <QSet>
@@ -117,9 +118,15 @@ QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText,
 
     const PlatformHistories histories = loadPlatformHistories(chatId);
 
-    QJsonValue userContent = buildUserContent(promptText, mediaPaths);
+    // Read and encoded once for all the run's requests, away from the interface.
+    UserContentParts content = co_await buildUserContent(promptText, mediaPaths);
+    if (!stillOnRunDatabase(epoch))
+        co_return;
     if (masker)
-        userContent = masker->maskContent(userContent);
+        content.text = masker->mask(content.text);
+    const auto shared = std::make_shared<SharedJson>();
+    const QJsonValue userContent = shareUserContent(content.text, content.encodedParts, *shared);
+    content = {};
 
     const QString maskNote = Masker::_maskStampNote(masker.get(), masker ? masker->used().size() : 0, mediaPaths);
     if (masker) {
@@ -166,6 +173,7 @@ QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText,
         call.stampTime = stampTime;
         call.privacyStatus = toText(privacyStatusOf(model, zdrModelIds));
         call.masker = masker;
+        call.shared = shared;
         call.maskNote = maskNote;
         call.promptText = promptText;
         call.promptLabel = promptLabel;

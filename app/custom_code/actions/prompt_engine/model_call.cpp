@@ -9,6 +9,7 @@
 #include "custom_code/actions/prompt_engine/request_assembly.h"
 #include "custom_code/actions/prompt_engine/returned_media.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
+#include "custom_code/actions/prompt_engine/shared_json.h"
 #include "custom_code/actions/prompt_engine/side_channel_blocks.h"
 #include "custom_code/actions/prompt_engine/usage_ledger.h"
 #include "custom_code/actions/table_files.h"
@@ -90,7 +91,7 @@ struct SingleReply
 
 // One non-streamed request; the whole reply must be in within the time-out. A non-200
 // reply whose body does not finish in time still counts as a reply with that status.
-QCoro::Task<SingleReply> postForSingleReply(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
+QCoro::Task<SingleReply> postForSingleReply(QString apiKey, QByteArrayList body, std::chrono::milliseconds timeout)
 {
     HttpCall call = chatCompletionsCall(apiKey, body, false);
     refuseUnlessPermitted(call.url());
@@ -206,8 +207,9 @@ std::chrono::milliseconds timeoutFor(const QString &modelId)
 
 QCoro::Task<RequestOutcome> requestPhase(ModelCall call, WriteGate gate)
 {
-    const QJsonObject body = chatCompletionsBody(call.modelId, call.messages, call.privacyStatus,
-                                                 TsAppState::instance().isPrivacyModeEnabled());
+    const QByteArrayList body = requestBodyPieces(chatCompletionsBody(call.modelId, call.messages, call.privacyStatus,
+                                                                      TsAppState::instance().isPrivacyModeEnabled()),
+                                                  call.shared.get());
     const std::chrono::milliseconds timeout = timeoutFor(call.modelId);
 
     // An id that names both an image and audio asks for the image form, which the
@@ -417,6 +419,13 @@ QJsonObject chatCompletionsBody(const QString &modelId, const QJsonArray &messag
         body.insert(QStringLiteral("stream"), true);
     }
     return body;
+}
+
+QByteArrayList requestBodyPieces(const QJsonObject &body, const SharedJson *shared)
+{
+    if (shared)
+        return shared->write(body);
+    return {QJsonDocument(body).toJson(QJsonDocument::Compact)};
 }
 
 bool isRetryableError(const QString &error)
