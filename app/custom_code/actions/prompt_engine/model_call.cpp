@@ -287,20 +287,36 @@ QJsonObject answerPatch(const ModelCall &call, const QString &storedText, Respon
     return patch;
 }
 
-// The error ending: pane and row. Throws when the row cannot be written.
+// Completes the answer row with `write`. The pane already shows what the row was to hold:
+// when the write fails (a full disk), the pane keeps it and says that it was not saved.
+void completeRow(const ModelCall &call, const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const std::exception &error) {
+        const QString reason = QString::fromUtf8(error.what());
+        qCInfo(lcEngine).noquote() << QStringLiteral("Answer of %1 not saved: %2").arg(call.modelId, reason);
+        patchSession(call.generation, call.paneIndex, QJsonObject{{SessionPaneKey::saveError, reason}});
+    }
+}
+
+// The error ending: pane and row.
 void writeErrorEnding(const ModelCall &call, const QString &error, bool writeRow)
 {
     const QString text =
         stampedErrorText(messageStamp(call.displayName, call.stampTime, call.privacyStatus), call.maskNote, error);
     patchSession(call.generation, call.paneIndex,
                  answerPatch(call, text, ResponseType::Error, QString(), QString(), QString(), nullptr, nullptr));
-    if (writeRow)
-        SQLiteManager::instance().updateAiResponse(QString(), call.modelId, call.privacyStatus, call.promptId, text,
-                                                   toText(ResponseType::Error), QStringLiteral("error"));
+    if (writeRow) {
+        completeRow(call, [&] {
+            SQLiteManager::instance().updateAiResponse(QString(), call.modelId, call.privacyStatus, call.promptId, text,
+                                                       toText(ResponseType::Error), QStringLiteral("error"));
+        });
+    }
 }
 
 // Answer handling, in order: placeholders back, blocks out (and applied for the editor
-// model), table files, then the pane and the row. Throws when the row cannot be written.
+// model), table files, then the pane and the row.
 void handleAnswer(const ModelCall &call, RequestOutcome outcome, const WriteGate &gate)
 {
     // Usage, fact edits, title and answer row share one commit. Everything below runs
@@ -345,11 +361,14 @@ void handleAnswer(const ModelCall &call, RequestOutcome outcome, const WriteGate
 
     patchSession(call.generation, call.paneIndex,
                  answerPatch(call, storedText, type, mediaPath, outcome.imagePath, outcome.audioPath, &docPath, &docName));
-    if (gate.open())
+    if (!gate.open())
+        return;
+    completeRow(call, [&] {
         SQLiteManager::instance().updateAiResponse(mediaPath, call.modelId, call.privacyStatus, call.promptId,
                                                    storedText, toText(type), QStringLiteral("success"));
-    if (batch)
-        batch->commit();
+        if (batch)
+            batch->commit();
+    });
 }
 
 } // namespace
