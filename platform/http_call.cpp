@@ -47,12 +47,13 @@ public:
 
     QNetworkAccessManager *lend()
     {
-        auto it = std::find_if(m_managers.begin(), m_managers.end(),
-                               [](const Lent &entry) { return entry.requests < kRequestsPerManager; });
+        auto it = std::find_if(m_managers.begin(), m_managers.end(), [](const Lent &entry) {
+            return !entry.retired && entry.requests < kRequestsPerManager;
+        });
         if (it == m_managers.end()) {
             auto *manager = new QNetworkAccessManager(this);
             manager->setStrictTransportSecurityEnabled(false);
-            m_managers.push_back({manager, 0});
+            m_managers.push_back({manager, 0, false});
             it = std::prev(m_managers.end());
         }
         ++it->requests;
@@ -65,6 +66,18 @@ public:
             if (entry.manager == manager)
                 --entry.requests;
         }
+        dropIdleRetired();
+    }
+
+    // A request got no reply (a time-out, a broken or refused connection): the open
+    // connections that the managers keep for reuse may be dead too, as after a loss of
+    // the network, and would swallow the next requests until their time-outs. No manager
+    // lends another request; each goes, with its connections, once its requests have ended.
+    void retireAll()
+    {
+        for (Lent &entry : m_managers)
+            entry.retired = true;
+        dropIdleRetired();
     }
 
 private:
@@ -72,7 +85,18 @@ private:
     {
         QNetworkAccessManager *manager;
         int requests;
+        bool retired;
     };
+
+    void dropIdleRetired()
+    {
+        const auto idle = [](const Lent &entry) { return entry.retired && entry.requests == 0; };
+        for (const Lent &entry : m_managers) {
+            if (idle(entry))
+                entry.manager->deleteLater();
+        }
+        m_managers.erase(std::remove_if(m_managers.begin(), m_managers.end(), idle), m_managers.end());
+    }
     static HttpManagerPool *&threadPool()
     {
         thread_local HttpManagerPool *pool = nullptr;
@@ -317,10 +341,15 @@ HttpStream::~HttpStream()
     m_waiter = {};
     if (m_manager) { // else the pool, and with it the reply, went with its thread
         m_reply->disconnect(this);
+        const QNetworkReply::NetworkError error = m_reply->error();
+        const bool noReply = m_timedOut || (transportFailed(error) && error != QNetworkReply::OperationCanceledError);
         abort();
         m_reply->deleteLater();
-        if (m_pool)
+        if (m_pool) {
+            if (noReply)
+                m_pool->retireAll();
             m_pool->giveBack(m_manager);
+        }
     }
 }
 
