@@ -33,13 +33,14 @@ public:
         m_thread.setObjectName(QStringLiteral("File work"));
         m_context = new QObject;
         m_context->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
         m_thread.start();
     }
     ~FileThread() override
     {
         m_thread.quit();
         m_thread.wait();
+        // Its thread has ended: nothing runs on it any more.
+        delete m_context;
     }
 
     void start(std::function<void()> job)
