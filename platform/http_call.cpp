@@ -3,12 +3,14 @@
 #include "app_config.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -45,12 +47,13 @@ public:
 
     QNetworkAccessManager *lend()
     {
-        auto it = std::find_if(m_managers.begin(), m_managers.end(),
-                               [](const Lent &entry) { return entry.requests < kRequestsPerManager; });
+        auto it = std::find_if(m_managers.begin(), m_managers.end(), [](const Lent &entry) {
+            return !entry.retired && entry.requests < kRequestsPerManager;
+        });
         if (it == m_managers.end()) {
             auto *manager = new QNetworkAccessManager(this);
             manager->setStrictTransportSecurityEnabled(false);
-            m_managers.push_back({manager, 0});
+            m_managers.push_back({manager, 0, false});
             it = std::prev(m_managers.end());
         }
         ++it->requests;
@@ -74,6 +77,18 @@ public:
             if (entry.manager == manager)
                 --entry.requests;
         }
+        dropIdleRetired();
+    }
+
+    // A request got no reply (a time-out, a broken or refused connection): the open
+    // connections that the managers keep for reuse may be dead too, as after a loss of
+    // the network, and would swallow the next requests until their time-outs. No manager
+    // lends another request; each goes, with its connections, once its requests have ended.
+    void retireAll()
+    {
+        for (Lent &entry : m_managers)
+            entry.retired = true;
+        dropIdleRetired();
     }
 
 private:
@@ -81,7 +96,18 @@ private:
     {
         QNetworkAccessManager *manager;
         int requests;
+        bool retired;
     };
+
+    void dropIdleRetired()
+    {
+        const auto idle = [](const Lent &entry) { return entry.retired && entry.requests == 0; };
+        for (const Lent &entry : m_managers) {
+            if (idle(entry))
+                entry.manager->deleteLater();
+        }
+        m_managers.erase(std::remove_if(m_managers.begin(), m_managers.end(), idle), m_managers.end());
+    }
     static HttpManagerPool *&threadPool()
     {
         thread_local HttpManagerPool *pool = nullptr;
@@ -92,6 +118,60 @@ private:
 };
 
 namespace {
+
+// A body up to this size is sent as one joined copy; a larger one from its pieces.
+constexpr qint64 kJoinedBodyBytes = 1024 * 1024;
+
+// A request body read from its pieces in order, none of them copied whole. It may be
+// read again from the start (a request is resent after a dropped connection).
+class PiecesDevice : public QIODevice
+{
+public:
+    PiecesDevice(QByteArrayList pieces, qint64 size, QObject *parent)
+        : QIODevice(parent)
+        , m_pieces(std::move(pieces))
+        , m_size(size)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+    bool seek(qint64 pos) override
+    {
+        if (pos < 0 || pos > m_size)
+            return false;
+        m_offset = pos;
+        return QIODevice::seek(pos);
+    }
+    bool atEnd() const override { return m_offset >= m_size; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 written = 0;
+        qint64 start = 0; // of the current piece within the body
+        for (const QByteArray &piece : std::as_const(m_pieces)) {
+            if (written == maxSize)
+                break;
+            const qint64 end = start + piece.size();
+            if (m_offset < end) {
+                const qint64 count = std::min(end - m_offset, maxSize - written);
+                std::memcpy(data + written, piece.constData() + (m_offset - start), size_t(count));
+                written += count;
+                m_offset += count;
+            }
+            start = end;
+        }
+        return written;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArrayList m_pieces;
+    qint64 m_size;
+    qint64 m_offset = 0;
+};
 
 const QString &refusedText()
 {
@@ -184,7 +264,13 @@ HttpCall &HttpCall::header(const QByteArray &name, const QByteArray &value)
 
 HttpCall &HttpCall::body(QByteArray bytes)
 {
-    m_body = std::move(bytes);
+    m_body = QByteArrayList{std::move(bytes)};
+    return *this;
+}
+
+HttpCall &HttpCall::body(QByteArrayList pieces)
+{
+    m_body = std::move(pieces);
     return *this;
 }
 
@@ -232,7 +318,16 @@ HttpStream::HttpStream(const HttpCall &call)
     HttpManagerPool &pool = HttpManagerPool::ofThisThread();
     m_pool = &pool;
     m_manager = pool.lend();
-    m_reply = m_manager->sendCustomRequest(request, call.m_method, call.m_body);
+    qint64 size = 0;
+    for (const QByteArray &piece : call.m_body)
+        size += piece.size();
+    if (call.m_body.size() > 1 && size > kJoinedBodyBytes) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, size);
+        auto *pieces = new PiecesDevice(call.m_body, size, this);
+        m_reply = m_manager->sendCustomRequest(request, call.m_method, pieces);
+    } else {
+        m_reply = m_manager->sendCustomRequest(request, call.m_method, call.m_body.join());
+    }
 
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { wake(); });
     connect(m_reply, &QIODevice::readyRead, this, [this] { wake(); });
@@ -263,10 +358,15 @@ HttpStream::~HttpStream()
     m_waiter = {};
     if (m_manager) { // else the pool, and with it the reply, went with its thread
         m_reply->disconnect(this);
+        const QNetworkReply::NetworkError error = m_reply->error();
+        const bool noReply = m_timedOut || (transportFailed(error) && error != QNetworkReply::OperationCanceledError);
         abort();
         m_reply->deleteLater();
-        if (m_pool)
+        if (m_pool) {
+            if (noReply)
+                m_pool->retireAll();
             m_pool->giveBack(m_manager);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -59,6 +60,9 @@ public:
 
     HttpCall &header(const QByteArray &name, const QByteArray &value);
     HttpCall &body(QByteArray bytes);
+    // The body as the concatenation of these pieces. A large body is sent from the pieces
+    // themselves, so a piece that many requests share is never copied for one of them.
+    HttpCall &body(QByteArrayList pieces);
     // send(): the whole exchange. openStream(): the first deadline of the stream.
     HttpCall &timeout(std::chrono::milliseconds timeout);
     // The request is abandoned (aborted; send() gives Abandoned) when `owner` is destroyed,
@@ -87,7 +91,7 @@ private:
     QByteArray m_method;
     QUrl m_url;
     QList<QPair<QByteArray, QByteArray>> m_headers;
-    QByteArray m_body;
+    QByteArrayList m_body;
     std::chrono::milliseconds m_timeout{30000};
     QPointer<QObject> m_owner;
     bool m_hasOwner = false;

@@ -1,30 +1,12 @@
 #include "file_dialog_picker.h"
 
+#include "file_threads.h"
 #include "next_signal.h"
 #include "tessel/ts_appearance.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QPointer>
-#include <stdexcept>
-
-QList<PickedFile> FileDialogPicker::readPickedFiles(const QStringList &paths)
-{
-    QList<PickedFile> files;
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (!info.isFile()) // false for folders, pipes, sockets and devices
-            throw std::runtime_error(QStringLiteral("%1 is not a regular file").arg(info.fileName()).toStdString());
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("%1 could not be read: %2").arg(info.fileName(), file.errorString()).toStdString());
-        files.append(PickedFile{info.fileName(), file.readAll()});
-    }
-    return files;
-}
 
 QCoro::Task<std::optional<QList<PickedFile>>> FileDialogPicker::pickFiles()
 {
@@ -43,5 +25,7 @@ QCoro::Task<std::optional<QList<PickedFile>>> FileDialogPicker::pickFiles()
     dialog->deleteLater();
     if (paths.isEmpty())
         co_return std::nullopt;
-    co_return readPickedFiles(paths);
+    const std::function<QList<PickedFile>()> read = [paths] { return readAttachmentFiles(paths); };
+    QList<PickedFile> files = co_await onFileThread(read);
+    co_return files;
 }

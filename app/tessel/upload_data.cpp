@@ -25,9 +25,9 @@ QCoro::Task<std::optional<QList<SelectedFile>>> selectFiles(QString uid)
     for (qsizetype index = 0; index < picked->size(); ++index) {
         const PickedFile &file = picked->at(index);
         const qint64 micros = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000;
-        files.append(SelectedFile{QStringLiteral("%1/%2_%3.%4").arg(prefix).arg(micros).arg(index).arg(
-                                      uploadExtension(file.name)),
-                                  file.bytes, file.name});
+        files.append(SelectedFile{
+            QStringLiteral("%1/%2_%3.%4").arg(prefix).arg(micros).arg(index).arg(uploadExtension(file.name)),
+            file.bytes, file.name, !file.isRead()});
     }
     co_return files;
 }

@@ -3,6 +3,7 @@
 #include "custom_code/actions/user_folders.h"
 #include "log_capture.h"
 #include "log_categories.h"
+#include "sent_content.h"
 #include "test_environment.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ private slots:
                                  "\n\nAttached file \"table.md\":\n```\ncells\n```"}},
             QJsonObject{{"type", "image_url"}, {"image_url", QJsonObject{{"url", "data:image/png;base64,UE5H"}}}},
         };
-        QCOMPARE(PromptEngine::buildUserContent(QStringLiteral("Hi"), paths), QJsonValue(expected));
+        QCOMPARE(sentUserContent(QStringLiteral("Hi"), paths), QJsonValue(expected));
     }
 
     void existingCopiesGetNumberedNamesAndAreKept()

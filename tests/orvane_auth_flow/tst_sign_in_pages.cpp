@@ -12,6 +12,7 @@
 #include "log_capture.h"
 #include "main.h"
 #include "my_app.h"
+#include "network_relay.h"
 #include "orvane_auth_flow/auth_3_create/auth_3_create_widget.h"
 #include "orvane_auth_flow/auth_3_forgot_password/auth_3_forgot_password_widget.h"
 #include "orvane_auth_flow/auth_3_login/auth_3_login_widget.h"
@@ -37,6 +38,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <vector>
 
 namespace typed = fakecloud::typed;
 
@@ -284,6 +287,40 @@ private slots:
         // A sign-out from elsewhere is a real event: the routes are rebuilt.
         PlatformServices::identity().signOut();
         QTRY_VERIFY_WITH_TIMEOUT(refreshes.size() > 0, 5000);
+    }
+
+    // The network goes while connections to the services are kept open for reuse, and
+    // comes back: a log-in meanwhile fails, and the first press afterwards gets in at once
+    // rather than wait out the time-out on a connection that died with the network.
+    void theFirstLogInOnceTheNetworkIsBackGetsIn()
+    {
+        NetworkRelay relay;
+        m_world.reset();
+        m_world = std::make_unique<SignInWorld>(relay.port());
+        SignInWorld &w = *m_world;
+        relay.setTarget(w.cloud.server().port());
+        w.cloud.identity().addAccount("ed@example.com", "pw-Ed-5", "Ed", true);
+        // Requests at once leave open connections behind, as the app's own use does.
+        std::vector<QCoro::Task<>> resets;
+        for (int i = 0; i < 3; ++i)
+            resets.push_back(PlatformServices::identity().sendPasswordResetEmail(QStringLiteral("ed@example.com")));
+        for (QCoro::Task<> &reset : resets)
+            awaitTask(std::move(reset));
+
+        relay.cut();
+        w.router().pushNamed("auth_3_Login");
+        Auth3Login *login = w.page<Auth3Login>();
+        SignInWorld::type(login, "Email", "ed@example.com");
+        SignInWorld::type(login, "Password", "pw-Ed-5");
+        SignInWorld::press(login->loginButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!login->loginButton()->isLoading(), 10000);
+        QCOMPARE(w.takeNotices(), QStringList{"Error: The sign-in service did not answer in time."});
+
+        relay.restore();
+        SignInWorld::press(login->loginButton());
+        // Well within the service's time-out of 3 s.
+        QTRY_COMPARE_WITH_TIMEOUT(w.router().currentRouteName(), QStringLiteral("MultiPromptWorkspace"), 2000);
+        QVERIFY(w.takeNotices().isEmpty());
     }
 
 private:

@@ -215,6 +215,22 @@ private slots:
         QVERIFY(pane.shownExchange().isEmpty());
     }
 
+    // An answer whose save failed stays shown and copyable, with why it was not saved
+    // beside it (and only beside it).
+    void anUnsavedAnswerSaysWhy()
+    {
+        QJsonObject unsaved = paneOf("v/m", {exchange("q2", "kept answer"), exchange("q1", "a1")});
+        unsaved.insert(QStringLiteral("saveError"), QStringLiteral("Statement failed: database or disk is full"));
+        PromptWindow pane(PaneInputs::fromPane(unsaved), 500);
+        QVERIFY(pane.saveErrorLabel()->isVisibleTo(&pane));
+        QCOMPARE(pane.saveErrorLabel()->text(),
+                 QStringLiteral("This answer could not be saved: Statement failed: database or disk is full"));
+        QVERIFY(pane.answerView()->toPlainText().contains(QStringLiteral("kept answer")));
+        QCOMPARE(pane.shownExchange(), exchange("q2", "kept answer")); // what Copy takes
+        pane.showOlder();
+        QVERIFY(!pane.saveErrorLabel()->isVisibleTo(&pane));
+    }
+
     // Links go only to http, https and mailto; nothing is loaded for the answer; raw HTML
     // stays text.
     void linksAndRawHtml()

@@ -8,6 +8,7 @@
 #include "custom_code/widgets/answer_view.h"
 #include "custom_code/widgets/prompt_window.h"
 #include "custom_code/widgets/prompt_workspace_strip.h"
+#include "file_picker.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
 #include "pages/multi_prompt_workspace/new_project_sheet.h"
@@ -16,7 +17,9 @@
 #include "pages/multi_prompt_workspace/prompt_drop_zone.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "tessel/file_dialog_picker.h"
 #include "tessel/internationalization.h"
+#include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
@@ -26,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QJsonArray>
@@ -36,6 +40,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -360,6 +366,42 @@ private slots:
         QCOMPARE(state.selectedModels.at(7), QStringLiteral("qwen/qwen3-coder"));
     }
 
+    // A pick with a file that cannot be read (a pipe) or is too large attaches the others
+    // and says that a file failed.
+    void aPickWithRefusedFilesAttachesTheRest()
+    {
+        QTemporaryDir dir;
+        QFile notes(dir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("kept");
+        notes.close();
+        QFile large(dir.filePath(QStringLiteral("large.bin")));
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(kMaxAttachmentBytes + 1));
+        large.close();
+        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+        PlatformServices::setFilePicker(std::make_unique<FileDialogPicker>());
+        m_page->show();
+
+        const auto openDialog = []() -> QFileDialog * {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+                    return dialog;
+            }
+            return nullptr;
+        };
+        QCoro::Task<> attach = m_page->attachFiles();
+        QTRY_VERIFY(openDialog());
+        QFileDialog *dialog = openDialog();
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(QStringLiteral("\"notes.txt\" \"pipe\" \"large.bin\""));
+        QMetaObject::invokeMethod(dialog, "accept");
+        awaitTask(std::move(attach));
+
+        QCOMPARE(m_page->model().uploadedFilePath.size(), 1);
+        QCOMPARE(m_page->model().uploadedFilePath.first().data(), QByteArray("kept"));
+        QCOMPARE(NoticeBarHost::forContext(m_page.get())->text(), QStringLiteral("Failed to upload file"));
+    }
+
     void droppedItemsBecomeAttachments()
     {
         QTemporaryDir dir;
@@ -374,13 +416,18 @@ private slots:
         const QUrl photo = write(QStringLiteral("photo.JPG"), QByteArray("not really a picture"));
         const QUrl report = write(QStringLiteral("report.v2.PDF"), QByteArray("pdf words"));
         const QUrl empty = write(QStringLiteral("empty.txt"), QByteArray());
+        QFile large(dir.filePath(QStringLiteral("large.mov")));
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(kMaxAttachmentBytes + 1));
+        large.close();
         m_page->show();
 
         dropOn(m_page->findChild<QWidget *>(QStringLiteral("workArea")), {empty});
-        QVERIFY(m_page->model().uploadedFilePath.isEmpty());
-        // Dropped on the prompt field, which takes drops itself.
-        dropOn(m_page->promptBar()->field()->viewport(), {folder, photo, report});
-        QCOMPARE(m_page->model().uploadedFilePath.size(), 2);
+        // Dropped on the prompt field, which takes drops itself. A file too large is refused
+        // and said so; a folder is passed over without a word.
+        dropOn(m_page->promptBar()->field()->viewport(),
+               {folder, photo, QUrl::fromLocalFile(large.fileName()), report});
+        QTRY_COMPARE(m_page->model().uploadedFilePath.size(), 2);
+        QCOMPARE(NoticeBarHost::forContext(m_page.get())->text(), QStringLiteral("Failed to upload file"));
         QCOMPARE(m_page->model().uploadedFilePath.at(0).name, std::optional<QString>(QStringLiteral("photo.JPG")));
         QVERIFY(m_page->promptBar()->field()->toPlainText().isEmpty());
         QVERIFY(!m_page->dropZone()->isDragging());

@@ -129,38 +129,62 @@ private slots:
         QCOMPARE(promptRows(), 2);
     }
 
-    void refusals_data()
+    // Whenever nothing is sent, the typed prompt and the attachments stay as they were and
+    // nothing is stored: refused for balance or for want of a key, or no model to ask.
+    void nothingSentKeepsThePrompt_data()
     {
         QTest::addColumn<QJsonObject>("user");
+        QTest::addColumn<QStringList>("tiles");
+        QTest::addColumn<bool>("privacy");
         QTest::addColumn<QString>("notice");
         QJsonObject broke = WorkspaceSession::soloUser(0);
         QJsonObject companyBroke = broke;
         companyBroke.insert(QStringLiteral("company_id"), typed::string(QStringLiteral("co-without-key")));
+        const QStringList claude{QStringLiteral("Claude")};
         QTest::newRow("balance 0, no company")
-            << broke << QStringLiteral("Insufficient balance. Please add credits in your settings to submit prompts.");
+            << broke << claude << false
+            << QStringLiteral("Insufficient balance. Please add credits in your settings to submit prompts.");
         // A company user passes the balance test whatever the balance; here no key comes back.
         QTest::newRow("company user at balance 0")
-            << companyBroke
+            << companyBroke << claude << false
             << QStringLiteral("Your AI key isn't available right now. If you're on a team, ask your admin to check the "
                               "team key and billing.");
+        QTest::newRow("no tile on") << QJsonObject() << QStringList() << false << QString();
+        // None of the chosen models keeps no data.
+        QTest::newRow("privacy mode leaves none") << QJsonObject() << claude << true << QString();
     }
-    void refusals()
+    void nothingSentKeepsThePrompt()
     {
         QFETCH(QJsonObject, user);
+        QFETCH(QStringList, tiles);
+        QFETCH(bool, privacy);
         QFETCH(QString, notice);
         start(user);
-        type(*m_page, QStringLiteral("refused words"));
+        TsAppState &state = TsAppState::instance();
+        for (const QString &tile : tiles)
+            state.addToSelectedPlatforms(tile);
+        state.setIsPrivacyModeEnabled(privacy);
+        PlatformServices::setFilePicker(std::make_unique<OneFilePicker>());
+        awaitTask(m_page->attachFiles());
+        const QList<TsUploadedFile> attached = m_page->model().uploadedFilePath;
+        type(*m_page, QStringLiteral("kept words"));
         awaitTask(m_page->send());
-        QCOMPARE(shownNotice(m_page.get()), notice);
+        if (!notice.isEmpty())
+            QVERIFY(noticeShows(m_page.get(), notice));
         QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle"));
-        QVERIFY(m_page->promptBar()->field()->toPlainText().isEmpty()); // a refused prompt is not put back
-        QCOMPARE(TsAppState::instance().currentChatId, 0);
+        QCOMPARE(m_page->promptBar()->field()->toPlainText(), QStringLiteral("kept words"));
+        QCOMPARE(m_page->model().uploadedFilePath, attached);
+        QCOMPARE(state.currentChatId, 0);
         QCOMPARE(promptRows(), 0);
+        QVERIFY(state.sessionPanes.isEmpty());
     }
 
-    void aFailedKeyCallFetchesTheVaultAgainNextTime()
+    // After a failed key call the key is "null": the next send asks for the key again but
+    // fetches no vault, so no second key is minted with the whole balance.
+    void aFailedKeyCallIsRetriedWithoutMintingAgain()
     {
         start();
+        TsAppState::instance().addToSelectedPlatforms(QStringLiteral("Claude"));
         fakecloud::FunctionsService::CannedReply failure;
         failure.status = 500;
         failure.body = R"({"error":{"status":"INTERNAL","message":"x"}})";
@@ -168,18 +192,49 @@ private slots:
         type(*m_page, QStringLiteral("first"));
         awaitTask(m_page->send());
         QCOMPARE(TsAppState::instance().sessionKey, QStringLiteral("null"));
-        QVERIFY(m_page->model().mintKeyResult.succeeded);
-        m_page->model().mintKeyResult.succeeded = false;
+        QCOMPARE(m_session->cloud().server().requestsTo("mintProvisionedKey").size(), 1);
         m_session->cloud().functions().clearReplies();
         type(*m_page, QStringLiteral("second"));
         awaitTask(m_page->send());
-        QVERIFY(m_page->model().mintKeyResult.succeeded); // "null" counts as no key: the vault was fetched again
+        QCOMPARE(m_session->cloud().server().requestsTo("mintProvisionedKey").size(), 1);
+        QCOMPARE(m_session->cloud().server().requestsTo("getDecryptedSessionKey").size(), 2);
         QCOMPARE(promptRows(), 1);
+    }
+
+    // Files attached while a send launches its requests stay for the next send; only the
+    // files the send took leave the bar.
+    void filesAttachedDuringASendStay()
+    {
+        start();
+        TsAppState &state = TsAppState::instance();
+        state.addToSelectedPlatforms(QStringLiteral("Claude"));
+        state.addToSelectedPlatforms(QStringLiteral("ChatGpt"));
+        PlatformServices::setFilePicker(std::make_unique<OneFilePicker>());
+        awaitTask(m_page->attachFiles());
+        const TsUploadedFile late = TsUploadedFile::fromBytes(QStringLiteral("late.txt"), "dropped late");
+        // Dropped once the send has copied its attachments and stored the prompt, while it
+        // launches the requests.
+        QMetaObject::Connection dropper = connect(&state, &TsAppState::changed, this, [this, late] {
+            if (promptRows() > 0 && !m_page->model().uploadedFilePath.contains(late))
+                m_page->model().uploadedFilePath.append(late);
+        });
+        type(*m_page, QStringLiteral("with one file"));
+        awaitTask(m_page->send());
+        disconnect(dropper);
+        QCOMPARE(m_page->model().uploadedFilePath, QList<TsUploadedFile>{late});
+        const QString stored = SQLiteManager::database()
+                                   .query(QStringLiteral("SELECT media_paths FROM prompts;"), {})
+                                   .first()
+                                   .value(QStringLiteral("media_paths"))
+                                   .toString();
+        QVERIFY2(stored.endsWith(QStringLiteral("notes.txt")) && !stored.contains(QStringLiteral("late")),
+                 qPrintable(stored));
     }
 
     void emptyPromptAndSecondTapDoNothing()
     {
         start();
+        TsAppState::instance().addToSelectedPlatforms(QStringLiteral("Claude"));
         awaitTask(m_page->send());
         QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle"));
         QVERIFY(shownNotice(m_page.get()).isEmpty());
@@ -211,6 +266,7 @@ private slots:
     void anUnexpectedFailureGivesThePromptBack()
     {
         start();
+        TsAppState::instance().addToSelectedPlatforms(QStringLiteral("Claude"));
         PlatformServices::setFilePicker(std::make_unique<OneFilePicker>());
         awaitTask(m_page->attachFiles());
         type(*m_page, QStringLiteral("keep me"));

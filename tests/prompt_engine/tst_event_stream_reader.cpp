@@ -45,7 +45,8 @@ QCoro::Task<> capture(Outcome *outcome, QString model, std::chrono::milliseconds
                                                                                {QStringLiteral("content"), QStringLiteral("Hi")}}}},
                            {QStringLiteral("stream"), true}};
     try {
-        outcome->result = co_await _streamCompletion(QStringLiteral("sk-test"), body, timeout);
+        const QByteArrayList pieces{QJsonDocument(body).toJson(QJsonDocument::Compact)};
+        outcome->result = co_await _streamCompletion(QStringLiteral("sk-test"), pieces, timeout);
     } catch (const StreamFailure &failure) {
         outcome->failure = failure.kind();
         outcome->failureText = QString::fromStdString(failure.what());

@@ -372,6 +372,46 @@ private slots:
         QVERIFY(queryScalar(QStringLiteral("SELECT COUNT(*) FROM mask_map WHERE chat_id = ?;"), {chatId}).toInt() >= 1);
     }
 
+    // An attachment too large for a body sent as one joined copy goes whole to every
+    // model, the image model's single reply included.
+    void aLargeAttachmentReachesEveryModel()
+    {
+        QTemporaryDir attachments;
+        const QString photo = attachments.filePath(QStringLiteral("photo.png"));
+        QByteArray bytes(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 31 + i / 4096);
+        QFile file(photo);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QStringList models{QStringLiteral("openai/gpt-4o"), QStringLiteral("google/gemini-2.0-flash-001"),
+                                 QStringLiteral("openai/gpt-image-1")};
+        m_cloud->modelRouting().setScenario(models.last(), [](const HttpRequest &) {
+            return ReplyScript::json(
+                200, QJsonObject{{"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"content", "Seen"}}}}}}});
+        });
+
+        const Run run = storePrompt(QStringLiteral("Describe"), 0, photo);
+        awaitTask(fire(run, QStringLiteral("Describe"), models, {}, photo));
+        waitForAnswers();
+
+        const QString url = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+        const QList<HttpRequest> requests = m_cloud->server().requestsTo("/chat/completions");
+        QCOMPARE(requests.size(), models.size());
+        for (const QString &model : models) {
+            const QJsonArray messages = bodyFor(requests, model).value(QStringLiteral("messages")).toArray();
+            const QJsonArray content = messages.last().toObject().value(QStringLiteral("content")).toArray();
+            QCOMPARE(content.size(), 2);
+            QCOMPARE(content.at(0).toObject().value(QStringLiteral("text")).toString(), QStringLiteral("Describe"));
+            QVERIFY2(content.at(1).toObject().value(QStringLiteral("image_url")).toObject().value(QStringLiteral("url"))
+                         == url,
+                     qPrintable(model));
+        }
+        for (const SqlRow &row : answerRows(run.promptId))
+            QCOMPARE(row.value("status").toString(), QStringLiteral("success"));
+    }
+
     void failedWaitingRowFinishesPanesAsErrors()
     {
         const Run run = storePrompt(QStringLiteral("Hi"));

@@ -461,6 +461,35 @@ private slots:
                  factsChanged ? QStringLiteral("Travel in May") : QStringLiteral("Travel in June"));
     }
 
+    // The disk fills up while the answer arrives: the answer stays in its pane with the
+    // save's error beside it, and the database stays usable once there is room again.
+    void anAnswerThatCannotBeSavedStaysInItsPane()
+    {
+        const QString model = QStringLiteral("openai/gpt-4o");
+        const QString answer = QStringLiteral("Kept answer ") + QString(20000, QLatin1Char('x'));
+        m_cloud->modelRouting().setScenario(
+            model, [answer, model](const HttpRequest &) { return fakecloud::answerStream(answer, model); });
+        const ModelCall call = prepareCall(model);
+        SqliteDatabase &db = SQLiteManager::database();
+        const qint64 pages = queryScalar(QStringLiteral("PRAGMA page_count;")).toLongLong();
+        db.query(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages));
+        run(call);
+
+        const QJsonObject shown = pane();
+        QCOMPARE(shown.value(SessionPaneKey::status).toString(), QStringLiteral("done"));
+        QCOMPARE(shown.value(SessionPaneKey::responseType).toString(), QStringLiteral("text"));
+        const QString exchangeText = shown.value(SessionPaneKey::exchanges).toArray().first().toString();
+        QVERIFY2(exchangeText.endsWith(answer), qPrintable(exchangeText.left(200)));
+        QVERIFY2(shown.value(SessionPaneKey::saveError).toString().contains(QLatin1String("database or disk is full")),
+                 qPrintable(shown.value(SessionPaneKey::saveError).toString()));
+        QCOMPARE(answerRow(call.promptId).value("response_type").toString(), QStringLiteral("loading"));
+
+        db.query(QStringLiteral("PRAGMA max_page_count = 1073741823;"));
+        QVERIFY(!db.inTransaction());
+        db.execute(QStringLiteral("UPDATE ai_responses SET response_text = ? WHERE prompt_id = ?;"),
+                   {exchangeText, call.promptId});
+    }
+
     void supersededCallWritesRowButNotPane()
     {
         const ModelCall call = prepareCall(QStringLiteral("openai/gpt-4o"));

@@ -1,12 +1,16 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
+#include "custom_code/actions/prompt_engine/shared_json.h"
 #include "log_capture.h"
 #include "log_categories.h"
+#include "sent_content.h"
 #include "test_environment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,11 +326,11 @@ private slots:
         const QString voice = writeFile(dir, QStringLiteral("voice.wav"), QByteArray("RIFF"));
         const QString missing = dir.filePath(QStringLiteral("gone.png"));
 
-        QCOMPARE(buildUserContent(QStringLiteral("Hi"), QStringLiteral(" \n ")), QJsonValue(QStringLiteral("Hi")));
-        QCOMPARE(buildUserContent(QStringLiteral("Hi"), missing + QStringLiteral("\n") + notes),
+        QCOMPARE(sentUserContent(QStringLiteral("Hi"), QStringLiteral(" \n ")), QJsonValue(QStringLiteral("Hi")));
+        QCOMPARE(sentUserContent(QStringLiteral("Hi"), missing + QStringLiteral("\n") + notes),
                  QJsonValue(QStringLiteral("Hi\n\nAttached file \"notes.md\":\n```\n# Notes\nléger\n```")));
 
-        const QJsonValue content = buildUserContent(
+        const QJsonValue content = sentUserContent(
             QStringLiteral("Look"), QStringList{notes, photo, missing, report, data, clip, voice}.join('\n'));
         const QJsonArray expected = {
             QJsonObject{{"type", "text"}, {"text", "Look\n\nAttached file \"notes.md\":\n```\n# Notes\nléger\n```"}},
@@ -344,11 +348,37 @@ private slots:
         QCOMPARE(content, QJsonValue(expected));
     }
 
+    // A shared value goes into every body written from the same bytes, never a copy; a
+    // text that only looks like a marker stays as it is.
+    void sharedValuesAreWrittenNotCopied()
+    {
+        SharedJson shared;
+        const QByteArray value = R"({"big":"value"})";
+        const QString marker = shared.share(value);
+        const QString lookalike = marker.chopped(1) + QStringLiteral("9");
+        const QByteArrayList first = shared.write(QJsonObject{{"model", "a"}, {"content", marker}});
+        const QByteArrayList second = shared.write(
+            QJsonObject{{"model", "b"}, {"content", QJsonArray{marker, lookalike, "x" + marker}}});
+        QCOMPARE(QJsonDocument::fromJson(first.join()).object(),
+                 (QJsonObject{{"model", "a"}, {"content", QJsonObject{{"big", "value"}}}}));
+        QCOMPARE(QJsonDocument::fromJson(second.join()).object().value("content"),
+                 QJsonValue(QJsonArray{QJsonObject{{"big", "value"}}, lookalike, "x" + marker}));
+        const auto valuePiece = [&value](const QByteArrayList &pieces) -> const char * {
+            for (const QByteArray &piece : pieces) {
+                if (piece == value)
+                    return piece.constData();
+            }
+            return nullptr;
+        };
+        QVERIFY(valuePiece(first));
+        QCOMPARE(valuePiece(first), valuePiece(second));
+    }
+
     void unreadableAttachmentThrows()
     {
         // Exists as a regular file but every read fails.
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 buildUserContent(QStringLiteral("x"), QStringLiteral("/proc/self/mem")));
+                                 readUserContent(QStringLiteral("x"), QStringLiteral("/proc/self/mem")));
     }
 
     void messageOrder_data()

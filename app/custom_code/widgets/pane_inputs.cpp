@@ -42,5 +42,6 @@ PaneInputs PaneInputs::fromPane(const QJsonObject &pane)
     inputs.docName = textAt(pane, QStringLiteral("docName"));
     inputs.exchangeMedia = listAt(pane, QStringLiteral("exchangeMedia"));
     inputs.exchangeTypes = listAt(pane, QStringLiteral("exchangeTypes"));
+    inputs.saveError = textAt(pane, QStringLiteral("saveError"));
     return inputs;
 }

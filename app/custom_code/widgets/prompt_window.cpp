@@ -149,6 +149,10 @@ QWidget *PromptWindow::buildBody()
     m_question->setWordWrap(true);
     m_question->setTextInteractionFlags(Qt::TextSelectableByMouse);
     alignTextToStart(m_question);
+    m_saveError = new QLabel(m_bodyContent);
+    m_saveError->setWordWrap(true);
+    m_saveError->setTextFormat(Qt::PlainText);
+    alignTextToStart(m_saveError);
     m_image = new LocalImageView(320, QString(), m_bodyContent);
     m_audio = new LocalAudioPlayer(72, QString(), m_bodyContent);
     m_answer = new AnswerBrowser(m_bodyContent);
@@ -163,6 +167,7 @@ QWidget *PromptWindow::buildBody()
                         .borderRadius = 8},
         m_bodyContent, copyIcon(TesselTheme::of(this).primaryText()));
     column->addWidget(m_question);
+    column->addWidget(m_saveError);
     column->addWidget(m_image);
     column->addWidget(m_audio);
     column->addWidget(m_answer);
@@ -267,6 +272,9 @@ void PromptWindow::refresh()
     m_counter->setText(counterText());
     m_question->setText(m_inputs.question);
     m_question->setVisible(!m_inputs.question.isEmpty());
+    // Only the newest answer can have failed to save.
+    m_saveError->setText(tr("This answer could not be saved: %1").arg(m_inputs.saveError));
+    m_saveError->setVisible(!m_inputs.saveError.isEmpty() && m_model->exchangeIndex == 0);
     refreshMedia(m_inputs.exchangeTypes.value(m_model->exchangeIndex),
                  m_inputs.exchangeMedia.value(m_model->exchangeIndex));
     m_tableRow->setVisible(!m_inputs.docPath.isEmpty());
@@ -296,6 +304,9 @@ void PromptWindow::applyLook()
     title.setWeight(QFont::ExtraBold);
     m_title->setFont(title);
     theme.bodyMedium().applyTo(m_counter);
+    QPalette saveError = m_saveError->palette();
+    saveError.setColor(QPalette::WindowText, theme.error());
+    m_saveError->setPalette(saveError);
     QFont question = theme.bodyMedium().font;
     question.setWeight(QFont::Bold);
     m_question->setFont(question);

@@ -52,6 +52,7 @@ public:
     QWidget *savedTableRow() const { return m_tableRow; }
     TsButton *copyButton() const { return m_copy; }
     QLabel *questionLabel() const { return m_question; }
+    QLabel *saveErrorLabel() const { return m_saveError; }
     // How many times an answer was laid out (a refresh that changes nothing adds none).
     int answerLayouts() const { return m_answerLayouts; }
 
@@ -85,6 +86,7 @@ private:
     QScrollArea *m_body;
     QWidget *m_bodyContent;
     QLabel *m_question;
+    QLabel *m_saveError;
     LocalImageView *m_image;
     LocalAudioPlayer *m_audio;
     QWidget *m_video = nullptr; // a TesselVideoPlayer

@@ -3,33 +3,15 @@
 #include "app_state.h"
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
-#include "backend/custom_cloud_functions/cloud_function_call.h"
-#include "backend/schema/users_record.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "functions_error.h"
+#include "custom_code/actions/session_key.h"
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
 #include "tessel/nav/nav.h"
-#include "tessel/util/json_path.h"
 #include "tessel/notice_bar.h"
 #include "tessel/ts_button.h"
 
-#include <QJsonObject>
 #include <QVBoxLayout>
-
-namespace {
-
-// The text form of a returned value: "null" when there is none.
-QString textOf(const std::optional<QJsonValue> &value)
-{
-    if (!value)
-        return QStringLiteral("null");
-    if (value->isString())
-        return value->toString();
-    return value->toVariant().toString();
-}
-
-} // namespace
 
 Auth3Login::Auth3Login(QWidget *parent)
     : QWidget(parent)
@@ -85,32 +67,20 @@ QCoro::Task<void> Auth3Login::logIn()
     if (!user || !self)
         co_return;
 
-    const QString companyId = currentUserRecord() ? currentUserRecord()->companyId() : QString();
-    if (!companyId.isEmpty()) {
+    const bool company = currentUserRecord() && !currentUserRecord()->companyId().isEmpty();
+    const ActionValue<QString> vault = co_await fetchKeyVault();
+    if (!self)
+        co_return;
+    if (company) {
         GetMyCompanyVaultCloudFunctionCallResponse response;
-        try {
-            response.resultData = co_await callCloudFunction(QStringLiteral("getMyCompanyVault"), QJsonObject());
-            response.succeeded = true;
-        } catch (const FunctionsError &) {
-            response.succeeded = false;
-        }
-        if (!self)
-            co_return;
+        response.succeeded = vault.ok();
         m_model->companyVaultResponse = response;
-        if (response.succeeded) {
-            TsAppState::instance().sessionKey = textOf(getJsonField(response.resultData, QStringLiteral("$.encryptedVault")));
-            safeSetState(self);
-        } else {
-            showNoticeSnackBar(this, QStringLiteral("Couldn't load workspace, please retry."));
-        }
+    }
+    if (vault) {
+        TsAppState::instance().sessionKey = vault.value();
+        safeSetState(self);
     } else {
-        const std::optional<DocumentReference> reference = currentUserReference();
-        if (!reference)
-            throw std::runtime_error("no signed-in user's document");
-        co_await UsersRecord::getDocumentOnce(*reference);
-        if (!self)
-            co_return;
-        TsAppState::instance().sessionKey = currentUserRecord() ? currentUserRecord()->encryptedVault() : QString();
+        showNoticeSnackBar(this, vault.message());
     }
     SQLiteManager::openUserDatabase(currentUserUid());
     // Not awaited: the push ends only when the workspace is popped again.

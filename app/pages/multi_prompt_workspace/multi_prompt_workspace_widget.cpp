@@ -325,11 +325,14 @@ QCoro::Task<> MultiPromptWorkspace::attachFiles()
     showUploadMessage(page, QStringLiteral("Uploading file..."), true);
     QList<TsUploadedFile> files;
     for (const SelectedFile &file : *picked) {
+        if (file.refused)
+            continue;
         const QString name = file.storagePath.section(QLatin1Char('/'), -1);
         files.append(TsUploadedFile::fromBytes(name, file.bytes, file.originalFilename));
     }
     model->uploadedLocalFiles = files;
-    showUploadMessage(page, QStringLiteral("Success!"));
+    showUploadMessage(
+        page, files.size() < picked->size() ? QStringLiteral("Failed to upload file") : QStringLiteral("Success!"));
     model->uploadedFilePath = combineUploadedFiles(model->uploadedFilePath, model->uploadedLocalFiles);
     model->updatePage();
 }

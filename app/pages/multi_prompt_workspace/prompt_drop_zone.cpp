@@ -1,11 +1,13 @@
 #include "pages/multi_prompt_workspace/prompt_drop_zone.h"
 
+#include "detached_task.h"
+#include "file_picker.h"
+#include "file_threads.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/upload_data.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,27 +54,36 @@ void PromptDropZone::watchDropsOf(QWidget *child)
     child->installEventFilter(this);
 }
 
-QList<TsUploadedFile> PromptDropZone::readDroppedFiles(const QList<QUrl> &urls)
+QCoro::Task<PromptDropZone::DroppedFiles> PromptDropZone::readDroppedFiles(QList<QUrl> urls)
 {
-    QList<TsUploadedFile> files;
+    QStringList paths;
     for (const QUrl &url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        // Only regular files: reading a FIFO or a device would block for ever.
-        const QFileInfo info(path);
-        if (!info.isFile())
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError || bytes.isEmpty())
-            continue;
-        const QString name = path.section(QLatin1Char('/'), -1);
-        files.append(TsUploadedFile::fromBytes(name, bytes, name));
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
     }
-    return files;
+    const std::function<QList<PickedFile>()> read = [paths] { return readAttachmentFiles(paths); };
+    const QList<PickedFile> picked = co_await onFileThread(read);
+    DroppedFiles dropped;
+    for (qsizetype i = 0; i < picked.size(); ++i) {
+        const PickedFile &file = picked.at(i);
+        dropped.tooLarge = dropped.tooLarge || file.refusal == PickedFile::Refusal::TooLarge;
+        if (!file.isRead() || file.bytes.isEmpty())
+            continue;
+        const QString name = paths.at(i).section(QLatin1Char('/'), -1);
+        dropped.files.append(TsUploadedFile::fromBytes(name, file.bytes, name));
+    }
+    co_return dropped;
+}
+
+QCoro::Task<> PromptDropZone::takeDrop(QPointer<PromptDropZone> zone, QList<QUrl> urls)
+{
+    const DroppedFiles dropped = co_await readDroppedFiles(urls);
+    if (!zone)
+        co_return;
+    if (dropped.tooLarge)
+        showUploadMessage(zone->parentWidget(), QStringLiteral("Failed to upload file"));
+    if (!dropped.files.isEmpty() && zone->m_onFilesDropped)
+        zone->m_onFilesDropped(dropped.files);
 }
 
 bool PromptDropZone::eventFilter(QObject *watched, QEvent *event)
@@ -108,9 +119,8 @@ bool PromptDropZone::eventFilter(QObject *watched, QEvent *event)
             break;
         drop->acceptProposedAction();
         setDragging(false);
-        const QList<TsUploadedFile> files = readDroppedFiles(drop->mimeData()->urls());
-        if (!files.isEmpty() && m_onFilesDropped)
-            m_onFilesDropped(files);
+        launchDetached(takeDrop(QPointer<PromptDropZone>(this), drop->mimeData()->urls()),
+                       QStringLiteral("drop failed:"));
         return true;
     }
     default:

@@ -2,45 +2,24 @@
 
 #include "app_state.h"
 #include "auth/auth_util.h"
-#include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/schema/users_record.h"
 #include "backend/sqlite/sqlite_manager.h"
-#include "log_categories.h"
 #include "custom_code/actions/prompt_engine/fan_out.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
 #include "custom_code/actions/stores/chats_store.h"
+#include "custom_code/actions/session_key.h"
 #include "custom_code/actions/stores/projects_store.h"
 #include "custom_code/actions/user_folders.h"
-#include "functions_error.h"
+#include "log_categories.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
 #include "tessel/notice_bar.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 
 namespace {
 
 const QString kThinking = QStringLiteral("thinking");
 const QString kIdle = QStringLiteral("idle");
-
-// The callable's returned data, or nothing when it failed with the client's own error.
-QCoro::Task<std::optional<QJsonValue>> callKeyFunction(QString name, QJsonObject payload)
-{
-    try {
-        const QJsonValue data = co_await callCloudFunction(name, payload);
-        co_return data;
-    } catch (const FunctionsError &) {
-        co_return std::nullopt;
-    }
-}
-
-QString textAt(const std::optional<QJsonValue> &data, const QString &key)
-{
-    if (!data)
-        return QStringLiteral("null");
-    const QJsonValue value = data->toObject().value(key);
-    return value.isString() ? value.toString() : QStringLiteral("null");
-}
 
 class SendSteps
 {
@@ -66,6 +45,20 @@ public:
         m_model->sendStatus = kIdle;
         refresh();
     }
+    // Nothing was sent: the prompt goes back into the field, unless something new was
+    // typed there meanwhile. The attachments were never touched.
+    void giveBackPrompt() const
+    {
+        MultiPromptWorkspaceModel &model = *m_model;
+        if (model.textController && model.textController->toPlainText().isEmpty())
+            model.textController->setPlainText(model.promptText);
+    }
+    void refuse(const QString &text, int durationMs) const
+    {
+        notice(text, durationMs);
+        giveBackPrompt();
+        stopIdle();
+    }
     double screenWidth() const
     {
         if (m_page && m_page->window())
@@ -77,45 +70,34 @@ public:
     QPointer<QWidget> m_page;
 };
 
-// Fetches the vault of the user (or of the user's company) into the session key.
+// Fetches the key vault into the session key: a company's, or an individual's after
+// minting a provisioned key with the balance. A failure leaves the key to the AI-key call.
 QCoro::Task<> fetchVault(SendSteps steps)
 {
-    TsAppState &state = TsAppState::instance();
     const std::optional<UsersRecord> &record = currentUserRecord();
-    const QString companyId = record ? record->companyId() : QString();
-    if (!companyId.isEmpty()) {
-        const QString vaultCall = QStringLiteral("getMyCompanyVault");
-        const std::optional<QJsonValue> data = co_await callKeyFunction(vaultCall, QJsonObject());
-        steps.m_model->companyVaultResult.succeeded = data.has_value();
-        steps.m_model->companyVaultResult.resultData = data.value_or(QJsonValue());
-        state.sessionKey = textAt(data, QStringLiteral("encryptedVault"));
-        steps.refresh();
-        co_return;
+    const bool individual = !record || record->companyId().isEmpty();
+    if (individual) {
+        const double balance = record ? record->balance() : 0.0;
+        const ActionResult minted = co_await mintProvisionedKey(balance);
+        steps.m_model->mintKeyResult.succeeded = minted.ok();
+        if (!minted) {
+            steps.notice(minted.message(), 2849);
+            co_return;
+        }
+        steps.notice(QStringLiteral("Initializing session..."), 1350);
     }
-    const double balance = record ? record->balance() : 0.0;
-    const QString mintCall = QStringLiteral("mintProvisionedKey");
-    QJsonObject mintPayload;
-    mintPayload.insert(QStringLiteral("creditAmount"), balance);
-    const std::optional<QJsonValue> minted = co_await callKeyFunction(mintCall, mintPayload);
-    steps.m_model->mintKeyResult.succeeded = minted.has_value();
-    if (!minted) {
-        steps.notice(QStringLiteral("Unable to initialize session. Please try again."), 2849);
-        co_return;
-    }
-    steps.notice(QStringLiteral("Initializing session..."), 1350);
-    const std::optional<DocumentReference> reference = currentUserReference();
-    if (!reference)
-        co_return;
-    // The vault is read from this fresh copy: the cached document may not have caught
-    // up with the mint yet.
-    const UsersRecord fresh = co_await UsersRecord::getDocumentOnce(*reference);
-    state.sessionKey = fresh.encryptedVault();
+    const ActionValue<QString> vault = co_await fetchKeyVault();
+    if (!individual)
+        steps.m_model->companyVaultResult.succeeded = vault.ok();
+    TsAppState::instance().sessionKey = vault ? vault.value() : QStringLiteral("null");
+    steps.refresh();
 }
 
 // Copies each attachment on its own, so the ones that could not be copied are known.
 struct CopiedAttachments
 {
     QStringList paths;
+    QList<TsUploadedFile> copied;
     QList<TsUploadedFile> notCopied;
 };
 
@@ -127,10 +109,12 @@ QCoro::Task<CopiedAttachments> copyAttachments(QList<TsUploadedFile> files, qint
         QList<MediaAttachment> one;
         one.append(MediaAttachment{name, file.data()});
         const QString path = co_await saveFilesToOrvaneMedia(one, chatId);
-        if (path.isEmpty())
+        if (path.isEmpty()) {
             copied.notCopied.append(file);
-        else
+        } else {
             copied.paths.append(path);
+            copied.copied.append(file);
+        }
     }
     co_return copied;
 }
@@ -141,29 +125,38 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
     MultiPromptWorkspaceModel &model = *steps.m_model;
 
     if (balanceRefusesSending()) {
-        steps.notice(QStringLiteral("Insufficient balance. Please add credits in your settings to submit prompts."), 3100);
-        steps.stopIdle();
+        steps.refuse(QStringLiteral("Insufficient balance. Please add credits in your settings to submit prompts."),
+                     3100);
         co_return;
     }
 
     const quint64 epoch = SQLiteManager::databaseEpoch();
-    if (!hasSessionKey(state.sessionKey))
+    // Only while no vault or key was obtained yet: after a failed key call ("null") the
+    // key call alone is tried again, so no second key is minted.
+    if (state.sessionKey.isEmpty())
         co_await fetchVault(steps);
-    const QString keyCall = QStringLiteral("getDecryptedSessionKey");
-    const std::optional<QJsonValue> keyData = co_await callKeyFunction(keyCall, QJsonObject());
+    const ActionValue<QString> aiKey = co_await fetchSessionAiKey();
     if (SQLiteManager::databaseEpoch() != epoch) {
         // The user changed while the key was fetched: nothing of this send belongs to the new one.
         qCInfo(lcEngine).noquote() << (QStringLiteral("send dropped: the user changed while the key was fetched"));
+        steps.giveBackPrompt();
         steps.stopIdle();
         co_return;
     }
-    model.sessionKeyResult.succeeded = keyData.has_value();
-    model.sessionKeyResult.resultData = keyData.value_or(QJsonValue());
-    state.sessionKey = textAt(keyData, QStringLiteral("apiKey"));
+    model.sessionKeyResult.succeeded = aiKey.ok();
+    state.sessionKey = aiKey ? aiKey.value() : QStringLiteral("null");
     if (!hasSessionKey(state.sessionKey)) {
-        steps.notice(QStringLiteral("Your AI key isn't available right now. If you're on a team, ask your admin to "
-                                    "check the team key and billing."),
-                     4000);
+        steps.refuse(noAiKeyText(), 4000);
+        co_return;
+    }
+
+    // No tile on, or privacy mode leaving none of them: nothing would be sent, so nothing
+    // is stored either.
+    const QStringList modelIds = PromptEngine::modelsToAsk(
+        PromptEngine::filterEnabledModels(state.selectedModels, state.selectedPlatforms), state.zdrModelIds,
+        state.isPrivacyModeEnabled());
+    if (modelIds.isEmpty()) {
+        steps.giveBackPrompt();
         steps.stopIdle();
         co_return;
     }
@@ -189,10 +182,12 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
     }
     const qint64 chatId = state.currentChatId;
 
-    QList<TsUploadedFile> notCopied;
+    // The files this send takes; files attached while it runs stay for the next one.
+    QList<TsUploadedFile> taken;
     if (!model.uploadedFilePath.isEmpty()) {
         const CopiedAttachments copied = co_await copyAttachments(model.uploadedFilePath, chatId);
-        notCopied = copied.notCopied;
+        taken = copied.copied;
+        const QList<TsUploadedFile> &notCopied = copied.notCopied;
         model.savedMediaPaths = copied.paths.join(QLatin1Char('\n'));
         model.mediaPaths = model.savedMediaPaths;
         if (!notCopied.isEmpty())
@@ -209,7 +204,6 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
         state.currentPromptId = rows.first().id();
     steps.refresh();
 
-    const QStringList modelIds = PromptEngine::filterEnabledModels(state.selectedModels, state.selectedPlatforms);
     const QStringList zdrIds = state.zdrModelIds;
     const double width = steps.screenWidth();
     co_await PromptEngine::fireParallelOpenRouterRequests(state.sessionKey, model.promptText, chatId,
@@ -217,7 +211,8 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
                                                           model.mediaPaths);
 
     model.sendStatus = kIdle;
-    model.uploadedFilePath = notCopied;
+    for (const TsUploadedFile &file : std::as_const(taken))
+        model.uploadedFilePath.removeOne(file);
     steps.refresh();
 }
 
@@ -249,10 +244,6 @@ QCoro::Task<> sendPrompt(std::shared_ptr<MultiPromptWorkspaceModel> model, QPoin
         co_await sendAfterAccepted(steps);
     } catch (const std::exception &error) {
         qCInfo(lcEngine).noquote() << (QStringLiteral("send failed: ") + QString::fromUtf8(error.what()));
-        model->sendStatus = kIdle;
-        if (model->textController && model->textController->toPlainText().isEmpty())
-            model->textController->setPlainText(model->promptText);
-        steps.notice(QStringLiteral("Sending failed. Please try again."), 4000);
-        steps.refresh();
+        steps.refuse(QStringLiteral("Sending failed. Please try again."), 4000);
     }
 }

@@ -16,23 +16,28 @@
 #include <QLineEdit>
 #include <QTest>
 
-SignInWorld::SignInWorld()
+SignInWorld::SignInWorld(quint16 servicePort)
 {
     appTimings().splashMs = 1;
     appTimings().noUserEventHoldMs = 1;
+    const auto reached = [servicePort](QUrl url) {
+        if (servicePort != 0)
+            url.setPort(servicePort);
+        return url;
+    };
     AppConfig config;
     config.projectId = FakeCloudFixture::projectId();
     config.apiKey = QStringLiteral("loopback-client-key");
-    config.identityBaseUrl = cloud.identityBaseUrl();
-    config.tokenBaseUrl = cloud.tokenBaseUrl();
+    config.identityBaseUrl = reached(cloud.identityBaseUrl());
+    config.tokenBaseUrl = reached(cloud.tokenBaseUrl());
     setBundledAppConfig(config);
     const auto timeout = std::chrono::milliseconds(3000);
     PlatformServices::setIdentity(std::make_unique<IdentityRestClient>(config, &secrets, timeout));
     PlatformServices::setDocuments(std::make_unique<DocumentRestClient>(
-        cloud.documentsBaseUrl(), FakeCloudFixture::projectId(),
+        reached(cloud.documentsBaseUrl()), FakeCloudFixture::projectId(),
         []() -> QCoro::Task<QString> { co_return co_await PlatformServices::identity().idToken(false); }, timeout,
         std::chrono::milliseconds(50)));
-    setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(cloud.functionsUrl()));
+    setCloudFunctions(std::make_shared<WindowsFirebaseFunctions>(reached(cloud.functionsUrl())));
     if (orvaneMain(shell.mainWindow()))
         qFatal("the shell did not start");
     QTRY_VERIFY_WITH_TIMEOUT(router().currentPage()->inherits("Auth3Create"), 5000);

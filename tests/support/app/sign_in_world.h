@@ -15,7 +15,9 @@ class QWidget;
 // callable clients, nobody signed in, the create-account page shown.
 struct SignInWorld
 {
-    SignInWorld();
+    // With `servicePort`, the app reaches the identity, document and callable services
+    // through that port of this machine (a test's own relay) instead of the fake cloud's.
+    explicit SignInWorld(quint16 servicePort = 0);
     ~SignInWorld();
 
     TsRouter &router();

@@ -114,7 +114,7 @@ QString httpStatusError(int status, const QByteArray &body)
     return message.isUndefined() || message.isNull() ? fallback : jsonTextForm(message);
 }
 
-HttpCall chatCompletionsCall(const QString &apiKey, const QJsonObject &body, bool streamed)
+HttpCall chatCompletionsCall(const QString &apiKey, const QByteArrayList &body, bool streamed)
 {
     HttpCall call("POST", modelRoutingUrl(QStringLiteral("/api/v1/chat/completions")));
     call.header("Authorization", "Bearer " + apiKey.toUtf8());
@@ -123,11 +123,11 @@ HttpCall chatCompletionsCall(const QString &apiKey, const QJsonObject &body, boo
         call.header("Accept", "text/event-stream");
     call.header("HTTP-Referer", modelRoutingSettings().appWebAddress.toUtf8());
     call.header("X-Title", "ORVANE");
-    call.body(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    call.body(body);
     return call;
 }
 
-QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
+QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QByteArrayList body, std::chrono::milliseconds timeout)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();

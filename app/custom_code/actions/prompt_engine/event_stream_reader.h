@@ -3,7 +3,7 @@
 #include "custom_code/actions/prompt_engine/event_stream_parser.h"
 #include "http_call.h"
 
-#include <QJsonObject>
+#include <QByteArrayList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -30,7 +30,8 @@ private:
     Kind m_kind;
 };
 
-// Sends one streamed chat-completions request for `body` with the bearer `apiKey` to
+// Sends one streamed chat-completions request for `body` (its JSON text, in pieces that
+// may be shared with other requests) with the bearer `apiKey` to
 // the model-routing service (modelRoutingSettings()) and reads the event stream.
 // `timeout` bounds the wait for the reply headers and every gap between two lines;
 // a line arriving after appTimings().streamCapMs ends the call with an error result.
@@ -38,12 +39,12 @@ private:
 // the cap) or throws StreamFailure. The request goes out through HttpCall's streamed
 // mode and is read and parsed on a network thread (onNetworkThread()); the caller, on
 // the interface thread, gets only the result.
-QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout);
+QCoro::Task<StreamResult> _streamCompletion(QString apiKey, QByteArrayList body, std::chrono::milliseconds timeout);
 
 // The POST of the chat-completions request `body` to the model-routing service with the
 // headers it expects, the bearer key among them; `streamed` asks for an event stream.
 // The caller checks the address with refuseUnlessPermitted() before sending it.
-HttpCall chatCompletionsCall(const QString &apiKey, const QJsonObject &body, bool streamed);
+HttpCall chatCompletionsCall(const QString &apiKey, const QByteArrayList &body, bool streamed);
 
 // Throws StreamFailure (Refused) for an address the key must not travel to: anything
 // but https, except plain http to this machine.

@@ -9,6 +9,7 @@
 #include "custom_code/actions/prompt_engine/model_call.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
+#include "custom_code/actions/prompt_engine/shared_json.h"
 #include "log_categories.h"
 
 #include <QSet>
@@ -60,6 +61,18 @@ bool stillOnRunDatabase(quint64 epoch)
 
 } // namespace
 
+QStringList modelsToAsk(const QStringList &chosenModelIds, const QStringList &zdrModelIds, bool privacyMode)
+{
+    if (!privacyMode)
+        return chosenModelIds;
+    QStringList models;
+    for (const QString &id : chosenModelIds) {
+        if (zdrModelIds.contains(id))
+            models.append(id);
+    }
+    return models;
+}
+
 QString promptFolderLabel(const QDateTime &localTime)
 {
     const QDate date = localTime.date();
@@ -73,20 +86,10 @@ QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText,
                                              QStringList chosenModelIds, QStringList zdrModelIds, double screenWidth,
                                              QString mediaPaths)
 {
-    if (chosenModelIds.isEmpty())
-        co_return;
     TsAppState &state = TsAppState::instance();
-    QStringList models;
-    if (state.isPrivacyModeEnabled()) {
-        for (const QString &id : chosenModelIds) {
-            if (zdrModelIds.contains(id))
-                models.append(id);
-        }
-        if (models.isEmpty())
-            co_return;
-    } else {
-        models = chosenModelIds;
-    }
+    const QStringList models = modelsToAsk(chosenModelIds, zdrModelIds, state.isPrivacyModeEnabled());
+    if (models.isEmpty())
+        co_return;
 
     const qint64 generation = advanceRunGeneration();
     const quint64 epoch = SQLiteManager::databaseEpoch();
@@ -115,9 +118,15 @@ QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText,
 
     const PlatformHistories histories = loadPlatformHistories(chatId);
 
-    QJsonValue userContent = buildUserContent(promptText, mediaPaths);
+    // Read and encoded once for all the run's requests, away from the interface.
+    UserContentParts content = co_await buildUserContent(promptText, mediaPaths);
+    if (!stillOnRunDatabase(epoch))
+        co_return;
     if (masker)
-        userContent = masker->maskContent(userContent);
+        content.text = masker->mask(content.text);
+    const auto shared = std::make_shared<SharedJson>();
+    const QJsonValue userContent = shareUserContent(content.text, content.encodedParts, *shared);
+    content = {};
 
     const QString maskNote = Masker::_maskStampNote(masker.get(), masker ? masker->used().size() : 0, mediaPaths);
     if (masker) {
@@ -164,6 +173,7 @@ QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText,
         call.stampTime = stampTime;
         call.privacyStatus = toText(privacyStatusOf(model, zdrModelIds));
         call.masker = masker;
+        call.shared = shared;
         call.maskNote = maskNote;
         call.promptText = promptText;
         call.promptLabel = promptLabel;

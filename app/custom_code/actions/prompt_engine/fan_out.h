@@ -23,6 +23,10 @@ QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText,
                                              QStringList chosenModelIds, QStringList zdrModelIds, double screenWidth,
                                              QString mediaPaths);
 
+// The models a run asks, in their order: the chosen ones, or while privacy mode is on
+// only those in the zero-data-retention list.
+QStringList modelsToAsk(const QStringList &chosenModelIds, const QStringList &zdrModelIds, bool privacyMode);
+
 // The folder label of a run's table files: "Prompt dd-MM-yyyy HH-mm-ss".
 QString promptFolderLabel(const QDateTime &localTime);
 

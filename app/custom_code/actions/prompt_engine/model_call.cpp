@@ -9,6 +9,7 @@
 #include "custom_code/actions/prompt_engine/request_assembly.h"
 #include "custom_code/actions/prompt_engine/returned_media.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
+#include "custom_code/actions/prompt_engine/shared_json.h"
 #include "custom_code/actions/prompt_engine/side_channel_blocks.h"
 #include "custom_code/actions/prompt_engine/usage_ledger.h"
 #include "custom_code/actions/table_files.h"
@@ -90,7 +91,7 @@ struct SingleReply
 
 // One non-streamed request; the whole reply must be in within the time-out. A non-200
 // reply whose body does not finish in time still counts as a reply with that status.
-QCoro::Task<SingleReply> postForSingleReply(QString apiKey, QJsonObject body, std::chrono::milliseconds timeout)
+QCoro::Task<SingleReply> postForSingleReply(QString apiKey, QByteArrayList body, std::chrono::milliseconds timeout)
 {
     HttpCall call = chatCompletionsCall(apiKey, body, false);
     refuseUnlessPermitted(call.url());
@@ -206,8 +207,9 @@ std::chrono::milliseconds timeoutFor(const QString &modelId)
 
 QCoro::Task<RequestOutcome> requestPhase(ModelCall call, WriteGate gate)
 {
-    const QJsonObject body = chatCompletionsBody(call.modelId, call.messages, call.privacyStatus,
-                                                 TsAppState::instance().isPrivacyModeEnabled());
+    const QByteArrayList body = requestBodyPieces(chatCompletionsBody(call.modelId, call.messages, call.privacyStatus,
+                                                                      TsAppState::instance().isPrivacyModeEnabled()),
+                                                  call.shared.get());
     const std::chrono::milliseconds timeout = timeoutFor(call.modelId);
 
     // An id that names both an image and audio asks for the image form, which the
@@ -285,16 +287,32 @@ QJsonObject answerPatch(const ModelCall &call, const QString &storedText, Respon
     return patch;
 }
 
-// The error ending: pane and row. Throws when the row cannot be written.
+// Completes the answer row with `write`. The pane already shows what the row was to hold:
+// when the write fails (a full disk), the pane keeps it and says that it was not saved.
+void completeRow(const ModelCall &call, const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const std::exception &error) {
+        const QString reason = QString::fromUtf8(error.what());
+        qCInfo(lcEngine).noquote() << QStringLiteral("Answer of %1 not saved: %2").arg(call.modelId, reason);
+        patchSession(call.generation, call.paneIndex, QJsonObject{{SessionPaneKey::saveError, reason}});
+    }
+}
+
+// The error ending: pane and row.
 void writeErrorEnding(const ModelCall &call, const QString &error, bool writeRow)
 {
     const QString text =
         stampedErrorText(messageStamp(call.displayName, call.stampTime, call.privacyStatus), call.maskNote, error);
     patchSession(call.generation, call.paneIndex,
                  answerPatch(call, text, ResponseType::Error, QString(), QString(), QString(), nullptr, nullptr));
-    if (writeRow)
-        SQLiteManager::instance().updateAiResponse(QString(), call.modelId, call.privacyStatus, call.promptId, text,
-                                                   toText(ResponseType::Error), QStringLiteral("error"));
+    if (writeRow) {
+        completeRow(call, [&] {
+            SQLiteManager::instance().updateAiResponse(QString(), call.modelId, call.privacyStatus, call.promptId, text,
+                                                       toText(ResponseType::Error), QStringLiteral("error"));
+        });
+    }
 }
 
 // Puts the placeholders back and takes the side-channel blocks out of the answer,
@@ -313,8 +331,7 @@ OrvaneBlocks restoreAnswer(const ModelCall &call, RequestOutcome &outcome)
 }
 
 // Answer handling once the answer is restored and its table files saved: the blocks
-// applied for the editor model, then the pane and the row. Throws when the row cannot
-// be written.
+// applied for the editor model, then the pane and the row.
 void handleAnswer(const ModelCall &call, const RequestOutcome &outcome, const OrvaneBlocks &blocks,
                   const QString &docPath, const WriteGate &gate)
 {
@@ -347,11 +364,14 @@ void handleAnswer(const ModelCall &call, const RequestOutcome &outcome, const Or
 
     patchSession(call.generation, call.paneIndex,
                  answerPatch(call, storedText, type, mediaPath, outcome.imagePath, outcome.audioPath, &docPath, &docName));
-    if (gate.open())
+    if (!gate.open())
+        return;
+    completeRow(call, [&] {
         SQLiteManager::instance().updateAiResponse(mediaPath, call.modelId, call.privacyStatus, call.promptId,
                                                    storedText, toText(type), QStringLiteral("success"));
-    if (batch)
-        batch->commit();
+        if (batch)
+            batch->commit();
+    });
 }
 
 } // namespace
@@ -421,6 +441,13 @@ QJsonObject chatCompletionsBody(const QString &modelId, const QJsonArray &messag
         body.insert(QStringLiteral("stream"), true);
     }
     return body;
+}
+
+QByteArrayList requestBodyPieces(const QJsonObject &body, const SharedJson *shared)
+{
+    if (shared)
+        return shared->write(body);
+    return {QJsonDocument(body).toJson(QJsonDocument::Compact)};
 }
 
 bool isRetryableError(const QString &error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -13,6 +14,7 @@
 namespace PromptEngine {
 
 class Masker;
+class SharedJson;
 
 // One model's turn in a prompt run: the chat-completions request for that model, its
 // retries, and the answer turned into the shown pane, the stored answer row, saved
@@ -30,7 +32,9 @@ struct ModelCall
     qint64 generation = 0;     // the run's generation; a superseded run leaves the panes alone
     QString stampTime;         // the run's "HH:mm - dd-MM-yyyy"
     QString privacyStatus;     // "safe" or "not_safe"
-    QJsonArray messages;       // already masked
+    QJsonArray messages;       // already masked; may hold markers of `shared`
+    // The run's shared values (its user content), or null.
+    std::shared_ptr<const SharedJson> shared;
     std::shared_ptr<Masker> masker; // null when masking is off
     QString maskNote;          // the run's stamp note
     QString promptText;        // as typed, unmasked
@@ -52,6 +56,9 @@ const QStringList &_providersForModel(const QString &modelId);
 // is on, otherwise exactly for a "safe" model.
 QJsonObject chatCompletionsBody(const QString &modelId, const QJsonArray &messages, const QString &privacyStatus,
                                 bool privacyMode);
+
+// The JSON text of a request body in pieces, with the run's shared values put in.
+QByteArrayList requestBodyPieces(const QJsonObject &body, const SharedJson *shared);
 
 // Whether an attempt that ended with this error is worth another try (rate limits,
 // overload, gateway errors, provider and data-policy refusals).

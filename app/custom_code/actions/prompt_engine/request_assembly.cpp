@@ -3,6 +3,8 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/masker.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
+#include "custom_code/actions/prompt_engine/shared_json.h"
+#include "file_threads.h"
 #include "log_categories.h"
 
 #include <QFile>
@@ -72,19 +74,11 @@ QString dataUrl(const QString &mimeType, const QByteArray &bytes)
     return QStringLiteral("data:") + mimeType + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
-QByteArray readWholeFile(const QString &path)
+[[noreturn]] void throwUnreadable(const QString &path, const QFile &file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Could not read the attachment %1: %2")
-                                     .arg(QFileInfo(path).fileName(), file.errorString())
-                                     .toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("Could not read the attachment %1: %2")
-                                     .arg(QFileInfo(path).fileName(), file.errorString())
-                                     .toStdString());
-    return bytes;
+    throw std::runtime_error(QStringLiteral("Could not read the attachment %1: %2")
+                                 .arg(QFileInfo(path).fileName(), file.errorString())
+                                 .toStdString());
 }
 
 // The text of bytes that are valid UTF-8, or nothing.
@@ -97,39 +91,68 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
     return text;
 }
 
-// The content part of a file that is not inlined as text.
-QJsonObject binaryPart(const QString &ext, const QString &fileName, const QByteArray &bytes)
+// The JSON text of the content part of a file that is not inlined, around its Base64.
+struct PartFrame
+{
+    QByteArray head;
+    QByteArray tail;
+};
+
+PartFrame partFrame(const QString &ext, const QString &fileName)
 {
     static const QStringList images = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                        QStringLiteral("webp"), QStringLiteral("gif")};
     static const QStringList audio = {QStringLiteral("mp3"), QStringLiteral("wav")};
     static const QStringList video = {QStringLiteral("mp4"), QStringLiteral("mpeg"), QStringLiteral("mpg"),
                                       QStringLiteral("mov"), QStringLiteral("webm")};
+    // Each MIME type below is made of the fixed lists' letters only: no JSON escape is needed.
     if (images.contains(ext)) {
-        const QString mime = ext == QLatin1String("jpg") ? QStringLiteral("image/jpeg") : QStringLiteral("image/") + ext;
-        return QJsonObject{{QStringLiteral("type"), QStringLiteral("image_url")},
-                           {QStringLiteral("image_url"), QJsonObject{{QStringLiteral("url"), dataUrl(mime, bytes)}}}};
+        const QString mime = ext == QLatin1String("jpg") ? QStringLiteral("image/jpeg")
+                                                         : QStringLiteral("image/") + ext;
+        return {R"({"type":"image_url","image_url":{"url":"data:)" + mime.toLatin1() + ";base64,", R"("}})"};
     }
-    if (audio.contains(ext)) {
-        return QJsonObject{{QStringLiteral("type"), QStringLiteral("input_audio")},
-                           {QStringLiteral("input_audio"),
-                            QJsonObject{{QStringLiteral("data"), QString::fromLatin1(bytes.toBase64())},
-                                        {QStringLiteral("format"), ext}}}};
-    }
+    if (audio.contains(ext))
+        return {R"({"type":"input_audio","input_audio":{"data":")", R"(","format":)" + jsonString(ext) + "}}"};
     if (video.contains(ext)) {
         QString mime = QStringLiteral("video/") + ext;
         if (ext == QLatin1String("mov"))
             mime = QStringLiteral("video/quicktime");
         else if (ext == QLatin1String("mpg"))
             mime = QStringLiteral("video/mpeg");
-        return QJsonObject{{QStringLiteral("type"), QStringLiteral("video_url")},
-                           {QStringLiteral("video_url"), QJsonObject{{QStringLiteral("url"), dataUrl(mime, bytes)}}}};
+        return {R"({"type":"video_url","video_url":{"url":"data:)" + mime.toLatin1() + ";base64,", R"("}})"};
     }
-    const QString mime = ext == QLatin1String("pdf") ? QStringLiteral("application/pdf")
-                                                     : QStringLiteral("application/octet-stream");
-    return QJsonObject{{QStringLiteral("type"), QStringLiteral("file")},
-                       {QStringLiteral("file"), QJsonObject{{QStringLiteral("filename"), fileName},
-                                                            {QStringLiteral("file_data"), dataUrl(mime, bytes)}}}};
+    const QByteArray mime = ext == QLatin1String("pdf") ? "application/pdf" : "application/octet-stream";
+    return {R"({"type":"file","file":{"filename":)" + jsonString(fileName) + R"(,"file_data":"data:)" + mime
+                + ";base64,",
+            R"("}})"};
+}
+
+// Read in pieces whose length is a multiple of 3, so their Base64 texts join without padding.
+constexpr qint64 kEncodeChunkBytes = 3 * 1024 * 1024;
+
+// The content part of a file, its Base64 written straight into the part's text as the
+// file is read, a piece at a time.
+QByteArray encodePart(const PartFrame &frame, QFile &file, const QString &path)
+{
+    QByteArray part;
+    part.reserve(frame.head.size() + (file.size() + 2) / 3 * 4 + frame.tail.size());
+    part += frame.head;
+    for (;;) {
+        QByteArray piece;
+        while (piece.size() < kEncodeChunkBytes) { // until a read gives nothing: some files state no size
+            const QByteArray more = file.read(kEncodeChunkBytes - piece.size());
+            if (file.error() != QFileDevice::NoError)
+                throwUnreadable(path, file);
+            if (more.isEmpty())
+                break;
+            piece += more;
+        }
+        part += piece.toBase64();
+        if (piece.size() < kEncodeChunkBytes)
+            break;
+    }
+    part += frame.tail;
+    return part;
 }
 
 QJsonObject textPart(const QString &text)
@@ -411,32 +434,53 @@ QList<HistoryExchange> sendWindow(const QList<HistoryExchange> &exchanges)
     return taken;
 }
 
-QJsonValue buildUserContent(const QString &promptText, const QString &mediaPaths)
+UserContentParts readUserContent(const QString &promptText, const QString &mediaPaths)
 {
-    const QStringList paths = splitPaths(mediaPaths);
-    if (paths.isEmpty())
-        return promptText;
-
-    QString text = promptText;
-    QJsonArray parts;
-    for (const QString &path : paths) {
+    UserContentParts content{promptText, {}};
+    for (const QString &path : splitPaths(mediaPaths)) {
         if (!QFileInfo(path).isFile())
             continue;
         const QString ext = extOf(path);
         const QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        const QByteArray bytes = readWholeFile(path);
-        if (isInlinedTextExtension(ext)) {
-            if (const std::optional<QString> fileText = strictUtf8(bytes)) {
-                text += QStringLiteral("\n\nAttached file \"") + fileName + QStringLiteral("\":\n```\n") + *fileText
-                        + QStringLiteral("\n```");
-                continue;
-            }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throwUnreadable(path, file);
+        const PartFrame frame = partFrame(ext, fileName);
+        if (!isInlinedTextExtension(ext)) {
+            content.encodedParts.append(encodePart(frame, file, path));
+            continue;
         }
-        parts.append(binaryPart(ext, fileName, bytes));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throwUnreadable(path, file);
+        if (const std::optional<QString> fileText = strictUtf8(bytes)) {
+            content.text += QStringLiteral("\n\nAttached file \"") + fileName + QStringLiteral("\":\n```\n") + *fileText
+                + QStringLiteral("\n```");
+            continue;
+        }
+        content.encodedParts.append(frame.head + bytes.toBase64() + frame.tail);
     }
-    if (parts.isEmpty())
-        return text;
-    parts.prepend(textPart(text));
+    return content;
+}
+
+QCoro::Task<UserContentParts> buildUserContent(QString promptText, QString mediaPaths)
+{
+    if (splitPaths(mediaPaths).isEmpty())
+        co_return UserContentParts{promptText, {}};
+    const std::function<UserContentParts()> read = [promptText, mediaPaths] {
+        return readUserContent(promptText, mediaPaths);
+    };
+    UserContentParts content = co_await onFileThread(read);
+    co_return content;
+}
+
+QJsonValue shareUserContent(const QString &text, const QList<QByteArray> &encodedParts, SharedJson &shared)
+{
+    if (encodedParts.isEmpty())
+        return shared.share(jsonString(text));
+    QJsonArray parts{shared.share(R"({"type":"text","text":)" + jsonString(text) + '}')};
+    for (const QByteArray &part : encodedParts)
+        parts.append(shared.share(part));
     return parts;
 }
 

@@ -2,6 +2,7 @@
 
 #include "backend/sqlite/sqlite_database.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
@@ -10,10 +11,12 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <qcoro/qcorotask.h>
 
 namespace PromptEngine {
 
 class Masker;
+class SharedJson;
 
 // What the requests of one prompt run carry: the memory block, the editor
 // instruction, the chat's earlier exchanges per platform and the window of them that
@@ -111,11 +114,25 @@ QList<HistoryExchange> sendWindow(const QList<HistoryExchange> &exchanges);
 
 // ---- User content ----
 
-// The prompt with UTF-8 text attachments inlined; other attachments become Base64
-// content parts. A text when there is no part, else a list of parts led by the text.
-// Missing files are skipped; a file that exists but cannot be read throws
-// std::runtime_error.
-QJsonValue buildUserContent(const QString &promptText, const QString &mediaPaths);
+// The user content of a run as its attachments give it, before masking: the prompt with
+// the UTF-8 text attachments inlined, and every other attachment as a content part,
+// already written as JSON text with its Base64, which is thus made once per run.
+struct UserContentParts
+{
+    QString text;
+    QList<QByteArray> encodedParts; // one JSON object each, in the order of the paths
+};
+
+// Reads the attachments on the file thread (readUserContent).
+QCoro::Task<UserContentParts> buildUserContent(QString promptText, QString mediaPaths);
+// The same on the caller's thread. Missing files are skipped; a file that exists but
+// cannot be read throws std::runtime_error.
+UserContentParts readUserContent(const QString &promptText, const QString &mediaPaths);
+
+// The value the message lists carry for the run's (masked) user content, shared by all
+// its requests through `shared`: the text alone without parts, else a list of one text
+// part with the text and then the parts.
+QJsonValue shareUserContent(const QString &text, const QList<QByteArray> &encodedParts, SharedJson &shared);
 
 // ---- Message list of one model ----
 
