@@ -11,6 +11,7 @@
 #include "components/facteditsheet_a_bottom/facteditsheet_a_bottom_widget.h"
 #include "components/projectnamesheet_a_bottom/projectnamesheet_a_bottom_widget.h"
 #include "components/rename_chat_dialog/rename_chat_dialog_widget.h"
+#include "custom_code/actions/stores/chats_store.h"
 #include "custom_code/actions/stores/memory_store.h"
 #include "custom_code/actions/stores/projects_store.h"
 #include "custom_code/widgets/team_member_list.h"
@@ -42,6 +43,12 @@
 namespace typed = fakecloud::typed;
 
 namespace {
+
+// What the sheets and dialogs get to save with: the sweep only looks at them.
+QCoro::Task<ActionResult> savesNothing(QString)
+{
+    co_return ActionResult::success();
+}
 
 // One screen of the sweep: how to show it in the world and when it has settled.
 struct Screen
@@ -191,7 +198,7 @@ void signIn(SignInWorld &w, const QString &accountType)
     SQLiteManager::instance().updateChatTitle(1, QStringLiteral("Plans for spring"));
     SQLiteManager::instance().toggleStarred(1);
     awaitTask(createProject(QStringLiteral("Garden")));
-    const qint64 project = awaitTask(loadProfileProjects()).value(0).value(QStringLiteral("id")).toInteger();
+    const qint64 project = awaitTask(loadProfileProjects()).value().value(0).value(QStringLiteral("id")).toInteger();
     awaitTask(saveProjectFact(0, project, QStringLiteral("Likes tulips")));
     awaitTask(setChatProject(1, project));
     awaitTask(setMemoryEnabled(true));
@@ -278,7 +285,7 @@ QMap<QString, Screen> screens()
                {QStringLiteral("corp_admin"), route(QStringLiteral("CorporateOnboarding"), plan)});
     all.insert(QStringLiteral("rename chat"),
                {QStringLiteral("orvane_solo"),
-                overlay([] { return new RenameChatDialog(1, QStringLiteral("A chat")); }),
+                overlay([] { return new RenameChatDialog(QStringLiteral("A chat"), savesNothing); }),
                 [](QWidget *) { return true; }, closeOverlay});
     all.insert(QStringLiteral("confirm"),
                {QStringLiteral("orvane_solo"),
@@ -297,14 +304,14 @@ QMap<QString, Screen> screens()
     all.insert(
         QStringLiteral("fact sheet"),
         {QStringLiteral("orvane_solo"),
-         overlay([] { return new FacteditsheetABottom(std::nullopt, qint64(1), QStringLiteral("A fact")); }, true),
+         overlay([] { return new FacteditsheetABottom(QStringLiteral("A fact"), savesNothing); }, true),
          [](QWidget *) { return true; }, closeOverlay});
     all.insert(QStringLiteral("project name sheet"),
                {QStringLiteral("orvane_solo"),
-                overlay([] { return new ProjectnamesheetABottom(qint64(1), QStringLiteral("Project A")); }, true),
+                overlay([] { return new ProjectnamesheetABottom(QStringLiteral("Project A"), savesNothing); }, true),
                 [](QWidget *) { return true; }, closeOverlay});
     all.insert(QStringLiteral("new project sheet"),
-               {QStringLiteral("orvane_solo"), overlay([] { return new NewProjectSheet; }, true),
+               {QStringLiteral("orvane_solo"), overlay([] { return new NewProjectSheet(savesNothing); }, true),
                 [](QWidget *) { return true; }, closeOverlay});
     return all;
 }
