@@ -4,11 +4,9 @@
 #include "orvane_auth_flow/auth_3_create/auth_3_create_widget.h"
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
-#include "pages/page_placeholder.h"
 #include "route_table.h"
 #include "stub_cloud_services.h"
 #include "tessel/nav/loading_page.h"
-#include "pages/page_placeholder.h"
 #include "tessel/nav/nav.h"
 #include "tessel/nav/serialization_util.h"
 #include "tessel/tessel_theme.h"
@@ -406,8 +404,6 @@ private slots:
         m_router->go(path);
         QCOMPARE(m_router->currentRouteName(), name);
         QCOMPARE(m_router->currentPage()->metaObject()->className(), page.toLatin1());
-        if (auto *placeholder = qobject_cast<PagePlaceholder *>(m_router->currentPage()))
-            QCOMPARE(placeholder->routeName(), name);
     }
 
 private:
