@@ -126,6 +126,10 @@ public:
     static QColor platformOff() { return QColor::fromRgba(0xFF5A5E66); }    // the monogram of a platform not chosen
     static QColor onPlatformOff() { return QColor::fromRgba(0xFFB8BCC2); }  // its letters
     static QColor chosenPlanChip() { return QColor::fromRgba(0xFFA9AEB0); } // the plan chip of the company's plan
+    static QColor switchOn() { return QColor::fromRgba(0xFF1FA31C); }       // a toggle switch that is on
+    static QColor switchOff() { return QColor::fromRgba(0xFF9EA6B2); }      // a toggle switch that is off
+    static QColor readyHalo() { return QColor::fromRgba(0x654791EC); }      // the ring behind the onboarding's last tick
+    static QColor overPicture() { return QColor::fromRgba(0x8C000000); }    // a button drawn over an attachment's picture
 
     ThemeTypography typography() const;
     TsTextStyle displaySmall() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/tessel_theme.h"
+
 #include <QCheckBox>
 
 // An on/off switch: a rounded track with a round knob, at the end side while on. It is a
@@ -19,7 +21,7 @@ protected:
     bool hitButton(const QPoint &position) const override { return rect().contains(position); }
 
 private:
-    QColor m_on = QColor(0x1F, 0xA3, 0x1C);
-    QColor m_off = QColor(0x9E, 0xA6, 0xB2);
+    QColor m_on = TesselTheme::switchOn();
+    QColor m_off = TesselTheme::switchOff();
     QColor m_knob = Qt::white;
 };

@@ -24,7 +24,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(0x654791EC));
+        painter.setBrush(TesselTheme::readyHalo());
         painter.drawEllipse(rect());
         paintGlyph(painter, QRectF(16, 16, 48, 48), TsGlyph::CheckCircle, TesselTheme::brandBlue(), false);
     }

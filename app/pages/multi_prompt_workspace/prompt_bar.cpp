@@ -213,8 +213,13 @@ QWidget *PromptBar::tileFor(const TsUploadedFile &file)
     remove->setAccessibleName(tr("Remove attachment"));
     remove->setFixedSize(20, 20);
     remove->setCursor(Qt::PointingHandCursor);
-    remove->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,140); color: white; border: none; "
-                                         "border-radius: 10px; }"));
+    const QColor ground = TesselTheme::overPicture();
+    remove->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1, %2, %3, %4); color: white; "
+                                         "border: none; border-radius: 10px; }")
+                              .arg(ground.red())
+                              .arg(ground.green())
+                              .arg(ground.blue())
+                              .arg(ground.alpha()));
     remove->move(isRightToLeft() ? 2 : kTile - 22, 2);
     connect(remove, &QToolButton::clicked, this, [this, file] { emit removeRequested(file); });
     return tile;
