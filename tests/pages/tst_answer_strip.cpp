@@ -278,8 +278,8 @@ private slots:
     void deepNestingIsBounded()
     {
         AnswerBrowser view;
-        view.showAnswer(QStringLiteral("- ").repeated(300) + QStringLiteral("x\n- y\n\n") + QStringLiteral("> ").repeated(300)
-                            + QStringLiteral("z"),
+        view.showAnswer(QStringLiteral("- ").repeated(300) + QStringLiteral("x\n- y\n\n")
+                            + QStringLiteral("> ").repeated(300) + QStringLiteral("z"),
                         AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray, Qt::white}, 400);
         int deepestList = 0;
         qreal deepestMargin = 0;
@@ -382,6 +382,46 @@ private slots:
         QCOMPARE(down.size(), 3); // above, between and below the two rows
         for (const auto &run : down)
             QCOMPARE(run.second, 1);
+    }
+
+    // A change of colours recolours the shown answer in place: every colour it ends with
+    // is the one the answer read in afresh with the new look has.
+    void recolouredAnswerMatchesOneBuiltInItsLook()
+    {
+        const QString answer = QStringLiteral("Some *text* and [a link](https://example.com).\n\n"
+                                              "| A | B |\n|---|---|\n| 1 | [two](https://example.com/2) |\n\n"
+                                              "```\ncode\n```\n");
+        const QFont font = QGuiApplication::font();
+        const AnswerLook light{font, Qt::black, Qt::blue, Qt::gray, Qt::white};
+        const AnswerLook dark{font, Qt::white, Qt::cyan, Qt::darkGray, Qt::black};
+        // Every fragment's text colour, then every table's and cell's background.
+        auto colours = [](QTextDocument *document) {
+            QStringList found;
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it)
+                    found.append(it.fragment().text() + u'=' + it.fragment().charFormat().foreground().color().name());
+            }
+            for (QTextFrame *frame : document->rootFrame()->childFrames()) {
+                auto *table = qobject_cast<QTextTable *>(frame);
+                found.append(QStringLiteral("table=") + table->format().background().color().name());
+                for (int row = 0; row < table->rows(); ++row) {
+                    for (int column = 0; column < table->columns(); ++column)
+                        found.append(QStringLiteral("cell=")
+                                     + table->cellAt(row, column).format().background().color().name());
+                }
+            }
+            return found;
+        };
+        AnswerBrowser fresh;
+        fresh.showAnswer(answer, dark, 400);
+        AnswerBrowser switched;
+        switched.showAnswer(answer, light, 400);
+        const QStringList before = colours(switched.document());
+        switched.showAnswer(answer, dark, 400);
+        QVERIFY(before != colours(switched.document()));
+        QCOMPARE(colours(switched.document()), colours(fresh.document()));
+        switched.showAnswer(answer, light, 400);
+        QCOMPARE(colours(switched.document()), before);
     }
 
     void arabicTableRunsRightToLeft()

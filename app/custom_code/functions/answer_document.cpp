@@ -144,6 +144,7 @@ QString withLayoutBreaks(const QString &html, bool *added)
 
 AnswerDocument::AnswerDocument(QObject *parent) : QTextDocument(parent)
 {
+    setUndoRedoEnabled(false); // shown, never edited: a recolouring keeps no history
     QTextOption option = defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setDefaultTextOption(option);

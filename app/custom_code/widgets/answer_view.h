@@ -41,8 +41,12 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
+    void setLook(const AnswerLook &look);
+    // The shown answer's colours from one look to the other, its layout kept.
+    void recolour(const AnswerLook &from, const AnswerLook &to);
     void fitHeight();
 
     AnswerDocument *m_document;
     std::optional<AnswerLook> m_look;
+    QString m_markdown; // the answer shown
 };

@@ -112,7 +112,6 @@ void PromptWorkspaceStrip::layOutRow()
     for (int i = 0; i < count; ++i) {
         const int x = kEndPadding + i * (m_paneWidth + kGap);
         m_slots[i].box->setGeometry(rightToLeft ? rowWidth - x - m_paneWidth : x, 0, m_paneWidth, height);
-        m_slots[i].box->show();
     }
     buildPanesInView();
 }
@@ -121,11 +120,15 @@ void PromptWorkspaceStrip::buildPanesInView()
 {
     // The panes in view and one pane's width either side of it are built. The row's
     // position in the viewport says what is in view, in either reading direction.
+    // Only the panes in view are shown: a hidden pane does no work for a switch of theme
+    // or language (it lays out its answer again) until it comes into view.
     const int viewLeft = -m_row->x();
+    const int viewRight = viewLeft + m_scroll->viewport()->width();
     const int left = viewLeft - m_paneWidth;
-    const int right = viewLeft + m_scroll->viewport()->width() + m_paneWidth;
+    const int right = viewRight + m_paneWidth;
     for (Slot &slot : m_slots) {
         const QRect box = slot.box->geometry();
+        slot.box->setVisible(box.right() >= viewLeft && box.left() < viewRight);
         if (slot.window) {
             if (!slot.shown)
                 slot.window->setInputs(PaneInputs::fromPane(slot.pane), m_paneWidth);
