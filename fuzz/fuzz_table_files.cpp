@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 // A home of its own, on a memory file system where there is one, so the many small
@@ -49,13 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString answer = QStringList(parts.mid(2)).join(QLatin1Char('\n'));
 
     for (const PendingTableFile &file : tableFilesOfAnswer(answer)) {
-        FUZZ_CHECK(!file.title.isEmpty() && !file.title.contains(QLatin1Char('/')) && !file.title.contains(QLatin1Char('.')),
+        FUZZ_CHECK(!file.title.isEmpty() && !file.title.contains(QLatin1Char('/'))
+                       && !file.title.contains(QLatin1Char('.')),
                    "a title is one plain name");
     }
 
-    const QString first = saveGeneratedTableFileNow(answer, model, prompt);
+    // Without an application object the file work runs at once on this thread, so the
+    // save has ended when the call returns.
+    std::optional<QString> saved;
+    const auto save = [&saved](QString answer, QString model, QString prompt) -> QCoro::Task<> {
+        saved = co_await saveGeneratedTableFile(std::move(answer), std::move(model), std::move(prompt));
+    };
+    const QCoro::Task<> saving = save(answer, model, prompt);
+    FUZZ_CHECK(saved.has_value(), "the save ends without an event loop");
+    const QString first = *saved;
     const QString folder = root + QStringLiteral("/ORVANE files/") + safeFileName(prompt) + QLatin1Char('/')
-                           + safeFileName(model.trimmed().isEmpty() ? QStringLiteral("Model") : model);
+        + safeFileName(model.trimmed().isEmpty() ? QStringLiteral("Model") : model);
     const QStringList written = filesUnder(root);
     FUZZ_CHECK(first.isEmpty() || written.contains(first), "the path given is a written file");
     FUZZ_CHECK(written.size() <= kMaxTableFilesPerAnswer, "at most the bound of files");
