@@ -1,7 +1,7 @@
 #include "file_threads.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include "app_owned.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -9,26 +9,9 @@ namespace FileThreads {
 
 namespace {
 
-class Pool : public QObject
+class Pool : public QObject, public AppOwned<Pool>
 {
 public:
-    // The pool, made on first use, on the interface thread, as a child of the application
-    // object. It is cleared only once its threads have ended, so they may read it.
-    static QPointer<Pool> &current()
-    {
-        static QPointer<Pool> pool;
-        return pool;
-    }
-    static Pool *instance()
-    {
-        QPointer<Pool> &pool = current();
-        if (!pool && QCoreApplication::instance()) {
-            pool = new Pool;
-            pool->setParent(QCoreApplication::instance());
-        }
-        return pool;
-    }
-
     ~Pool() override
     {
         m_threads.clear();
@@ -42,6 +25,7 @@ public:
     }
 
 private:
+    friend class AppOwned<Pool>;
     Pool() { m_threads.setObjectName(QStringLiteral("File work")); }
 
     QThreadPool m_threads;

@@ -1,7 +1,7 @@
 #include "network_threads.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include "app_owned.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -13,26 +13,9 @@ namespace NetworkThreads {
 
 namespace {
 
-class ThreadSet : public QObject
+class ThreadSet : public QObject, public AppOwned<ThreadSet>
 {
 public:
-    // The set, made on first use, on the interface thread, as a child of the application
-    // object. It is cleared only once its threads have ended, so they may read it.
-    static QPointer<ThreadSet> &current()
-    {
-        static QPointer<ThreadSet> set;
-        return set;
-    }
-    static ThreadSet *instance()
-    {
-        QPointer<ThreadSet> &set = current();
-        if (!set && QCoreApplication::instance()) {
-            set = new ThreadSet;
-            set->setParent(QCoreApplication::instance());
-        }
-        return set;
-    }
-
     ~ThreadSet() override
     {
         for (Worker &worker : m_workers) {

@@ -72,6 +72,11 @@ LaunchUrlResult launchURL(const QString &text, LinkKind kind)
     return LaunchUrlResult{PlatformServices::urlOpener().openUrl(url), QString()};
 }
 
+QString openServicePage(const QString &url)
+{
+    return launchURL(url, LinkKind::SecurePage).error;
+}
+
 namespace {
 
 // Has a meta-object of its own, so that findChild() tells it from the label's other children.
@@ -79,8 +84,7 @@ class StartAlignment : public QObject
 {
     Q_OBJECT
 public:
-    explicit StartAlignment(QLabel *label)
-        : QObject(label)
+    explicit StartAlignment(QLabel *label) : QObject(label)
     {
         apply(label);
         label->installEventFilter(this);

@@ -46,6 +46,10 @@ enum class LinkKind {
 // not a failure: the result then just says it was not opened.
 LaunchUrlResult launchURL(const QString &url, LinkKind kind = LinkKind::WebOrMail);
 
+// Opens the page of a service (LinkKind::SecurePage) and gives why it could not, or the
+// empty text: what the checkout actions take to open their page.
+QString openServicePage(const QString &url);
+
 // Keeps the label's text at the start of its reading direction (the right in right to
 // left), whatever script the text is in; Qt would align a Latin text to the left in an
 // Arabic screen. Follows later changes of the direction; the vertical alignment stays.
@@ -91,7 +95,6 @@ bool safeSetState(View *view, Change &&change)
 {
     return safeSetState(QPointer<View>(view), std::forward<Change>(change));
 }
-
 
 // A widget can sit in one place only, so widget lists get a fresh separator at each gap.
 QList<QWidget *> divide(const QList<QWidget *> &items, const std::function<QWidget *()> &makeSeparator);

@@ -49,10 +49,7 @@ QCoro::Task<void> PaymentStep::completeCheckout()
     request.planKey = wizard->planKey();
     request.isAnnual = model()->isAnnual;
     const std::shared_ptr<CompanyCheckoutState> state = model()->companyCheckout;
-    const CheckoutPageOpener openInBrowser = [](const QString &url) {
-        return launchURL(url, LinkKind::SecurePage).error;
-    };
-    const ActionResult done = co_await completeCompanyCheckout(state, request, openInBrowser);
+    const ActionResult done = co_await completeCompanyCheckout(state, request, openServicePage);
     if (!self)
         co_return;
     if (!done) {

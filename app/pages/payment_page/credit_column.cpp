@@ -289,10 +289,7 @@ QCoro::Task<> CreditColumn::checkout(QPointer<CreditColumn> self)
     if (amount < kMinimumCreditAmount) {
         self->showMinimumNotice(QStringLiteral("Minimum deposit is $20. Please select a higher package."));
     } else {
-        const CheckoutPageOpener openInBrowser = [](const QString &url) {
-            return launchURL(url, LinkKind::SecurePage).error;
-        };
-        const ActionValue<QString> opened = co_await startCreditCheckout(amount, openInBrowser);
+        const ActionValue<QString> opened = co_await startCreditCheckout(amount, openServicePage);
         if (!self)
             co_return;
         if (opened) {
