@@ -1,5 +1,9 @@
 #include "heap_tuning.h"
 
+// __GLIBC__ is defined by the C library's own headers: one of them must come before the
+// checks below, or they would leave both functions empty.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
