@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
@@ -280,7 +282,7 @@ private slots:
         AnswerBrowser view;
         view.showAnswer(QStringLiteral("- ").repeated(300) + QStringLiteral("x\n- y\n\n")
                             + QStringLiteral("> ").repeated(300) + QStringLiteral("z"),
-                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray, Qt::white}, 400);
+                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray}, 400);
         int deepestList = 0;
         qreal deepestMargin = 0;
         QStringList texts;
@@ -307,7 +309,7 @@ private slots:
         view.resize(400, 100);
         view.showAnswer(word + QStringLiteral("\n\n") + url + QStringLiteral("\n\n```\n") + word
                             + QStringLiteral("\n```\n\n") + arabic,
-                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray, Qt::white}, 400);
+                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray}, 400);
         const QChar breakMark(0x200B);
         QStringList shown;
         for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
@@ -343,14 +345,17 @@ private slots:
     }
 
     // Table rules are single pixels in the rule colour around and between the cells, whose
-    // padding shows the page colour.
+    // padding shows the page behind the answer.
     void tableRulesAreSinglePixelLines()
     {
         AnswerBrowser view;
         view.resize(300, 100);
         const QColor rule(0xC0, 0x20, 0x20), page(0xF0, 0xF0, 0xE0);
+        QPalette behind = view.palette();
+        behind.setColor(QPalette::Window, page);
+        view.setPalette(behind);
         view.showAnswer(QStringLiteral("| A | B |\n|---|---|\n| 1 | 2 |\n"),
-                        AnswerLook{view.font(), Qt::black, Qt::blue, rule, page}, 300);
+                        AnswerLook{view.font(), Qt::black, Qt::blue, rule}, 300);
         const QImage image = view.viewport()->grab().toImage();
         QTextTable *table = QTextCursor(view.document()->begin()).currentTable();
         if (!table)
@@ -384,44 +389,42 @@ private slots:
             QCOMPARE(run.second, 1);
     }
 
-    // A change of colours recolours the shown answer in place: every colour it ends with
-    // is the one the answer read in afresh with the new look has.
+    // A change of colours repaints the shown answer as one built in the new look, its
+    // layout kept: text, links and table rules.
     void recolouredAnswerMatchesOneBuiltInItsLook()
     {
         const QString answer = QStringLiteral("Some *text* and [a link](https://example.com).\n\n"
                                               "| A | B |\n|---|---|\n| 1 | [two](https://example.com/2) |\n\n"
                                               "```\ncode\n```\n");
         const QFont font = QGuiApplication::font();
-        const AnswerLook light{font, Qt::black, Qt::blue, Qt::gray, Qt::white};
-        const AnswerLook dark{font, Qt::white, Qt::cyan, Qt::darkGray, Qt::black};
-        // Every fragment's text colour, then every table's and cell's background.
-        auto colours = [](QTextDocument *document) {
-            QStringList found;
-            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-                for (auto it = block.begin(); !it.atEnd(); ++it)
-                    found.append(it.fragment().text() + u'=' + it.fragment().charFormat().foreground().color().name());
-            }
-            for (QTextFrame *frame : document->rootFrame()->childFrames()) {
-                auto *table = qobject_cast<QTextTable *>(frame);
-                found.append(QStringLiteral("table=") + table->format().background().color().name());
-                for (int row = 0; row < table->rows(); ++row) {
-                    for (int column = 0; column < table->columns(); ++column)
-                        found.append(QStringLiteral("cell=")
-                                     + table->cellAt(row, column).format().background().color().name());
-                }
-            }
+        const AnswerLook light{font, Qt::black, Qt::blue, Qt::gray};
+        const AnswerLook dark{font, Qt::white, Qt::cyan, Qt::darkGray};
+        auto shown = [](AnswerBrowser &view) { return view.viewport()->grab().toImage(); };
+        auto colours = [](const QImage &image) {
+            QSet<QRgb> found;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    found.insert(image.pixel(x, y));
             return found;
         };
         AnswerBrowser fresh;
+        fresh.resize(400, 100);
         fresh.showAnswer(answer, dark, 400);
         AnswerBrowser switched;
+        switched.resize(400, 100);
         switched.showAnswer(answer, light, 400);
-        const QStringList before = colours(switched.document());
+        const QImage before = shown(switched);
+        const QSet<QRgb> lightColours = colours(before);
+        for (const QColor &colour : {Qt::black, Qt::blue, Qt::gray})
+            QVERIFY(lightColours.contains(QColor(colour).rgb()));
+        QSignalSpy edits(switched.document(), &QTextDocument::contentsChange);
         switched.showAnswer(answer, dark, 400);
-        QVERIFY(before != colours(switched.document()));
-        QCOMPARE(colours(switched.document()), colours(fresh.document()));
+        QCOMPARE(edits.count(), 0); // nothing for the layout to redo
+        QCOMPARE(shown(switched), shown(fresh));
+        for (const QColor &colour : {Qt::white, Qt::cyan, Qt::darkGray})
+            QVERIFY(colours(shown(switched)).contains(QColor(colour).rgb()));
         switched.showAnswer(answer, light, 400);
-        QCOMPARE(colours(switched.document()), before);
+        QCOMPARE(shown(switched), before);
     }
 
     void arabicTableRunsRightToLeft()

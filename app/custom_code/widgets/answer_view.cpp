@@ -4,12 +4,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
-#include <QTextTable>
 #include <QtMath>
 
 AnswerBrowser::AnswerBrowser(QWidget *parent) : QTextBrowser(parent)
@@ -22,8 +23,7 @@ AnswerBrowser::AnswerBrowser(QWidget *parent) : QTextBrowser(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // The pane shows through. Only the base is set here: the text colour is inherited from
-    // the pane, so that it follows a switch of theme (a style sheet would freeze it).
+    // The pane shows through.
     viewport()->setAutoFillBackground(false);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
@@ -36,86 +36,44 @@ AnswerBrowser::AnswerBrowser(QWidget *parent) : QTextBrowser(parent)
 void AnswerBrowser::showAnswer(const QString &markdown, const AnswerLook &look, int width)
 {
     AnswerDocument *answer = m_document;
-    // Another colour for the same answer at the same width and font changes no line: the
-    // document is recoloured where it stands, not read in again.
+    // Another colour for the same answer at the same width and font changes no line.
     if (m_look && m_look->font == look.font && markdown == m_markdown && answer->textWidth() == width
         && !answer->isEmpty()) {
-        const AnswerLook old = *m_look;
-        setLook(look);
-        recolour(old, look);
+        setColours(look);
         return;
     }
-    // Emptied first, so that a new look or width lays out nothing of the old answer.
+    // Emptied first, so that a new font or width lays out nothing of the old answer.
     answer->clear();
-    if (m_look != look)
-        setLook(look);
+    if (!m_look || m_look->font != look.font)
+        answer->setDefaultFont(look.font);
     if (answer->textWidth() != width)
         answer->setTextWidth(width);
     // One edit block: the answer is laid out once, when its height is asked for.
     answer->setAnswer(markdown);
     m_markdown = markdown;
+    setColours(look);
     fitHeight();
 }
 
-void AnswerBrowser::setLook(const AnswerLook &look)
+void AnswerBrowser::setColours(const AnswerLook &look)
 {
-    m_document->setDefaultFont(look.font);
-    m_document->setDefaultStyleSheet(
-        QStringLiteral("body { color: %1; } a { color: %2; } "
-                       "table { background-color: %3; margin-top: 6px; margin-bottom: 6px; } "
-                       "th, td { background-color: %4; }")
-            .arg(look.text.name(), look.link.name(), look.rule.name(), look.page.name()));
+    if (palette().color(QPalette::Text) != look.text) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Text, look.text);
+        setPalette(colours);
+    }
+    QList<ExtraSelection> links;
+    QTextCharFormat linkColour;
+    linkColour.setForeground(look.link);
+    for (const auto &[start, end] : m_document->linkRanges()) {
+        QTextCursor link(m_document);
+        link.setPosition(start);
+        link.setPosition(end, QTextCursor::KeepAnchor);
+        links.append({link, linkColour});
+    }
+    setExtraSelections(links);
     m_look = look;
-}
-
-void AnswerBrowser::recolour(const AnswerLook &from, const AnswerLook &to)
-{
-    const auto swapped = [](const QBrush &brush, const QColor &old, const QColor &wanted) {
-        return brush.style() != Qt::NoBrush && brush.color() == old && old != wanted;
-    };
-    QTextCursor cursor(m_document);
-    cursor.beginEditBlock(); // one change for the layout, not one per fragment
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const bool link = fragment.charFormat().isAnchor();
-            const QColor &old = link ? from.link : from.text;
-            const QColor &wanted = link ? to.link : to.text;
-            if (!swapped(fragment.charFormat().foreground(), old, wanted))
-                continue;
-            QTextCharFormat colour;
-            colour.setForeground(wanted);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.mergeCharFormat(colour);
-        }
-    }
-    QList<QTextFrame *> frames = m_document->rootFrame()->childFrames();
-    while (!frames.isEmpty()) {
-        QTextFrame *frame = frames.takeLast();
-        frames.append(frame->childFrames());
-        auto *table = qobject_cast<QTextTable *>(frame);
-        if (!table)
-            continue;
-        QTextTableFormat format = table->format();
-        if (swapped(format.background(), from.rule, to.rule)) {
-            format.setBackground(to.rule);
-            table->setFormat(format);
-        }
-        for (int row = 0; row < table->rows(); ++row) {
-            for (int column = 0; column < table->columns(); ++column) {
-                QTextTableCell cell = table->cellAt(row, column);
-                if (cell.row() != row || cell.column() != column) // spanned
-                    continue;
-                QTextCharFormat cellFormat = cell.format();
-                if (swapped(cellFormat.background(), from.page, to.page)) {
-                    cellFormat.setBackground(to.page);
-                    cell.setFormat(cellFormat);
-                }
-            }
-        }
-    }
-    cursor.endEditBlock();
+    viewport()->update();
 }
 
 QMimeData *AnswerBrowser::createMimeDataFromSelection() const
@@ -132,6 +90,18 @@ QVariant AnswerBrowser::loadResource(int, const QUrl &)
     return {};
 }
 
+void AnswerBrowser::paintEvent(QPaintEvent *event)
+{
+    QTextBrowser::paintEvent(event);
+    if (m_rules.isEmpty() || !m_look)
+        return;
+    QPainter painter(viewport());
+    for (const QRectF &rule : std::as_const(m_rules)) {
+        if (rule.intersects(event->rect()))
+            painter.fillRect(rule, m_look->rule);
+    }
+}
+
 void AnswerBrowser::resizeEvent(QResizeEvent *event)
 {
     // Growing to the answer's own height changes no line, nor does reaching the width the
@@ -145,6 +115,7 @@ void AnswerBrowser::resizeEvent(QResizeEvent *event)
 void AnswerBrowser::fitHeight()
 {
     const int wanted = qCeil(document()->documentLayout()->documentSize().height()) + 2;
+    m_rules = m_document->tableRules();
     if (wanted != height())
         setFixedHeight(wanted);
     // The answer is laid out at the view's width and never scrolls sideways. A range left

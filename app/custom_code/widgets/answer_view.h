@@ -7,13 +7,15 @@
 #include <QTextBrowser>
 #include <optional>
 
+// How an answer looks. Only the font is the document's; the colours are the view's, so a
+// change of them repaints the answer and lays out nothing. The pane shows through behind
+// the answer and inside its table cells.
 struct AnswerLook
 {
     QFont font;
     QColor text;
     QColor link;
     QColor rule; // table rules
-    QColor page; // behind the answer, and so inside table cells
 
     bool operator==(const AnswerLook &) const = default;
 };
@@ -36,17 +38,19 @@ public:
     QVariant loadResource(int type, const QUrl &name) override;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // A copied selection leaves out the breaks that the layout put into long words.
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
-    void setLook(const AnswerLook &look);
-    // The shown answer's colours from one look to the other, its layout kept.
-    void recolour(const AnswerLook &from, const AnswerLook &to);
+    // The look's colours: the text's through the palette, the links' as selections
+    // painted over them.
+    void setColours(const AnswerLook &look);
     void fitHeight();
 
     AnswerDocument *m_document;
     std::optional<AnswerLook> m_look;
-    QString m_markdown; // the answer shown
+    QString m_markdown;    // the answer shown
+    QList<QRectF> m_rules; // the table rules at the answer's layout
 };

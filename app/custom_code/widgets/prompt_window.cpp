@@ -364,8 +364,7 @@ void PromptWindow::refreshAnswer()
     if (text == m_laidOutText && width == m_laidOutWidth && dark == m_laidOutDark)
         return;
     const TesselTheme &theme = TesselTheme::of(this);
-    const AnswerLook look{theme.bodyMedium().font, theme.primaryText(), theme.primary(), theme.alternate(),
-                          theme.primaryBackground()};
+    const AnswerLook look{theme.bodyMedium().font, theme.primaryText(), theme.primary(), theme.alternate()};
     m_answer->showAnswer(text, look, width);
     m_laidOutText = text;
     m_laidOutWidth = width;
