@@ -6,9 +6,9 @@
 #include <memory>
 #include <type_traits>
 
-// A pool of threads for file work that would hold up the interface: laying out and
-// writing PDFs, writing saved files and syncing them to disk. Jobs are plain functions that run to their
-// end; there is one thread per core at most, each started as work needs it. When the
+// A pool of threads for work that would hold up the interface: laying out answers, laying
+// out and writing PDFs, writing saved files and syncing them to disk. Jobs are plain
+// functions that run to their end; there is one thread per core at most, each started as work needs it. When the
 // application object goes, jobs not yet begun are dropped and running ones awaited.
 namespace FileThreads {
 

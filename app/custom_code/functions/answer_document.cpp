@@ -237,3 +237,17 @@ QList<std::pair<int, int>> AnswerDocument::linkRanges() const
     }
     return links;
 }
+
+LaidOutAnswer layOutAnswer(const QString &markdown, const QFont &font, int width)
+{
+    LaidOutAnswer answer;
+    answer.document = std::make_unique<AnswerDocument>();
+    AnswerDocument *document = answer.document.get();
+    document->setDefaultFont(font);
+    document->setTextWidth(width);
+    document->setAnswer(markdown);
+    document->documentLayout()->documentSize(); // the whole layout, here
+    answer.rules = document->tableRules();
+    answer.links = document->linkRanges();
+    return answer;
+}

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTextDocument>
 
+#include <memory>
+
 // The longest run of characters without white space that an answer's text is laid out
 // with. Laying out one unbroken run costs time that grows with the square of its
 // length (a word of 250,000 characters took seconds, one of 1,000,000 minutes); with
@@ -57,3 +59,16 @@ protected:
 private:
     bool m_breaksAdded = false;
 };
+
+// An answer laid out for the screen: its document, which has no parent and belongs to
+// the thread that made it, and where its table rules and links are.
+struct LaidOutAnswer
+{
+    std::unique_ptr<AnswerDocument> document;
+    QList<QRectF> rules;
+    QList<std::pair<int, int>> links;
+};
+
+// Reads the markdown into a new document with the font and lays it out at the width.
+// Touches nothing shared: any thread may make an answer.
+LaidOutAnswer layOutAnswer(const QString &markdown, const QFont &font, int width);

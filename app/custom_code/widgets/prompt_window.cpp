@@ -155,7 +155,7 @@ QWidget *PromptWindow::buildBody()
     alignTextToStart(m_saveError);
     m_image = new LocalImageView(320, QString(), m_bodyContent);
     m_audio = new LocalAudioPlayer(72, QString(), m_bodyContent);
-    m_answer = new AnswerBrowser(m_bodyContent);
+    m_answer = new AnswerView(m_bodyContent);
     m_tableRow = buildTableRow();
     m_copy = new TsButton(
         QString(), [this] { return copyShownExchange(QPointer<PromptWindow>(this)); },
