@@ -38,17 +38,18 @@ AnswerView::~AnswerView()
 
 void AnswerView::showAnswer(const QString &markdown, const AnswerLook &look, int width)
 {
-    const bool fontChanged = !m_look || m_look->font != look.font;
-    setColours(look);
     // Another colour for the same answer at the same width and font changes no line.
-    if (!fontChanged && markdown == m_markdown && width == m_width && !isMakingAnswer())
-        return;
-    makeAnswer(markdown, look.font, width);
+    const bool laidOut = m_look && m_look->font == look.font && markdown == m_wantedMarkdown && width == m_wantedWidth;
+    setColours(look);
+    if (!laidOut)
+        makeAnswer(markdown, look.font, width);
 }
 
 void AnswerView::makeAnswer(const QString &markdown, const QFont &font, int width)
 {
     const quint64 making = ++m_making;
+    m_wantedMarkdown = markdown;
+    m_wantedWidth = width;
     *m_latest = making;
     auto made = std::make_shared<LaidOutAnswer>();
     QThread *interface = thread();
@@ -60,27 +61,26 @@ void AnswerView::makeAnswer(const QString &markdown, const QFont &font, int widt
         return true;
     };
     const bool started = FileThreads::start(
-        [layOut, made, markdown, width, making, view = QPointer<AnswerView>(this)] {
+        [layOut, made, markdown, making, view = QPointer<AnswerView>(this)] {
             if (!layOut())
                 return;
-            FileThreads::backToInterface([made, markdown, width, making, view] {
+            FileThreads::backToInterface([made, markdown, making, view] {
                 if (view && view->m_making == making)
-                    view->adopt(std::move(*made), markdown, width);
+                    view->adopt(std::move(*made), markdown);
             });
         },
         true);
     if (!started && layOut()) // no application: made here and now
-        adopt(std::move(*made), markdown, width);
+        adopt(std::move(*made), markdown);
 }
 
-void AnswerView::adopt(LaidOutAnswer answer, const QString &markdown, int width)
+void AnswerView::adopt(LaidOutAnswer answer, const QString &markdown)
 {
     m_selection = QTextCursor(answer.document.get());
     m_document = std::move(answer.document);
     m_rules = std::move(answer.rules);
     m_links = std::move(answer.links);
     m_markdown = markdown;
-    m_width = width;
     m_shown = m_making;
     m_pressedLink.clear();
     m_selecting = false;
@@ -138,8 +138,8 @@ void AnswerView::resizeEvent(QResizeEvent *)
 {
     // Growing to the answer's own height changes no line: only another width needs a new
     // layout, made like a new answer while this one stays shown.
-    if (m_look && width() != m_width && !m_markdown.isNull())
-        makeAnswer(m_markdown, m_look->font, width());
+    if (m_look && width() != m_wantedWidth && !m_wantedMarkdown.isNull())
+        makeAnswer(m_wantedMarkdown, m_look->font, width());
 }
 
 int AnswerView::positionAt(QPoint point) const

@@ -75,7 +75,7 @@ protected:
 private:
     // Lays the answer out on a file thread and shows it when it is the newest asked for.
     void makeAnswer(const QString &markdown, const QFont &font, int width);
-    void adopt(LaidOutAnswer answer, const QString &markdown, int width);
+    void adopt(LaidOutAnswer answer, const QString &markdown);
     void setColours(const AnswerLook &look);
     // The position in the answer under a point of the view, or -1.
     int positionAt(QPoint point) const;
@@ -86,8 +86,9 @@ private:
     QList<QRectF> m_rules; // the table rules at the answer's layout
     QList<std::pair<int, int>> m_links;
     std::optional<AnswerLook> m_look;
-    QString m_markdown; // the answer shown
-    int m_width = -1;   // and the width it is laid out at
+    QString m_markdown;       // the answer shown
+    QString m_wantedMarkdown; // the answer shown or being made
+    int m_wantedWidth = -1;
     QTextCursor m_selection;
     QString m_pressedLink; // the link under the press that may become a click
     bool m_selecting = false;
