@@ -69,6 +69,7 @@ struct LaidOutAnswer
     QList<std::pair<int, int>> links;
 };
 
-// Reads the markdown into a new document with the font and lays it out at the width.
-// Touches nothing shared: any thread may make an answer.
+// Reads the markdown into a new document with the font and lays it out at the width. Any
+// thread may make an answer (the file threads do), then hand its document on with
+// moveToThread.
 LaidOutAnswer layOutAnswer(const QString &markdown, const QFont &font, int width);

@@ -67,6 +67,7 @@ void AnswerView::makeAnswer(const QString &markdown, const QFont &font, int widt
             FileThreads::backToInterface([made, markdown, making, view] {
                 if (view && view->m_making == making)
                     view->adopt(std::move(*made), markdown);
+                made->document.reset(); // one superseded goes on the thread it now belongs to
             });
         },
         true);
