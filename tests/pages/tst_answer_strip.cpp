@@ -27,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextList>
 #include <QTextTable>
+#include <QThread>
 #include <QToolButton>
 
 namespace {
@@ -457,7 +458,7 @@ private slots:
         QCOMPARE(shown(switched), before);
     }
 
-    // An answer asked for after another, before that one is ready, is the only one shown;
+    // An answer asked for after another, before that one is shown, is the only one shown;
     // a view that goes while its answer is being made takes nothing with it.
     void newerAnswerSupersedesOneBeingMade()
     {
@@ -465,18 +466,19 @@ private slots:
         AnswerView view;
         QStringList shown;
         connect(&view, &AnswerView::answerShown, &view, [&] { shown.append(view.shownMarkdown()); });
-        view.showAnswer(QStringLiteral("old ").repeated(5000), look, 400);
+        view.showAnswer(QStringLiteral("old"), look, 400);
+        // The interface thread busy while the older answer is made and handed back.
+        QThread::msleep(200);
         view.showAnswer(QStringLiteral("new"), look, 400);
         QVERIFY(view.isMakingAnswer());
         QVERIFY(answerShown(&view));
-        QTest::qWait(50); // the older answer's maker has ended by now and shows nothing
         QCOMPARE(shown, QStringList{QStringLiteral("new")});
         QCOMPARE(view.toPlainText().trimmed(), QStringLiteral("new"));
 
         auto *going = new AnswerView;
         going->showAnswer(QStringLiteral("| a |\n|---|\n| b |\n").repeated(200), look, 400);
         delete going;
-        QTest::qWait(50);
+        QTest::qWait(100); // no signal to await: what was being made for it is handed back to nothing
     }
 
     // A new width lays the shown answer out again, at that width, and the view takes its
