@@ -445,14 +445,14 @@ private slots:
         QVERIFY(answerShown(&switched));
         const QImage before = shown(switched);
         const QSet<QRgb> lightColours = colours(before);
-        for (const QColor &colour : {Qt::black, Qt::blue, Qt::gray})
+        for (Qt::GlobalColor colour : {Qt::black, Qt::blue, Qt::gray})
             QVERIFY(lightColours.contains(QColor(colour).rgb()));
         QSignalSpy edits(switched.document(), &QTextDocument::contentsChange);
         switched.showAnswer(answer, dark, 400);
         QVERIFY(!switched.isMakingAnswer()); // the same document, at once
         QCOMPARE(edits.count(), 0);          // nothing for the layout to redo
         QCOMPARE(shown(switched), shown(fresh));
-        for (const QColor &colour : {Qt::white, Qt::cyan, Qt::darkGray})
+        for (Qt::GlobalColor colour : {Qt::white, Qt::cyan, Qt::darkGray})
             QVERIFY(colours(shown(switched)).contains(QColor(colour).rgb()));
         switched.showAnswer(answer, light, 400);
         QCOMPARE(shown(switched), before);
