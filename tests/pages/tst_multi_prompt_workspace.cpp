@@ -305,8 +305,7 @@ private slots:
         QVERIFY(pane->palette().color(QPalette::Window) != darkPane);
         QCOMPARE(pane->palette().color(QPalette::Window), TesselTheme::of(pane).secondaryBackground());
         QCOMPARE(pane->copyButton()->options().color, TesselTheme::of(pane).secondaryBackground());
-        const QTextBlock answer = pane->answerView()->document()->findBlock(0);
-        QVERIFY(answer.text().contains(QStringLiteral("An answer")));
+        QTRY_VERIFY(pane->answerView()->document()->findBlock(0).text().contains(QStringLiteral("An answer")));
         QCOMPARE(pane->answerView()->palette().color(QPalette::Text),
                  TesselTheme::light().primaryText()); // the answer's text
 
