@@ -99,7 +99,7 @@ public:
     {
         for (int i = 0; i < strip.paneCount(); ++i) {
             if (PromptWindow *pane = strip.paneAt(i)) {
-                QWidget *viewport = pane->answerView()->viewport();
+                QWidget *viewport = pane->answerView();
                 viewport->installEventFilter(this);
                 m_viewports.append(viewport);
             }

@@ -11,7 +11,8 @@
 // after it (posted events, layout requests and the window's pending update processed, the
 // loop waiting in between as the app's does); the frame is the first that paints a widget
 // of the answer strip (a pane's answer), and it ends when that paint's window update
-// returns.
+// returns. An answer is laid out on a file thread: a frame that is to show a new answer is
+// the first that paints it, and cpu_ms is the interface thread's share of the wall time.
 //
 //   BM_SwitchTheme/built   setThemeMode() to the painted frame, light to dark and back in
 //                          turn. built:0 the screen as opened (the panes in view and one
@@ -29,7 +30,9 @@
 //                          full of tables through TsAppState::update (as an answer patches
 //                          its pane), to the painted frame, on the screen as opened (the
 //                          first pane in view): the screen's refresh, the strip's, the
-//                          pane's new layout, its paint. Each patch 100 ms after the last.
+//                          pane's new layout (on a file thread: in wall_ms, not in cpu_ms),
+//                          and the paint of the new answer, the frame's end. Each patch
+//                          100 ms after the last.
 //   BM_IdleFinishedPanes/seconds/built  the interface thread's CPU per second with every
 //                          animation on (as in the app), in windows of one second, from
 //                          2 s after the screen was shown (the title fades over) for the
@@ -113,7 +116,8 @@ public:
     ~EventCounter() override { qApp->removeEventFilter(this); }
 
     int paints = 0;
-    int paintsInScope = 0;
+    int paintsInScope = 0; // only those that `wanted` takes, when it is set
+    std::function<bool(const QObject *)> wanted;
     int windowUpdates = 0;
 
 protected:
@@ -121,7 +125,8 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             ++paints;
-            if (watched->isWidgetType() && m_scope->isAncestorOf(static_cast<QWidget *>(watched)))
+            if (watched->isWidgetType() && m_scope->isAncestorOf(static_cast<QWidget *>(watched))
+                && (!wanted || wanted(watched)))
                 ++paintsInScope;
         } else if (event->type() == QEvent::UpdateRequest) {
             ++windowUpdates;
@@ -219,9 +224,11 @@ struct Figures
 // direction; first_cpu_ms is the first change's (the first of its kind in the process
 // only for the first benchmark that makes it).
 void benchChanges(benchmark::State &state, const Screen &screen, const std::function<void(bool)> &changeTo,
-                  const char *firstName, const char *secondName, int restMs)
+                  const char *firstName, const char *secondName, int restMs,
+                  std::function<bool(const QObject *)> paintOfChange = {})
 {
-    const EventCounter counter(screen.strip());
+    EventCounter counter(screen.strip());
+    counter.wanted = std::move(paintOfChange);
     std::vector<double> wall, cpu, call, first, second;
     bool toFirst = true;
     for (auto _ : state) {
@@ -294,7 +301,13 @@ void BM_PatchOnePane(benchmark::State &state)
     };
     patchTo(false); // from the answer the pane was built with: not timed (see the strip's benchmark)
     runLoopFor(300);
-    benchChanges(state, *screen, patchTo, "patch_a_ms", "patch_b_ms", 100);
+    // The frame is the first that paints the new answer: the pane is laid out on a file
+    // thread and shows its old answer until then.
+    const auto showsPatch = [&panes, view = screen->strip()->paneAt(0)->answerView()](const QObject *painted) {
+        const QString patched = panes[0][QStringLiteral("exchanges")].toArray().first().toString();
+        return painted == view && view->shownMarkdown() == patched;
+    };
+    benchChanges(state, *screen, patchTo, "patch_a_ms", "patch_b_ms", 100, showsPatch);
 }
 BENCHMARK(BM_PatchOnePane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -370,7 +383,7 @@ protected:
         if (event->type() != QEvent::Paint || m_painted)
             return false;
         const PromptWindow *pane = m_screen->strip()->paneAt(0);
-        if (pane && watched == pane->answerView()->viewport() && pane->shownExchange().contains(m_runTag)) {
+        if (pane && watched == pane->answerView() && pane->answerView()->shownMarkdown().contains(m_runTag)) {
             m_painted = true;
             // Once this paint's window update has returned.
             QTimer::singleShot(0, this, [this] { onPainted(); });

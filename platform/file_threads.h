@@ -6,10 +6,11 @@
 #include <memory>
 #include <type_traits>
 
-// A pool of threads for file work that would hold up the interface: laying out and
-// writing PDFs, writing saved files and syncing them to disk. Jobs are plain functions that run to their
-// end; there is one thread per core at most, each started as work needs it. When the
-// application object goes, jobs not yet begun are dropped and running ones awaited.
+// A pool of threads for work that would hold up the interface: laying out answers, laying
+// out and writing PDFs, writing saved files and syncing them to disk. Jobs are plain
+// functions that run to their end; there is one thread per core at most, each started as
+// work needs it. When the application object goes, jobs not yet begun are dropped and
+// running ones awaited.
 namespace FileThreads {
 
 // Runs `job` on a pool thread; an urgent job goes before every waiting one. False, and

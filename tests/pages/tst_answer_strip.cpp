@@ -21,10 +21,13 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
 #include <QTextTable>
+#include <QThread>
 #include <QToolButton>
 
 namespace {
@@ -56,6 +59,25 @@ QList<QJsonObject> panesOf(int count)
         panes.append(paneOf(QStringLiteral("vendor/model-%1").arg(i),
                             {exchange(QStringLiteral("Q"), QStringLiteral("A%1").arg(i))}));
     return panes;
+}
+
+// Waits until the view shows the answer it was asked for last.
+bool answerShown(const AnswerView *view)
+{
+    if (!view->isMakingAnswer())
+        return true;
+    QSignalSpy shown(view, &AnswerView::answerShown);
+    return shown.wait(5000);
+}
+
+// A point inside the shown text at a position of the answer.
+QPoint pointAt(const AnswerView &view, int position)
+{
+    const QTextBlock block = view.document()->findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    const QRectF box = view.document()->documentLayout()->blockBoundingRect(block);
+    return QPoint(qRound(box.left() + line.cursorToX(position - block.position())) + 1,
+                  qRound(box.top() + line.y() + line.height() / 2));
 }
 
 } // namespace
@@ -161,6 +183,7 @@ private slots:
         QCOMPARE(windows[0]->answerLayouts(), layouts[0]);
         QCOMPARE(windows[2]->answerLayouts(), layouts[2]);
         QCOMPARE(windows[1]->answerLayouts(), layouts[1] + 1);
+        QVERIFY(answerShown(windows[1]->answerView()));
         QVERIFY(windows[1]->answerView()->toPlainText().contains(QStringLiteral("A streamed patch")));
 
         strip.setPanes(panes); // nothing changed: nothing laid out
@@ -191,6 +214,7 @@ private slots:
         // A new answer arrives in front: the index stays, so the same exchange stays shown.
         pane.setInputs(PaneInputs::fromPane(paneOf("v/m", QStringList{exchange("q4", "a4")} + three)), 500);
         QCOMPARE(pane.counterText(), QStringLiteral("3/4"));
+        QVERIFY(answerShown(pane.answerView()));
         QVERIFY(pane.answerView()->toPlainText().contains(QStringLiteral("a3")));
         pane.showOlder();
         pane.showOlder();
@@ -201,6 +225,7 @@ private slots:
         // A shorter list brings the index back into range.
         pane.setInputs(PaneInputs::fromPane(paneOf("v/m", {exchange("x", "only")})), 500);
         QCOMPARE(pane.counterText(), QStringLiteral("1/1"));
+        QVERIFY(answerShown(pane.answerView()));
         QVERIFY(pane.answerView()->toPlainText().contains(QStringLiteral("only")));
         // Awaiting a first answer: 0/0, the question in bold, nothing to copy.
         QJsonObject waiting = paneOf("v/new", {}, QStringLiteral("thinking"));
@@ -223,6 +248,7 @@ private slots:
         unsaved.insert(QStringLiteral("saveError"), QStringLiteral("Statement failed: database or disk is full"));
         PromptWindow pane(PaneInputs::fromPane(unsaved), 500);
         QVERIFY(pane.saveErrorLabel()->isVisibleTo(&pane));
+        QVERIFY(answerShown(pane.answerView()));
         QCOMPARE(pane.saveErrorLabel()->text(),
                  QStringLiteral("This answer could not be saved: Statement failed: database or disk is full"));
         QVERIFY(pane.answerView()->toPlainText().contains(QStringLiteral("kept answer")));
@@ -239,11 +265,11 @@ private slots:
             "[local](file:///etc/passwd) [web](https://example.com/a) <img src=\"file:///etc/hostname\">\n\n"
             "<script>alert(1)</script> <b>bold</b>");
         PromptWindow pane(PaneInputs::fromPane(paneOf("v/m", {exchange("q", answer)})), 600);
-        AnswerBrowser *view = pane.answerView();
+        AnswerView *view = pane.answerView();
+        QVERIFY(answerShown(view));
         emit view->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
         emit view->anchorClicked(QUrl(QStringLiteral("https://example.com/a")));
         QCOMPARE(m_env->urlOpener().opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
-        QCOMPARE(view->source(), QUrl());
         QVERIFY(view->document()
                     ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
                     .isNull());
@@ -267,6 +293,7 @@ private slots:
     {
         QFETCH(QString, answer);
         PromptWindow pane(PaneInputs::fromPane(paneOf("v/m", {exchange("q", answer)})), 600);
+        QVERIFY(answerShown(pane.answerView()));
         QTextDocument *document = pane.answerView()->document();
         QVERIFY(document->rootFrame()->childFrames().isEmpty());
         QCOMPARE(document->blockCount(), 3); // the question, the stamp line, the answer
@@ -277,10 +304,11 @@ private slots:
     // kDeepestNesting, their items become lines of the deepest item kept.
     void deepNestingIsBounded()
     {
-        AnswerBrowser view;
+        AnswerView view;
         view.showAnswer(QStringLiteral("- ").repeated(300) + QStringLiteral("x\n- y\n\n")
                             + QStringLiteral("> ").repeated(300) + QStringLiteral("z"),
-                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray, Qt::white}, 400);
+                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray}, 400);
+        QVERIFY(answerShown(&view));
         int deepestList = 0;
         qreal deepestMargin = 0;
         QStringList texts;
@@ -303,11 +331,12 @@ private slots:
         const QString word(2500, QLatin1Char('x'));
         const QString url = QStringLiteral("https://example.com/") + QString(1500, QLatin1Char('z'));
         const QString arabic = QStringLiteral("مرحبا بكم في أورفان");
-        AnswerBrowser view;
+        AnswerView view;
         view.resize(400, 100);
         view.showAnswer(word + QStringLiteral("\n\n") + url + QStringLiteral("\n\n```\n") + word
                             + QStringLiteral("\n```\n\n") + arabic,
-                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray, Qt::white}, 400);
+                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray}, 400);
+        QVERIFY(answerShown(&view));
         const QChar breakMark(0x200B);
         QStringList shown;
         for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
@@ -343,15 +372,19 @@ private slots:
     }
 
     // Table rules are single pixels in the rule colour around and between the cells, whose
-    // padding shows the page colour.
+    // padding shows the page behind the answer.
     void tableRulesAreSinglePixelLines()
     {
-        AnswerBrowser view;
+        AnswerView view;
         view.resize(300, 100);
         const QColor rule(0xC0, 0x20, 0x20), page(0xF0, 0xF0, 0xE0);
+        QPalette behind = view.palette();
+        behind.setColor(QPalette::Window, page);
+        view.setPalette(behind);
         view.showAnswer(QStringLiteral("| A | B |\n|---|---|\n| 1 | 2 |\n"),
-                        AnswerLook{view.font(), Qt::black, Qt::blue, rule, page}, 300);
-        const QImage image = view.viewport()->grab().toImage();
+                        AnswerLook{view.font(), Qt::black, Qt::blue, rule}, 300);
+        QVERIFY(answerShown(&view));
+        const QImage image = view.grab().toImage();
         QTextTable *table = QTextCursor(view.document()->begin()).currentTable();
         if (!table)
             table = QTextCursor(view.document()->begin().next()).currentTable();
@@ -384,50 +417,135 @@ private slots:
             QCOMPARE(run.second, 1);
     }
 
-    // A change of colours recolours the shown answer in place: every colour it ends with
-    // is the one the answer read in afresh with the new look has.
+    // A change of colours repaints the shown answer as one built in the new look, its
+    // layout kept: text, links and table rules.
     void recolouredAnswerMatchesOneBuiltInItsLook()
     {
         const QString answer = QStringLiteral("Some *text* and [a link](https://example.com).\n\n"
                                               "| A | B |\n|---|---|\n| 1 | [two](https://example.com/2) |\n\n"
                                               "```\ncode\n```\n");
         const QFont font = QGuiApplication::font();
-        const AnswerLook light{font, Qt::black, Qt::blue, Qt::gray, Qt::white};
-        const AnswerLook dark{font, Qt::white, Qt::cyan, Qt::darkGray, Qt::black};
-        // Every fragment's text colour, then every table's and cell's background.
-        auto colours = [](QTextDocument *document) {
-            QStringList found;
-            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-                for (auto it = block.begin(); !it.atEnd(); ++it)
-                    found.append(it.fragment().text() + u'=' + it.fragment().charFormat().foreground().color().name());
-            }
-            for (QTextFrame *frame : document->rootFrame()->childFrames()) {
-                auto *table = qobject_cast<QTextTable *>(frame);
-                found.append(QStringLiteral("table=") + table->format().background().color().name());
-                for (int row = 0; row < table->rows(); ++row) {
-                    for (int column = 0; column < table->columns(); ++column)
-                        found.append(QStringLiteral("cell=")
-                                     + table->cellAt(row, column).format().background().color().name());
-                }
-            }
+        const AnswerLook light{font, Qt::black, Qt::blue, Qt::gray};
+        const AnswerLook dark{font, Qt::white, Qt::cyan, Qt::darkGray};
+        auto shown = [](AnswerView &view) { return view.grab().toImage(); };
+        auto colours = [](const QImage &image) {
+            QSet<QRgb> found;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    found.insert(image.pixel(x, y));
             return found;
         };
-        AnswerBrowser fresh;
+        AnswerView fresh;
+        fresh.resize(400, 100);
         fresh.showAnswer(answer, dark, 400);
-        AnswerBrowser switched;
+        QVERIFY(answerShown(&fresh));
+        AnswerView switched;
+        switched.resize(400, 100);
         switched.showAnswer(answer, light, 400);
-        const QStringList before = colours(switched.document());
+        QVERIFY(answerShown(&switched));
+        const QImage before = shown(switched);
+        const QSet<QRgb> lightColours = colours(before);
+        for (Qt::GlobalColor colour : {Qt::black, Qt::blue, Qt::gray})
+            QVERIFY(lightColours.contains(QColor(colour).rgb()));
+        QSignalSpy edits(switched.document(), &QTextDocument::contentsChange);
         switched.showAnswer(answer, dark, 400);
-        QVERIFY(before != colours(switched.document()));
-        QCOMPARE(colours(switched.document()), colours(fresh.document()));
+        QVERIFY(!switched.isMakingAnswer()); // the same document, at once
+        QCOMPARE(edits.count(), 0);          // nothing for the layout to redo
+        QCOMPARE(shown(switched), shown(fresh));
+        for (Qt::GlobalColor colour : {Qt::white, Qt::cyan, Qt::darkGray})
+            QVERIFY(colours(shown(switched)).contains(QColor(colour).rgb()));
         switched.showAnswer(answer, light, 400);
-        QCOMPARE(colours(switched.document()), before);
+        QCOMPARE(shown(switched), before);
+    }
+
+    // An answer asked for after another, before that one is shown, is the only one shown;
+    // a view that goes while its answer is being made takes nothing with it.
+    void newerAnswerSupersedesOneBeingMade()
+    {
+        const AnswerLook look{QGuiApplication::font(), Qt::black, Qt::blue, Qt::gray};
+        AnswerView view;
+        QStringList shown;
+        connect(&view, &AnswerView::answerShown, &view, [&] { shown.append(view.shownMarkdown()); });
+        view.showAnswer(QStringLiteral("old"), look, 400);
+        // The interface thread busy while the older answer is made and handed back.
+        QThread::msleep(200);
+        view.showAnswer(QStringLiteral("new"), look, 400);
+        QVERIFY(view.isMakingAnswer());
+        QVERIFY(answerShown(&view));
+        QCOMPARE(shown, QStringList{QStringLiteral("new")});
+        QCOMPARE(view.toPlainText().trimmed(), QStringLiteral("new"));
+
+        auto *going = new AnswerView;
+        going->showAnswer(QStringLiteral("| a |\n|---|\n| b |\n").repeated(200), look, 400);
+        delete going;
+        QTest::qWait(100); // no signal to await: what was being made for it is handed back to nothing
+    }
+
+    // A new width lays the shown answer out again, at that width, and the view takes its
+    // new height.
+    void newWidthLaysTheAnswerOutAgain()
+    {
+        AnswerView view;
+        view.resize(400, 10);
+        view.showAnswer(QStringLiteral("word ").repeated(200), AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray},
+                        400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(answerShown(&view));
+        const int wideHeight = view.height();
+        view.resize(200, wideHeight);
+        QVERIFY(view.isMakingAnswer());
+        QCOMPARE(view.document()->textWidth(), 400.0); // shown as it was until then
+        QVERIFY(answerShown(&view));
+        QCOMPARE(view.document()->textWidth(), 200.0);
+        QVERIFY(view.height() > wideHeight);
+    }
+
+    // The mouse selects (a drag, a word on a double click) and the selection copies
+    // without the layout's breaks; a click on a link hands it to launchURL, which opens
+    // web and mail links only, under a pointing hand.
+    void mouseSelectsCopiesAndFollowsLinks()
+    {
+        const QString word(1500, QLatin1Char('w'));
+        AnswerView view;
+        view.resize(400, 10);
+        view.showAnswer(QStringLiteral("First words here.\n\n") + word
+                            + QStringLiteral("\n\n[web](https://example.com/a) [local](file:///etc/passwd)"),
+                        AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray}, 400);
+        QVERIFY(answerShown(&view));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTextDocument *document = view.document();
+        const int words = document->find(QStringLiteral("words")).selectionStart();
+        QTest::mouseDClick(&view, Qt::LeftButton, {}, pointAt(view, words + 2));
+        QCOMPARE(view.textCursor().selectedText(), QStringLiteral("words"));
+
+        const int wordStart = document->find(word.left(10)).selectionStart();
+        const int wordEnd = document->findBlock(wordStart).position() + document->findBlock(wordStart).length() - 1;
+        QTest::mousePress(&view, Qt::LeftButton, {}, pointAt(view, wordStart) - QPoint(1, 0));
+        QTest::mouseMove(&view, pointAt(view, words));
+        QTest::mouseMove(&view, pointAt(view, wordEnd));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, pointAt(view, wordEnd));
+        QVERIFY(view.textCursor().selectedText().contains(QChar(0x200B))); // the breaks are in the shown text
+        QTest::keySequence(&view, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), word);
+
+        const auto clickOn = [&](const QString &text, Qt::CursorShape pointer) {
+            const QPoint at = pointAt(view, document->find(text).selectionStart() + 1);
+            QTest::mouseMove(&view, at);
+            QCOMPARE(view.cursor().shape(), pointer);
+            QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+        };
+        clickOn(QStringLiteral("local"), Qt::IBeamCursor); // not made a link
+        clickOn(QStringLiteral("web"), Qt::PointingHandCursor);
+        QCOMPARE(m_env->urlOpener().opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
     }
 
     void arabicTableRunsRightToLeft()
     {
         const QString answer = QStringLiteral("مرحبا بكم\n\n| الاسم | العمر |\n|---|---|\n| سارة | 30 |\n");
         PromptWindow pane(PaneInputs::fromPane(paneOf("v/m", {exchange("سؤال", answer)})), 600);
+        QVERIFY(answerShown(pane.answerView()));
         QTextDocument *document = pane.answerView()->document();
         QTextTable *table = nullptr;
         int arabicCells = 0;
@@ -547,8 +665,9 @@ private slots:
         // the pane, where the far end (in Arabic the start) would be cut off.
         auto *body = window->findChild<QScrollArea *>();
         QTRY_VERIFY(body->widget()->width() <= body->viewport()->width());
-        // The answer never scrolls sideways (right to left, a left-over range showed its end).
-        QCOMPARE(window->answerView()->horizontalScrollBar()->maximum(), 0);
+        // The answer is laid out at the width it is shown at (right to left, a wider layout
+        // showed its end).
+        QTRY_COMPARE(window->answerView()->document()->textWidth(), qreal(window->answerView()->width()));
         // A Latin title starts at the reading start in either direction.
         const Qt::Alignment start = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
         for (QLabel *label : window->findChildren<QLabel *>())

@@ -1,4 +1,5 @@
 #include "app_state.h"
+#include "await_outcome.h"
 #include "backend/sqlite/sqlite_database.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/ai_platform_box/ai_platform_box.h"
@@ -17,29 +18,28 @@
 #include "pages/multi_prompt_workspace/prompt_drop_zone.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "screenshot_rows.h"
 #include "tessel/file_dialog_picker.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
-#include "await_outcome.h"
-#include "screenshot_rows.h"
 #include "workspace_session.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
-#include <QLineEdit>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTest>
 
 #include <sys/stat.h>
 
@@ -76,29 +76,34 @@ QList<QJsonObject> shotPanes(const QString &folder)
     const QString stamp = QStringLiteral("\n\nModel - 10:15 - 16-12-2026\n\n");
     const auto pane = [](const QString &model, const QString &name, const QString &type, const QString &exchange,
                          const QString &mediaPath) {
-        return QJsonObject{{QStringLiteral("model"), model},
-                           {QStringLiteral("name"), name},
-                           {QStringLiteral("status"), QStringLiteral("done")},
-                           {QStringLiteral("responseType"), type},
-                           {QStringLiteral("exchanges"), QJsonArray{exchange, QStringLiteral("**Earlier**\n\nolder answer")}},
-                           {QStringLiteral("exchangeMedia"), QJsonArray{mediaPath, QString()}},
-                           {QStringLiteral("exchangeTypes"), QJsonArray{type, QStringLiteral("text")}}};
+        return QJsonObject{
+            {QStringLiteral("model"), model},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("status"), QStringLiteral("done")},
+            {QStringLiteral("responseType"), type},
+            {QStringLiteral("exchanges"), QJsonArray{exchange, QStringLiteral("**Earlier**\n\nolder answer")}},
+            {QStringLiteral("exchangeMedia"), QJsonArray{mediaPath, QString()}},
+            {QStringLiteral("exchangeTypes"), QJsonArray{type, QStringLiteral("text")}}};
     };
-    QJsonObject table = pane(QStringLiteral("anthropic/claude"), QStringLiteral("Claude Sonnet"), QStringLiteral("text"),
-                             QStringLiteral("**Compare the plans**") + stamp
-                                 + QStringLiteral("Here they are:\n\n| Plan | Seats | Price |\n|---|---:|---:|\n"
-                                                  "| Team | 5 | 49 |\n| Business | 20 | 179 |\n\nA [link](https://example.org)."),
-                             QString());
+    QJsonObject table = pane(
+        QStringLiteral("anthropic/claude"), QStringLiteral("Claude Sonnet"), QStringLiteral("text"),
+        QStringLiteral("**Compare the plans**") + stamp
+            + QStringLiteral("Here they are:\n\n| Plan | Seats | Price |\n|---|---:|---:|\n"
+                             "| Team | 5 | 49 |\n| Business | 20 | 179 |\n\nA [link](https://example.org)."),
+        QString());
     table.insert(QStringLiteral("docPath"), folder + QStringLiteral("/plans.csv"));
     table.insert(QStringLiteral("docName"), QStringLiteral("plans.csv"));
-    const QJsonObject arabic = pane(QStringLiteral("qwen/qwen-max"), QStringLiteral("Qwen Max"), QStringLiteral("text"),
-                                    QStringLiteral("**قارن الخطط**") + stamp
-                                        + QStringLiteral("هذه هي الخطط:\n\n| الخطة | المقاعد |\n|---|---|\n| فريق | 5 |\n| أعمال | 20 |"),
-                                    QString());
-    const QJsonObject image = pane(QStringLiteral("google/gemini"), QStringLiteral("Gemini Image"), QStringLiteral("image"),
-                                   QStringLiteral("**Draw a sunset**") + stamp + QStringLiteral("Here is your picture."), imagePath);
-    const QJsonObject sound = pane(QStringLiteral("openai/gpt-audio"), QStringLiteral("GPT Audio"), QStringLiteral("audio"),
-                                   QStringLiteral("**Read it aloud**") + stamp + QStringLiteral("Here is the audio."), audioPath);
+    const QJsonObject arabic = pane(
+        QStringLiteral("qwen/qwen-max"), QStringLiteral("Qwen Max"), QStringLiteral("text"),
+        QStringLiteral("**قارن الخطط**") + stamp
+            + QStringLiteral("هذه هي الخطط:\n\n| الخطة | المقاعد |\n|---|---|\n| فريق | 5 |\n| أعمال | 20 |"),
+        QString());
+    const QJsonObject image = pane(
+        QStringLiteral("google/gemini"), QStringLiteral("Gemini Image"), QStringLiteral("image"),
+        QStringLiteral("**Draw a sunset**") + stamp + QStringLiteral("Here is your picture."), imagePath);
+    const QJsonObject sound = pane(
+        QStringLiteral("openai/gpt-audio"), QStringLiteral("GPT Audio"), QStringLiteral("audio"),
+        QStringLiteral("**Read it aloud**") + stamp + QStringLiteral("Here is the audio."), audioPath);
     return {table, arabic, image, sound};
 }
 
@@ -112,7 +117,11 @@ class TestMultiPromptWorkspace : public QObject
     std::unique_ptr<TsAppearance> m_appearance;
     std::unique_ptr<MultiPromptWorkspace> m_page;
 
-    void settle() { QTest::qWait(0); QCoreApplication::processEvents(); }
+    void settle()
+    {
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+    }
 
 private slots:
     void init()
@@ -202,7 +211,8 @@ private slots:
         QTest::mouseClick(sheet, Qt::LeftButton, {}, save->geometry().center());
         QTRY_VERIFY(!sheet);
         QTRY_COMPARE(m_page->model().workspaceProjects.size(), 1);
-        QCOMPARE(m_page->model().workspaceProjects.first().value(QStringLiteral("name")).toString(), QStringLiteral("Launch plan"));
+        QCOMPARE(m_page->model().workspaceProjects.first().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Launch plan"));
         QVERIFY(m_page->model().sheetProjects.has_value());
         QTRY_VERIFY(m_page->findChild<QAbstractButton *>(QStringLiteral("projectName")));
     }
@@ -213,10 +223,11 @@ private slots:
         db.execute(QStringLiteral("INSERT INTO projects (id, name) VALUES (3, 'Launch plan');"));
         db.execute(QStringLiteral("INSERT INTO chats (id, title, project_id) VALUES (9, 'Pricing', 3);"));
         db.execute(QStringLiteral("INSERT INTO prompts (chat_id, prompt_text) VALUES (9, 'Price it');"));
-        db.execute(QStringLiteral("INSERT INTO ai_responses (prompt_id, chat_id, model_name, response_text, response_type, "
-                                  "privacy_status, status) VALUES (?, 9, 'openai/gpt-4o', 'Ten a seat', 'text', 'safe', "
-                                  "'success');"),
-                   {db.lastInsertRowId()});
+        db.execute(
+            QStringLiteral("INSERT INTO ai_responses (prompt_id, chat_id, model_name, response_text, response_type, "
+                           "privacy_status, status) VALUES (?, 9, 'openai/gpt-4o', 'Ten a seat', 'text', 'safe', "
+                           "'success');"),
+            {db.lastInsertRowId()});
         TsAppState &state = TsAppState::instance();
         state.userMemoryEnabled = true;
         state.currentProjectId = 3;
@@ -230,8 +241,12 @@ private slots:
         chat->click();
         QTRY_COMPARE(state.currentChatId, qint64(9));
         QTRY_COMPARE(m_page->strip()->paneCount(), 1);
-        QVERIFY(state.sessionPanes.first().value(QStringLiteral("exchanges")).toArray().first().toString().contains(
-            QStringLiteral("Ten a seat")));
+        QVERIFY(state.sessionPanes.first()
+                    .value(QStringLiteral("exchanges"))
+                    .toArray()
+                    .first()
+                    .toString()
+                    .contains(QStringLiteral("Ten a seat")));
     }
 
     void languageButtonsMarkTheLanguageInUse()
@@ -273,9 +288,10 @@ private slots:
     {
         m_appearance->setLocale(QStringLiteral("en"));
         m_appearance->setThemeMode(ThemeMode::Dark);
-        TsAppState::instance().sessionPanes = {QJsonObject{{QStringLiteral("model"), QStringLiteral("openai/gpt-4o")},
-                                                           {QStringLiteral("status"), QStringLiteral("done")},
-                                                           {QStringLiteral("exchanges"), QJsonArray{QStringLiteral("An answer")}}}};
+        TsAppState::instance().sessionPanes = {
+            QJsonObject{{QStringLiteral("model"), QStringLiteral("openai/gpt-4o")},
+                        {QStringLiteral("status"), QStringLiteral("done")},
+                        {QStringLiteral("exchanges"), QJsonArray{QStringLiteral("An answer")}}}};
         m_page->show();
         settle();
         QPointer<PromptWindow> pane = m_page->strip()->paneAt(0);
@@ -289,9 +305,9 @@ private slots:
         QVERIFY(pane->palette().color(QPalette::Window) != darkPane);
         QCOMPARE(pane->palette().color(QPalette::Window), TesselTheme::of(pane).secondaryBackground());
         QCOMPARE(pane->copyButton()->options().color, TesselTheme::of(pane).secondaryBackground());
-        const QTextBlock answer = pane->answerView()->document()->findBlock(0);
-        QVERIFY(answer.text().contains(QStringLiteral("An answer")));
-        QCOMPARE(pane->answerView()->palette().color(QPalette::Text), TesselTheme::light().primaryText()); // the answer's text
+        QTRY_VERIFY(pane->answerView()->document()->findBlock(0).text().contains(QStringLiteral("An answer")));
+        QCOMPARE(pane->answerView()->palette().color(QPalette::Text),
+                 TesselTheme::light().primaryText()); // the answer's text
 
         const auto firstTileIsLeftOfLast = [this] {
             return m_page->tiles().first()->geometry().x() < m_page->tiles().last()->geometry().x();
@@ -315,7 +331,8 @@ private slots:
         QVERIFY(!veilguard->isChecked());
         veilguard->click();
         QVERIFY(TsAppState::instance().isPrivacyModeEnabled());
-        QCOMPARE(PlatformServices::preferences().getBool(QStringLiteral("ts_isPrivacyModeEnabled")), std::optional<bool>(true));
+        QCOMPARE(PlatformServices::preferences().getBool(QStringLiteral("ts_isPrivacyModeEnabled")),
+                 std::optional<bool>(true));
         MultiPromptWorkspace second;
         QVERIFY(second.findChild<QAbstractButton *>(QStringLiteral("veilguardSwitch"))->isChecked());
     }
@@ -333,7 +350,8 @@ private slots:
     void tilesSwitchAndThePickerChoosesOnlyItsSlot()
     {
         TsAppState &state = TsAppState::instance();
-        state.aiModelList = {catalogueEntry(QStringLiteral("qwen/qwen-max")), catalogueEntry(QStringLiteral("qwen/qwen3-coder")),
+        state.aiModelList = {catalogueEntry(QStringLiteral("qwen/qwen-max")),
+                             catalogueEntry(QStringLiteral("qwen/qwen3-coder")),
                              catalogueEntry(QStringLiteral("openai/gpt-4o"))};
         m_page->model().updatePage();
         m_page->show();
@@ -479,8 +497,10 @@ private slots:
         TsAppState::instance().addToSelectedPlatforms(QStringLiteral("Claude"));
         TsAppState::instance().userMemoryEnabled = true;
         m_page->model().sidebarExpanded = true;
-        m_page->model().uploadedFilePath = {TsUploadedFile::fromBytes(QStringLiteral("a.pdf"), "x", QStringLiteral("a.pdf"))};
-        m_page->model().workspaceProjects = {QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("Launch plan")}}};
+        m_page->model().uploadedFilePath = {
+            TsUploadedFile::fromBytes(QStringLiteral("a.pdf"), "x", QStringLiteral("a.pdf"))};
+        m_page->model().workspaceProjects = {
+            QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("Launch plan")}}};
         QTemporaryDir media;
         TsAppState::instance().sessionPanes = shotPanes(media.path());
         m_page->model().updatePage();
@@ -489,7 +509,8 @@ private slots:
         settle();
         QTest::qWait(1300); // the panes' titles fade in
         QDir().mkpath(folder);
-        const QString name = QStringLiteral("%1/workspace-%2-%3-%4").arg(folder, language, dark ? "dark" : "light").arg(width);
+        const QString name =
+            QStringLiteral("%1/workspace-%2-%3-%4").arg(folder, language, dark ? "dark" : "light").arg(width);
         QVERIFY(m_page->grab().save(name + QStringLiteral(".png")));
         // The strip's other end, where the audio pane is.
         QScrollBar *bar = m_page->strip()->scrollArea()->horizontalScrollBar();

@@ -2,19 +2,22 @@
 
 #include "custom_code/functions/markdown_html.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextOption>
+#include <QTextTable>
 
+#include <set>
 #include <vector>
 
 namespace {
 
 constexpr char16_t kZeroWidthSpace = 0x200B;
 
-// Table rules are the table's background showing through one pixel between cells that
-// are filled with the page colour. The same grid drawn as collapsed cell borders costs
-// the text layout several times over: laying out and painting a table then looks up the
-// neighbours of every cell edge.
+// Table rules are painted by the view into a one-pixel gap around and between the cells.
+// The same grid drawn as collapsed cell borders costs the text layout several times over:
+// laying out and painting a table then looks up the neighbours of every cell edge.
 QString withCellGrid(QString html)
 {
     return html.replace(QStringLiteral("<table>"),
@@ -148,6 +151,7 @@ AnswerDocument::AnswerDocument(QObject *parent) : QTextDocument(parent)
     QTextOption option = defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setDefaultTextOption(option);
+    setDefaultStyleSheet(QStringLiteral("table { margin-top: 6px; margin-bottom: 6px; }"));
 }
 
 void AnswerDocument::setAnswer(const QString &markdown)
@@ -163,4 +167,87 @@ QString AnswerDocument::withoutLayoutBreaks(QString shown) const
 QVariant AnswerDocument::loadResource(int, const QUrl &)
 {
     return {};
+}
+
+QList<QRectF> AnswerDocument::tableRules() const
+{
+    QList<QRectF> rules;
+    QAbstractTextDocumentLayout *layout = documentLayout();
+    QList<QTextFrame *> frames = rootFrame()->childFrames();
+    while (!frames.isEmpty()) {
+        QTextFrame *frame = frames.takeLast();
+        frames.append(frame->childFrames());
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table || table->rows() == 0 || table->columns() == 0)
+            continue;
+        const qreal padding = table->format().cellPadding();
+        const qreal gap = table->format().cellSpacing();
+        // Where cells begin and end across (the same for every row) and where each row
+        // does (as tall as its tallest cell); a rule runs in the gap before each start
+        // and after each end (a rule between two cells is both).
+        const auto exact = [](qreal at) { return qRound(at * 64) / 64.0; }; // the layout's own steps
+        std::set<qreal> across;
+        std::vector<std::pair<qreal, qreal>> rows(table->rows(), {1e12, -1e12});
+        QRectF grid;
+        for (int row = 0; row < table->rows(); ++row) {
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column) // spanned
+                    continue;
+                const QRectF first = layout->blockBoundingRect(cell.firstCursorPosition().block());
+                const QRectF last = layout->blockBoundingRect(cell.lastCursorPosition().block());
+                const QRectF box = QRectF(first.topLeft(), QPointF(first.right(), last.bottom()))
+                                       .adjusted(-padding, -padding, padding, padding);
+                across.insert(exact(box.left() - gap));
+                across.insert(exact(box.right()));
+                rows[row].first = qMin(rows[row].first, box.top() - gap);
+                rows[row].second = qMax(rows[row].second, box.bottom());
+                grid |= box.adjusted(-gap, -gap, gap, gap);
+            }
+        }
+        std::set<qreal> down;
+        for (const auto &[top, bottom] : rows) {
+            if (top > bottom) // every cell spanned from above
+                continue;
+            down.insert(exact(top));
+            down.insert(exact(bottom));
+        }
+        for (qreal x : across)
+            rules.append(QRectF(x, grid.top(), gap, grid.height()));
+        for (qreal y : down)
+            rules.append(QRectF(grid.left(), y, grid.width(), gap));
+    }
+    return rules;
+}
+
+QList<std::pair<int, int>> AnswerDocument::linkRanges() const
+{
+    QList<std::pair<int, int>> links;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor() || fragment.charFormat().anchorHref().isEmpty())
+                continue;
+            const int end = fragment.position() + fragment.length();
+            if (!links.isEmpty() && links.last().second == fragment.position())
+                links.last().second = end;
+            else
+                links.append({fragment.position(), end});
+        }
+    }
+    return links;
+}
+
+LaidOutAnswer layOutAnswer(const QString &markdown, const QFont &font, int width)
+{
+    LaidOutAnswer answer;
+    answer.document = std::make_unique<AnswerDocument>();
+    AnswerDocument *document = answer.document.get();
+    document->setDefaultFont(font);
+    document->setTextWidth(width);
+    document->setAnswer(markdown);
+    document->documentLayout()->documentSize(); // the whole layout, here
+    answer.rules = document->tableRules();
+    answer.links = document->linkRanges();
+    return answer;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QTextDocument>
+
+#include <memory>
 
 // The longest run of characters without white space that an answer's text is laid out
 // with. Laying out one unbroken run costs time that grows with the square of its
@@ -27,8 +31,8 @@ public:
     explicit AnswerDocument(QObject *parent = nullptr);
 
     // Replaces the content with the answer: its markdown's HTML (markdownToHtml: raw
-    // HTML as text, only web and mail links, no images), table rules drawn as the
-    // table's background between cells, lists and quotes nested at most
+    // HTML as text, only web and mail links, no images), tables with a one-pixel
+    // gap between their cells for the rules, lists and quotes nested at most
     // kDeepestNesting deep, and a zero-width space (U+200B) after every
     // kLongestUnbrokenRun characters of a longer run outside code blocks. Only the shown
     // text gains the breaks; the answer itself stays as it is. Lines wrap at word
@@ -39,9 +43,33 @@ public:
     // put any in, zero-width spaces of the answer's own go with them).
     QString withoutLayoutBreaks(QString shown) const;
 
+    // The answer carries no colour of the look: its text takes the view's text colour,
+    // and the view paints the links' colour and the table rules over the laid-out
+    // answer, so that a change of look changes no line.
+    //
+    // Where the table rules run, in the document's coordinates: a pixel wide or high in
+    // the gaps around and between the cells. Lays the document out if it is not.
+    QList<QRectF> tableRules() const;
+    // The links' text, each as a start and an end position.
+    QList<std::pair<int, int>> linkRanges() const;
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
     bool m_breaksAdded = false;
 };
+
+// An answer laid out for the screen: its document, which has no parent and belongs to
+// the thread that made it, and where its table rules and links are.
+struct LaidOutAnswer
+{
+    std::unique_ptr<AnswerDocument> document;
+    QList<QRectF> rules;
+    QList<std::pair<int, int>> links;
+};
+
+// Reads the markdown into a new document with the font and lays it out at the width. Any
+// thread may make an answer (the file threads do), then hand its document on with
+// moveToThread.
+LaidOutAnswer layOutAnswer(const QString &markdown, const QFont &font, int width);

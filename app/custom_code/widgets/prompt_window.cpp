@@ -155,7 +155,7 @@ QWidget *PromptWindow::buildBody()
     alignTextToStart(m_saveError);
     m_image = new LocalImageView(320, QString(), m_bodyContent);
     m_audio = new LocalAudioPlayer(72, QString(), m_bodyContent);
-    m_answer = new AnswerBrowser(m_bodyContent);
+    m_answer = new AnswerView(m_bodyContent);
     m_tableRow = buildTableRow();
     m_copy = new TsButton(
         QString(), [this] { return copyShownExchange(QPointer<PromptWindow>(this)); },
@@ -364,8 +364,7 @@ void PromptWindow::refreshAnswer()
     if (text == m_laidOutText && width == m_laidOutWidth && dark == m_laidOutDark)
         return;
     const TesselTheme &theme = TesselTheme::of(this);
-    const AnswerLook look{theme.bodyMedium().font, theme.primaryText(), theme.primary(), theme.alternate(),
-                          theme.primaryBackground()};
+    const AnswerLook look{theme.bodyMedium().font, theme.primaryText(), theme.primary(), theme.alternate()};
     m_answer->showAnswer(text, look, width);
     m_laidOutText = text;
     m_laidOutWidth = width;

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <memory>
 
-class AnswerBrowser;
+class AnswerView;
 class LocalAudioPlayer;
 class LocalImageView;
 class PaneStatusBar;
@@ -45,7 +45,7 @@ public:
     QString counterText() const;
     QString shownExchange() const; // "" when there is none at the index
     QColor statusColor() const;
-    AnswerBrowser *answerView() const { return m_answer; }
+    AnswerView *answerView() const { return m_answer; }
     LocalImageView *imageView() const { return m_image; }
     LocalAudioPlayer *audioView() const { return m_audio; }
     QWidget *videoView() const { return m_video; }
@@ -90,7 +90,7 @@ private:
     LocalImageView *m_image;
     LocalAudioPlayer *m_audio;
     QWidget *m_video = nullptr; // a TesselVideoPlayer
-    AnswerBrowser *m_answer;
+    AnswerView *m_answer;
     QWidget *m_tableRow;
     QLabel *m_tableName;
     QLabel *m_tableCaption;
