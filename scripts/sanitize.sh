@@ -12,13 +12,7 @@ if [ "${1:-}" = "--build-only" ]; then
 fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ORVANE_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
-# As in scripts/build.sh: a clone in another folder still finds the cached objects.
-export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
-# The precompiled headers are made in the same build that uses them, just before the files
-# that include them, and hold the definitions and times they were made with: without
-# this ccache would refuse every file that uses one.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+source "$root/scripts/ccache_settings.sh"
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DORVANE_SANITIZE=ON >/dev/null
 cmake --build "$build_dir" --target sanitize_checks "$@"
