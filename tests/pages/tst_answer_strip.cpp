@@ -513,6 +513,8 @@ private slots:
                             + QStringLiteral("\n\n[web](https://example.com/a) [local](file:///etc/passwd)"),
                         AnswerLook{view.font(), Qt::black, Qt::blue, Qt::gray}, 400);
         QVERIFY(answerShown(&view));
+        // A screen reader gets the text as written, not as broken for the layout.
+        QVERIFY(view.accessibleDescription().contains(QStringLiteral("First words here.\n") + word));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTextDocument *document = view.document();

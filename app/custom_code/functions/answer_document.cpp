@@ -249,5 +249,6 @@ LaidOutAnswer layOutAnswer(const QString &markdown, const QFont &font, int width
     document->documentLayout()->documentSize(); // the whole layout, here
     answer.rules = document->tableRules();
     answer.links = document->linkRanges();
+    answer.plainText = document->withoutLayoutBreaks(document->toPlainText());
     return answer;
 }

@@ -61,12 +61,13 @@ private:
 };
 
 // An answer laid out for the screen: its document, which has no parent and belongs to
-// the thread that made it, and where its table rules and links are.
+// the thread that made it, where its table rules and links are, and its text.
 struct LaidOutAnswer
 {
     std::unique_ptr<AnswerDocument> document;
     QList<QRectF> rules;
     QList<std::pair<int, int>> links;
+    QString plainText; // less the layout's breaks
 };
 
 // Reads the markdown into a new document with the font and lays it out at the width. Any

@@ -1,6 +1,8 @@
 #include "answer_view.h"
 
 #include "file_threads.h"
+#include "clipboard.h"
+#include "platform_services.h"
 #include "tessel/tessel_util.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -83,6 +85,8 @@ void AnswerView::adopt(LaidOutAnswer answer, const QString &markdown)
     m_links = std::move(answer.links);
     m_markdown = markdown;
     m_shown = m_making;
+    // What a screen reader reads: the view paints its text itself.
+    setAccessibleDescription(answer.plainText);
     m_pressedLink.clear();
     m_selecting = false;
     const int wanted = qCeil(m_document->documentLayout()->documentSize().height()) + 2;
@@ -256,8 +260,11 @@ void AnswerView::selectAll()
 
 void AnswerView::copy() const
 {
-    if (m_selection.hasSelection())
-        QGuiApplication::clipboard()->setMimeData(selectionData());
+    if (!m_selection.hasSelection())
+        return;
+    const QTextDocumentFragment selection = m_selection.selection();
+    PlatformServices::clipboard().write(m_document->withoutLayoutBreaks(selection.toHtml()),
+                                        m_document->withoutLayoutBreaks(selection.toPlainText()));
 }
 
 QMimeData *AnswerView::selectionData() const
