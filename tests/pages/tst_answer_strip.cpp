@@ -518,6 +518,8 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTextDocument *document = view.document();
+        // The pane's padding is the only margin around the answer.
+        QCOMPARE(document->documentLayout()->blockBoundingRect(document->begin()).topLeft(), QPointF(0, 0));
         const int words = document->find(QStringLiteral("words")).selectionStart();
         QTest::mouseDClick(&view, Qt::LeftButton, {}, pointAt(view, words + 2));
         QCOMPARE(view.textCursor().selectedText(), QStringLiteral("words"));

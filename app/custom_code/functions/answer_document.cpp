@@ -147,7 +147,8 @@ QString withLayoutBreaks(const QString &html, bool *added)
 
 AnswerDocument::AnswerDocument(QObject *parent) : QTextDocument(parent)
 {
-    setUndoRedoEnabled(false); // shown, never edited: a recolouring keeps no history
+    setUndoRedoEnabled(false); // shown, never edited
+    setDocumentMargin(0);      // the pane's padding is the answer's margin
     QTextOption option = defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setDefaultTextOption(option);
