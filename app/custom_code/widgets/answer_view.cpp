@@ -1,7 +1,7 @@
 #include "answer_view.h"
 
-#include "file_threads.h"
 #include "clipboard.h"
+#include "file_threads.h"
 #include "platform_services.h"
 #include "tessel/tessel_util.h"
 
@@ -262,16 +262,22 @@ void AnswerView::copy() const
 {
     if (!m_selection.hasSelection())
         return;
+    const auto [html, plainText] = copiedSelection();
+    PlatformServices::clipboard().write(html, plainText);
+}
+
+std::pair<QString, QString> AnswerView::copiedSelection() const
+{
     const QTextDocumentFragment selection = m_selection.selection();
-    PlatformServices::clipboard().write(m_document->withoutLayoutBreaks(selection.toHtml()),
-                                        m_document->withoutLayoutBreaks(selection.toPlainText()));
+    return {m_document->withoutLayoutBreaks(selection.toHtml()),
+            m_document->withoutLayoutBreaks(selection.toPlainText())};
 }
 
 QMimeData *AnswerView::selectionData() const
 {
-    const QTextDocumentFragment selection = m_selection.selection();
+    const auto [html, plainText] = copiedSelection();
     auto *data = new QMimeData;
-    data->setHtml(m_document->withoutLayoutBreaks(selection.toHtml()));
-    data->setText(m_document->withoutLayoutBreaks(selection.toPlainText()));
+    data->setHtml(html);
+    data->setText(plainText);
     return data;
 }

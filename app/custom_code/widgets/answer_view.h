@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QMimeData;
 
@@ -79,7 +80,9 @@ private:
     void setColours(const AnswerLook &look);
     // The position in the answer under a point of the view, or -1.
     int positionAt(QPoint point) const;
-    // The copied selection, less the breaks the layout put into long words.
+    // The selection as it is copied, HTML and plain text, less the breaks the layout put
+    // into long words; and the same as data for the system's selection.
+    std::pair<QString, QString> copiedSelection() const;
     QMimeData *selectionData() const;
 
     std::unique_ptr<AnswerDocument> m_document;
