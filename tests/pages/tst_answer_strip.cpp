@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -29,6 +30,7 @@
 #include <QTextTable>
 #include <QThread>
 #include <QToolButton>
+#include <QtMath>
 
 namespace {
 
@@ -483,6 +485,30 @@ private slots:
 
     // A new width lays the shown answer out again, at that width, and the view takes its
     // new height.
+    // An answer laid out on a thread that has ended since paints on this one: nothing of
+    // the fonts that thread loaded is used again (they went with it).
+    void answerFromAnEndedThreadPaints()
+    {
+        LaidOutAnswer answer;
+        QThread *maker = QThread::create([&answer, here = QThread::currentThread()] {
+            answer = layOutAnswer(
+                QStringLiteral("Plain words, **bold**, `code` and مرحبا بكم.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n")
+                    .repeated(20),
+                QGuiApplication::font(), 400);
+            answer.document->moveToThread(here);
+        });
+        maker->start();
+        QVERIFY(maker->wait(60000));
+        delete maker;
+        QImage picture(400, qCeil(answer.document->size().height()), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        const QImage blank = picture;
+        QPainter painter(&picture);
+        answer.document->documentLayout()->draw(&painter, {});
+        painter.end();
+        QVERIFY(picture != blank); // the text is drawn
+    }
+
     void newWidthLaysTheAnswerOutAgain()
     {
         AnswerView view;

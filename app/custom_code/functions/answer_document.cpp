@@ -251,5 +251,12 @@ LaidOutAnswer layOutAnswer(const QString &markdown, const QFont &font, int width
     answer.rules = document->tableRules();
     answer.links = document->linkRanges();
     answer.plainText = document->withoutLayoutBreaks(document->toPlainText());
+    // Each line keeps the font it was last shaped with, and a font belongs to the thread
+    // that loaded it: gone with that thread, it would be used again by the next paint.
+    // Set anew, the next paint takes its font on its own thread.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (QTextLayout *lines = block.layout())
+            lines->setFont(lines->font());
+    }
     return answer;
 }
