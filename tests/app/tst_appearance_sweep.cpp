@@ -190,7 +190,7 @@ void signIn(SignInWorld &w, const QString &accountType)
     w.cloud.documents().putDocument(QStringLiteral("users/") + uid, fields);
     awaitTask(PlatformServices::identity().signInWithEmailAndPassword(email, QStringLiteral("pw-Ann-1")));
     QTRY_VERIFY_WITH_TIMEOUT(currentUserRecord() && currentUserRecord()->accountType() == accountType, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.router().currentRouteName() != QLatin1String("AuthGate"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.gateHasRouted(), 10000);
 
     // Something in every list: a starred chat in a project with a fact, memory on, a mask
     // word, and an answer in the workspace.

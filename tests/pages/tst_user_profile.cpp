@@ -110,7 +110,7 @@ class TestUserProfile : public QObject
         if (accountType != QLatin1String("-"))
             QTRY_VERIFY_WITH_TIMEOUT(currentUserRecord().has_value(), 5000);
         // Let the gate finish its own routing before the profile takes the stack.
-        QTRY_VERIFY_WITH_TIMEOUT(w().router().currentRouteName() != QLatin1String("AuthGate"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w().gateHasRouted(), 5000);
     }
 
     // The profile page once its load has ended, or null.

@@ -57,6 +57,12 @@ TsRouter &SignInWorld::router()
     return *MyApp::instance()->router();
 }
 
+bool SignInWorld::gateHasRouted()
+{
+    const QString route = router().currentRouteName();
+    return route != QLatin1String("_initialize") && route != QLatin1String("AuthGate");
+}
+
 NoticeBarHost *SignInWorld::notices()
 {
     return NoticeBarHost::forContext(router().currentPage());

@@ -21,6 +21,10 @@ struct SignInWorld
     ~SignInWorld();
 
     TsRouter &router();
+    // Whether the gate has sent the signed-in user on. The gate is shown at the root route
+    // after a sign-in and reads the account before it routes, so a page opened before
+    // then can still be covered by where the gate sends the user.
+    bool gateHasRouted();
     template<class Page>
     Page *page() { return qobject_cast<Page *>(router().currentPage()); }
     NoticeBarHost *notices();
