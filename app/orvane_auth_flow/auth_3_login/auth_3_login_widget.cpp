@@ -3,8 +3,8 @@
 #include "app_state.h"
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
-#include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/session_key.h"
+#include "custom_code/actions/user_database.h"
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
 #include "tessel/nav/nav.h"
@@ -13,12 +13,11 @@
 
 #include <QVBoxLayout>
 
-Auth3Login::Auth3Login(QWidget *parent)
-    : QWidget(parent)
-    , m_model(createModel<Auth3LoginModel>(this))
+Auth3Login::Auth3Login(QWidget *parent) : QWidget(parent), m_model(createModel<Auth3LoginModel>(this))
 {
     setObjectName(QStringLiteral("Auth3Login"));
-    m_frame = new AuthFrame(QStringLiteral("70qi3q8a"), AuthFrame::CardEntrance::LogIn, m_containerOnPageLoadAnimation, this);
+    m_frame = new AuthFrame(QStringLiteral("70qi3q8a"), AuthFrame::CardEntrance::LogIn, m_containerOnPageLoadAnimation,
+                            this);
     createAnimation(m_containerOnPageLoadAnimation, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,7 +41,8 @@ Auth3Login::Auth3Login(QWidget *parent)
     });
     m_frame->addLink(QStringLiteral("fvnjupgi"), QStringLiteral("h7m7sex2"), QStringLiteral("auth_3_Create"));
     m_frame->addDivider();
-    m_frame->addLink(QStringLiteral("bd2vil7w"), QStringLiteral("l20mju52"), QStringLiteral("auth_3_ForgotPassword"), true);
+    m_frame->addLink(QStringLiteral("bd2vil7w"), QStringLiteral("l20mju52"), QStringLiteral("auth_3_ForgotPassword"),
+                     true);
     m_frame->focusOnOpen(email->input());
     refresh();
 }
@@ -82,7 +82,11 @@ QCoro::Task<void> Auth3Login::logIn()
     } else {
         showNoticeSnackBar(this, vault.message());
     }
-    SQLiteManager::openUserDatabase(currentUserUid());
+    const ActionResult opened = openUserDatabase(currentUserUid());
+    if (!opened) {
+        showNoticeSnackBar(this, opened.message());
+        co_return;
+    }
     // Not awaited: the push ends only when the workspace is popped again.
     pushNamedAuth(self, QStringLiteral("MultiPromptWorkspace"), !self.isNull());
     safeSetState(self);

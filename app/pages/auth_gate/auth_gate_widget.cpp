@@ -2,7 +2,7 @@
 
 #include "auth/auth_util.h"
 #include "backend/schema/users_record.h"
-#include "backend/sqlite/sqlite_manager.h"
+#include "custom_code/actions/user_database.h"
 #include "detached_task.h"
 #include "document_client.h"
 #include "log_categories.h"
@@ -17,9 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-AuthGate::AuthGate(QWidget *parent)
-    : QWidget(parent)
-    , m_model(createModel<AuthGateModel>(this))
+AuthGate::AuthGate(QWidget *parent) : QWidget(parent), m_model(createModel<AuthGateModel>(this))
 {
     setObjectName(QStringLiteral("AuthGate"));
     setAutoFillBackground(true);
@@ -64,7 +62,8 @@ QCoro::Task<std::optional<QString>> freshAccountType(QString uid, QPointer<QWidg
 {
     try {
         const UserRecordRead read;
-        const DocumentSnapshot snapshot = co_await PlatformServices::documents().get(UsersRecord::referenceFor(uid).path);
+        const DocumentSnapshot snapshot = co_await PlatformServices::documents().get(
+            UsersRecord::referenceFor(uid).path);
         if (!snapshot.exists)
             co_return std::nullopt;
         const UsersRecord record = UsersRecord::fromSnapshot(snapshot);
@@ -73,7 +72,7 @@ QCoro::Task<std::optional<QString>> freshAccountType(QString uid, QPointer<QWidg
         co_return record.accountType();
     } catch (const std::exception &error) {
         qCInfo(lcAuth).noquote() << QStringLiteral("AuthGate: the account could not be read: ")
-                                        + QString::fromUtf8(error.what());
+                + QString::fromUtf8(error.what());
     }
     const std::optional<UsersRecord> &cached = currentUserRecord();
     if (cached && cached->reference() == UsersRecord::referenceFor(uid))
@@ -92,7 +91,11 @@ QCoro::Task<void> AuthGate::routeByAccountType()
     });
     try {
         const QString uid = currentUserUid();
-        SQLiteManager::openUserDatabase(uid);
+        const ActionResult opened = openUserDatabase(uid);
+        if (!opened) {
+            showNoticeSnackBar(this, opened.message());
+            co_return;
+        }
         // The cached document may still be missing or stale (at start-up, or right after
         // the verify page's write), so the gate reads the account itself.
         std::optional<QString> accountType;
