@@ -6,8 +6,8 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/fan_out.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
-#include "custom_code/actions/stores/chats_store.h"
 #include "custom_code/actions/session_key.h"
+#include "custom_code/actions/stores/chats_store.h"
 #include "custom_code/actions/stores/projects_store.h"
 #include "custom_code/actions/user_folders.h"
 #include "log_categories.h"
@@ -167,7 +167,11 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
 
     if (state.currentChatId == 0) {
         const qint64 chatId = QDateTime::currentMSecsSinceEpoch();
-        SQLiteManager::instance().createChat(chatId);
+        const ActionResult created = co_await createChat(chatId);
+        if (!created) {
+            steps.refuse(created.message(), 4000);
+            co_return;
+        }
         state.currentChatId = chatId;
         steps.refresh();
         const ActionResult attached = co_await setChatProject(chatId, state.currentProjectId);
@@ -195,20 +199,21 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
         steps.refresh();
     }
 
-    SQLiteManager::instance().savePrompt(chatId, model.mediaPaths, model.promptText);
-    const QList<GetLastInsertIdRow> rows = SQLiteManager::instance().getLastInsertId();
-    model.lastInsertRows.clear();
-    for (const GetLastInsertIdRow &row : rows)
-        model.lastInsertRows.append(row.id());
-    if (!rows.isEmpty())
-        state.currentPromptId = rows.first().id();
+    const QString mediaPaths = model.mediaPaths;
+    const QString promptText = model.promptText;
+    const ActionValue<qint64> saved = co_await savePrompt(chatId, mediaPaths, promptText);
+    if (!saved) {
+        steps.refuse(saved.message(), 4000);
+        co_return;
+    }
+    model.lastInsertRows = {saved.value()};
+    state.currentPromptId = saved.value();
     steps.refresh();
 
     const QStringList zdrIds = state.zdrModelIds;
     const double width = steps.screenWidth();
-    co_await PromptEngine::fireParallelOpenRouterRequests(state.sessionKey, model.promptText, chatId,
-                                                          state.currentPromptId, modelIds, zdrIds, width,
-                                                          model.mediaPaths);
+    co_await PromptEngine::fireParallelOpenRouterRequests(
+        state.sessionKey, model.promptText, chatId, state.currentPromptId, modelIds, zdrIds, width, model.mediaPaths);
 
     model.sendStatus = kIdle;
     for (const TsUploadedFile &file : std::as_const(taken))
@@ -244,6 +249,6 @@ QCoro::Task<> sendPrompt(std::shared_ptr<MultiPromptWorkspaceModel> model, QPoin
         co_await sendAfterAccepted(steps);
     } catch (const std::exception &error) {
         qCInfo(lcEngine).noquote() << (QStringLiteral("send failed: ") + QString::fromUtf8(error.what()));
-        steps.refuse(QStringLiteral("Sending failed. Please try again."), 4000);
+        steps.refuse(kSendFailed, 4000);
     }
 }
