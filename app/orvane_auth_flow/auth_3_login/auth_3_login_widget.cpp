@@ -1,6 +1,5 @@
 #include "orvane_auth_flow/auth_3_login/auth_3_login_widget.h"
 
-#include "app_state.h"
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
 #include "custom_code/actions/session_key.h"
@@ -67,21 +66,18 @@ QCoro::Task<void> Auth3Login::logIn()
     if (!user || !self)
         co_return;
 
-    const bool company = currentUserRecord() && !currentUserRecord()->companyId().isEmpty();
-    const ActionValue<QString> vault = co_await fetchKeyVault();
+    const SessionKeyOutcome vault = co_await loadSessionVault();
     if (!self)
         co_return;
-    if (company) {
+    if (vault.calls.companyVault) {
         GetMyCompanyVaultCloudFunctionCallResponse response;
-        response.succeeded = vault.ok();
+        response.succeeded = *vault.calls.companyVault;
         m_model->companyVaultResponse = response;
     }
-    if (vault) {
-        TsAppState::instance().sessionKey = vault.value();
+    if (vault.result)
         safeSetState(self);
-    } else {
-        showNoticeSnackBar(this, vault.message());
-    }
+    else
+        showNoticeSnackBar(this, vault.result.message());
     const ActionResult opened = openUserDatabase(currentUserUid());
     if (!opened) {
         showNoticeSnackBar(this, opened.message());
