@@ -4,6 +4,7 @@
 #include "auth/firebase_auth_manager.h"
 #include "custom_code/actions/session_key.h"
 #include "custom_code/actions/user_database.h"
+#include "detached_task.h"
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
 #include "tessel/nav/nav.h"
@@ -11,6 +12,18 @@
 #include "tessel/ts_button.h"
 
 #include <QVBoxLayout>
+
+namespace {
+
+// Pushes the workspace over the log-in page. The push ends only when the workspace is
+// popped again, which nobody waits for.
+QCoro::Task<> pushWorkspace(QPointer<QWidget> page, bool mounted)
+{
+    const QString name = QStringLiteral("MultiPromptWorkspace");
+    co_await pushNamedAuth(page, name, mounted);
+}
+
+} // namespace
 
 Auth3Login::Auth3Login(QWidget *parent) : QWidget(parent), m_model(createModel<Auth3LoginModel>(this))
 {
@@ -83,7 +96,6 @@ QCoro::Task<void> Auth3Login::logIn()
         showNoticeSnackBar(this, opened.message());
         co_return;
     }
-    // Not awaited: the push ends only when the workspace is popped again.
-    pushNamedAuth(self, QStringLiteral("MultiPromptWorkspace"), !self.isNull());
+    launchDetached(pushWorkspace(self.data(), !self.isNull()), QStringLiteral("Auth3Login:"));
     safeSetState(self);
 }

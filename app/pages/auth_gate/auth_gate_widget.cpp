@@ -58,6 +58,17 @@ void AuthGate::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { launchDetached(routeByAccountType(), QStringLiteral("AuthGate:")); });
 }
 
+namespace {
+
+// Pushes the page on top of the gate. The push ends only when that page is popped again,
+// which nobody waits for.
+QCoro::Task<> pushOverGate(QPointer<QWidget> gate, QString name)
+{
+    co_await pushNamed(gate, name);
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QString>> freshAccountType(QString uid, QPointer<QWidget> context)
 {
     try {
@@ -99,17 +110,19 @@ QCoro::Task<void> AuthGate::routeByAccountType()
         // The cached document may still be missing or stale (at start-up, or right after
         // the verify page's write), so the gate reads the account itself.
         std::optional<QString> accountType;
-        if (!uid.isEmpty())
-            accountType = co_await freshAccountType(uid, QPointer<QWidget>(this));
+        if (!uid.isEmpty()) {
+            const QPointer<QWidget> context(this);
+            accountType = co_await freshAccountType(uid, context);
+        }
         if (!self)
             co_return;
         const QString type = accountType.value_or(QString());
         if (type.isEmpty())
             goNamed(this, QStringLiteral("auth_3_verifyemail"));
         else if (type == QLatin1String("corp_member"))
-            pushNamed(this, QStringLiteral("MultiPromptWorkspace"));
+            launchDetached(pushOverGate(this, QStringLiteral("MultiPromptWorkspace")), QStringLiteral("AuthGate:"));
         else if (type == QLatin1String("orvane_solo"))
-            pushNamed(this, QStringLiteral("PaymentPage"));
+            launchDetached(pushOverGate(this, QStringLiteral("PaymentPage")), QStringLiteral("AuthGate:"));
         else
             goNamed(this, QStringLiteral("MultiPromptWorkspace"));
     } catch (const std::exception &error) {
