@@ -11,8 +11,8 @@
 // time); take the medians of the repetitions, and read them as figures of a machine
 // shared with other builds.
 #include "backend/sqlite/sqlite_manager.h"
-#include "components/usage_table/usage_statements.h"
 #include "components/usage_table/usage_table.h"
+#include "custom_code/actions/prompt_engine/usage_statements.h"
 #include "shell_fixture.h"
 
 #include <QApplication>
@@ -23,6 +23,8 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+namespace UsageStatements = PromptEngine::UsageStatements;
 
 constexpr int kRows = 100000;
 const char *const kVariants[] = {"none", "month", "month+day"};

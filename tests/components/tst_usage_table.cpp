@@ -1,5 +1,6 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/usage_table/usage_table.h"
+#include "custom_code/actions/prompt_engine/usage_ledger.h"
 #include "screen_shots.h"
 #include "shell_fixture.h"
 #include "tessel/tessel_icon_button.h"
@@ -30,11 +31,7 @@ QString earlierDayThisMonth()
 
 void ensureLedger()
 {
-    SQLiteManager::database().execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS usage_log (id INTEGER PRIMARY KEY AUTOINCREMENT, prompt_id INTEGER NOT NULL DEFAULT "
-        "0, created_at TEXT NOT NULL, day TEXT NOT NULL, month TEXT NOT NULL, model_id TEXT NOT NULL, brand TEXT NOT "
-        "NULL, cost REAL NOT NULL DEFAULT 0, prompt_tokens INTEGER NOT NULL DEFAULT 0, completion_tokens INTEGER NOT NULL "
-        "DEFAULT 0, cached_tokens INTEGER NOT NULL DEFAULT 0, cache_write_tokens INTEGER NOT NULL DEFAULT 0);"));
+    PromptEngine::ensureUsageLogTable(SQLiteManager::database());
 }
 
 void addUsage(qint64 promptId, const QString &day, const QString &brand, double cost)

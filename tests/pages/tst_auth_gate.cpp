@@ -1,9 +1,12 @@
 #include "await_outcome.h"
+#include "backend/sqlite/sqlite_manager.h"
 #include "identity_client.h"
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "platform_services.h"
 #include "sign_in_world.h"
+#include "tessel/notice_bar.h"
 
+#include <QDir>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -23,14 +26,30 @@ private slots:
         QTest::addColumn<int>("depth");
         QTest::addColumn<QStringList>("notices");
         const QStringList none;
-        QTest::newRow("empty") << "" << "" << "auth_3_verifyemail" << 1 << none;
-        QTest::newRow("solo") << "orvane_solo" << "" << "PaymentPage" << 2 << none;
-        QTest::newRow("member") << "corp_member" << "" << "MultiPromptWorkspace" << 2 << none;
-        QTest::newRow("admin") << "corp_admin" << "" << "MultiPromptWorkspace" << 1 << none;
-        QTest::newRow("other case") << "Corp_admin" << "" << "MultiPromptWorkspace" << 1 << none;
-        QTest::newRow("no document") << "-" << "" << "auth_3_verifyemail" << 1 << none;
-        QTest::newRow("read delayed past a poll") << "corp_member" << "delay" << "MultiPromptWorkspace" << 2 << none;
-        QTest::newRow("read failing") << "corp_member" << "drop" << "auth_3_verifyemail" << 1
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "auth_3_verifyemail" << 1 << none;
+        QTest::newRow("solo") << "orvane_solo"
+                              << ""
+                              << "PaymentPage" << 2 << none;
+        QTest::newRow("member") << "corp_member"
+                                << ""
+                                << "MultiPromptWorkspace" << 2 << none;
+        QTest::newRow("admin") << "corp_admin"
+                               << ""
+                               << "MultiPromptWorkspace" << 1 << none;
+        QTest::newRow("other case") << "Corp_admin"
+                                    << ""
+                                    << "MultiPromptWorkspace" << 1 << none;
+        QTest::newRow("no document") << "-"
+                                     << ""
+                                     << "auth_3_verifyemail" << 1 << none;
+        QTest::newRow("read delayed past a poll") << "corp_member"
+                                                  << "delay"
+                                                  << "MultiPromptWorkspace" << 2 << none;
+        QTest::newRow("read failing") << "corp_member"
+                                      << "drop"
+                                      << "auth_3_verifyemail" << 1
                                       << QStringList{"Couldn't load your account. Please try again."};
     }
     void routesByAccountType()
@@ -56,6 +75,24 @@ private slots:
             QVERIFY(qobject_cast<AuthGate *>(w.router().view()->widget(0)));
         QCOMPARE(w.takeNotices(), notices);
         w.cloud.documents().clearFaults();
+    }
+
+    // Neither the user's database file nor the shared one opens: the gate says so and
+    // sends the user nowhere, rather than stopping without a word.
+    void aDatabaseThatCannotOpenIsTold()
+    {
+        SignInWorld w;
+        const QString uid = w.cloud.identity().addAccount("fay@example.com", "pw-Fay-1", "Fay", true);
+        w.cloud.documents().putDocument("users/" + uid, {{"account_type", typed::string("corp_admin")}});
+        const QDir folder(SQLiteManager::databaseFolder());
+        for (const QString &name : {QStringLiteral("orvane_local.db"), "orvane_" + uid + ".db"}) {
+            QFile::remove(folder.filePath(name));
+            QVERIFY(folder.mkpath(name)); // a folder where the file should be
+        }
+        awaitTask(PlatformServices::identity().signInWithEmailAndPassword("fay@example.com", "pw-Fay-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.notices()->isShowing(), 5000);
+        QCOMPARE(w.takeNotices(), QStringList{"Couldn't open your chats on this computer. Please try again."});
+        QVERIFY(!w.gateHasRouted());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app_state.h"
+#include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/model_call.h"
 #include "file_picker.h"
@@ -7,7 +8,6 @@
 #include "pages/multi_prompt_workspace/prompt_bar.h"
 #include "platform_services.h"
 #include "tessel/notice_bar.h"
-#include "await_outcome.h"
 #include "workspace_session.h"
 
 #include <QJsonArray>
@@ -110,7 +110,8 @@ private slots:
             QVERIFY2(answer.contains(QStringLiteral("Compare these two")), qPrintable(answer)); // the demo echoes
         }
         const QList<SqlRow> prompts = SQLiteManager::database().query(
-            QStringLiteral("SELECT chat_id, prompt_text, media_paths FROM prompts WHERE id = ?;"), {state.currentPromptId});
+            QStringLiteral("SELECT chat_id, prompt_text, media_paths FROM prompts WHERE id = ?;"),
+            {state.currentPromptId});
         QCOMPARE(prompts.size(), 1);
         QCOMPARE(prompts.first().value(QStringLiteral("chat_id")).toLongLong(), state.currentChatId);
         QCOMPARE(prompts.first().value(QStringLiteral("prompt_text")).toString(), QStringLiteral("Compare these two"));
@@ -247,18 +248,24 @@ private slots:
         QCOMPARE(m_page->promptBar()->field()->toPlainText(), QStringLiteral("tapped again"));
         awaitTask(std::move(first));
         QCOMPARE(promptRows(), 1);
-        const QList<SqlRow> rows = SQLiteManager::database().query(QStringLiteral("SELECT prompt_text FROM prompts;"), {});
+        const QList<SqlRow> rows = SQLiteManager::database().query(QStringLiteral("SELECT prompt_text FROM prompts;"),
+                                                                   {});
         QCOMPARE(rows.first().value(QStringLiteral("prompt_text")).toString(), QStringLiteral("   "));
     }
 
+    // The user changes while the send mints and loads the key: the next user's session
+    // starts without the last user's vault or key, and nothing is stored.
     void aChangeOfUserDuringTheKeyCallStoresNothing()
     {
         start();
         type(*m_page, QStringLiteral("belongs to the first user"));
         QCoro::Task<> send = m_page->send();
+        TsAppState::instance().resetForUserChange();
         SQLiteManager::openUserDatabase(QStringLiteral("someone-else"));
         awaitTask(std::move(send));
+        QCOMPARE(m_session->cloud().server().requestsTo("mintProvisionedKey").size(), 1);
         QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle"));
+        QCOMPARE(TsAppState::instance().sessionKey, QString());
         QCOMPARE(TsAppState::instance().currentChatId, 0);
         QCOMPARE(promptRows(), 0);
     }

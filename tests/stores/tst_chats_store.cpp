@@ -66,6 +66,31 @@ private slots:
         QVERIFY(listChats(false, QString()).value().isEmpty());
     }
 
+    // A send's chat and prompt: the chat as the history lists a new one, the prompt's
+    // texts as typed, and the prompt's own row id even when later rows are inserted.
+    void aSendsChatAndPrompt()
+    {
+        QVERIFY(awaitTask(createChat(1700000000123)));
+        const HistoryChat chat = readHistoryChat(1700000000123).value();
+        QCOMPARE(chat.title, QStringLiteral("New Workspace Session..."));
+        QVERIFY(chat.createdAt && chat.updatedAt);
+        QVERIFY(!chat.starred);
+
+        const QString text = QStringLiteral("It's   ' \"quoted\" ");
+        const ActionValue<qint64> saved = awaitTask(savePrompt(1700000000123, QStringLiteral("a.txt\nb's.png"), text));
+        QVERIFY(saved);
+        SQLiteManager::database().execute(QStringLiteral("INSERT INTO projects (name) VALUES ('later');"));
+        QCOMPARE(SQLiteManager::instance().getLastInsertId().first().id(), saved.value());
+        const QList<SqlRow> rows = SQLiteManager::database().query(
+            QStringLiteral("SELECT chat_id, prompt_text, media_paths FROM prompts WHERE id = ?;"), {saved.value()});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(QStringLiteral("chat_id")).toLongLong(), 1700000000123);
+        QCOMPARE(rows.first().value(QStringLiteral("prompt_text")).toString(), text);
+        QCOMPARE(rows.first().value(QStringLiteral("media_paths")).toString(), QStringLiteral("a.txt\nb's.png"));
+        // The id is the chat's: a second chat under it is refused.
+        QVERIFY(!awaitTask(createChat(1700000000123)));
+    }
+
     void failuresAreReported_data()
     {
         QTest::addColumn<QString>("action");
@@ -82,6 +107,11 @@ private slots:
                                 << "deleteChat" << change;
         QTest::newRow("project") << "project"
                                  << "setChatProject" << change;
+        const QString send = QStringLiteral("Sending failed. Please try again.");
+        QTest::newRow("new chat") << "create"
+                                  << "createChat" << send;
+        QTest::newRow("prompt") << "prompt"
+                                << "savePrompt" << send;
     }
     void failuresAreReported()
     {
@@ -99,6 +129,10 @@ private slots:
             result = awaitTask(renameChat(1, QStringLiteral("t")));
         else if (action == QLatin1String("delete"))
             result = awaitTask(deleteChat(1));
+        else if (action == QLatin1String("create"))
+            result = awaitTask(createChat(1));
+        else if (action == QLatin1String("prompt"))
+            result = awaitTask(savePrompt(1, QString(), QStringLiteral("p"))).result();
         else
             result = awaitTask(setChatProject(1, 2));
         QVERIFY(!result);

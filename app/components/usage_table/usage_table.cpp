@@ -1,9 +1,7 @@
 #include "usage_table.h"
 
-#include "backend/sqlite/sqlite_manager.h"
 #include "components/card_frame/card_frame.h"
-#include "components/usage_table/usage_statements.h"
-#include "log_categories.h"
+#include "custom_code/actions/prompt_engine/usage_ledger.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_label.h"
@@ -21,16 +19,9 @@ namespace {
 
 const QString kDash = QStringLiteral("\u2014");
 const QString kNoUsage = QStringLiteral("No usage this month yet. Send a prompt and it shows up here.");
-const QString kLoadFailed = QStringLiteral("Usage could not be loaded.");
 const QString kFootnote = QStringLiteral("Costs as charged by OpenRouter, counted on this computer");
 
 enum LineKind { Heading, Brand, Total };
-
-double doubleOf(const SqlRow &row, const QString &column)
-{
-    const QVariant value = row.value(column);
-    return value.isValid() ? value.toDouble() : 0.0;
-}
 
 QFrame *makeDivider(QWidget *parent)
 {
@@ -42,18 +33,7 @@ QFrame *makeDivider(QWidget *parent)
 
 } // namespace
 
-struct UsageTable::Figures
-{
-    QList<UsageRow> rows;
-    double lastTotal = 0;
-    double todayTotal = 0;
-    double monthTotal = 0;
-    qint64 lastPromptId = 0;
-    QString firstDay;
-};
-
-UsageTable::UsageTable(QWidget *parent)
-    : QWidget(parent)
+UsageTable::UsageTable(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("UsageTable"));
     // Its texts are English in both languages, so it reads left to right in both.
@@ -139,63 +119,23 @@ QString UsageTable::_prettyDay(const QString &text)
     return QString::number(day) + QLatin1Char(' ') + months[month - 1] + QLatin1Char(' ') + parts[0];
 }
 
-UsageTable::Figures UsageTable::readFigures() const
-{
-    SqliteDatabase &db = SQLiteManager::database();
-    const QDate now = getCurrentTimestamp().date();
-    const QString month = QString::number(now.year()) + QLatin1Char('-') + _two(now.month());
-    const QString today = month + QLatin1Char('-') + _two(now.day());
-
-    db.execute(UsageStatements::createTable);
-    bool hasPromptId = false;
-    for (const SqlRow &column : db.query(UsageStatements::tableInfo))
-        hasPromptId = hasPromptId || column.value(QStringLiteral("name")).toString() == QLatin1String("prompt_id");
-    if (!hasPromptId) {
-        try {
-            db.execute(UsageStatements::addPromptId);
-        } catch (const SqliteError &) {
-            // The prompt engine may have added it a moment before; the load goes on.
-        }
-    }
-
-    Figures figures;
-    const QList<SqlRow> last = db.query(UsageStatements::lastPrompt);
-    if (!last.isEmpty())
-        figures.lastPromptId = last.first().value(QStringLiteral("prompt_id")).toLongLong();
-    for (const SqlRow &row : db.query(UsageStatements::perBrand, {figures.lastPromptId, today, month})) {
-        UsageRow usage;
-        usage.brand = row.value(QStringLiteral("brand")).toString();
-        usage.lastCost = doubleOf(row, QStringLiteral("last_cost"));
-        usage.todayCost = doubleOf(row, QStringLiteral("today_cost"));
-        usage.monthCost = doubleOf(row, QStringLiteral("month_cost"));
-        figures.lastTotal += usage.lastCost;
-        figures.todayTotal += usage.todayCost;
-        figures.monthTotal += usage.monthCost;
-        figures.rows.append(usage);
-    }
-    const QList<SqlRow> first = db.query(UsageStatements::firstDay);
-    if (!first.isEmpty() && first.first().value(QStringLiteral("first_day")).isValid())
-        figures.firstDay = first.first().value(QStringLiteral("first_day")).toString();
-    return figures;
-}
-
 void UsageTable::_load()
 {
     m_loadedOnce = true;
     m_loading = true;
     refresh();
-    try {
-        Figures figures = readFigures();
-        m_rows = std::move(figures.rows);
-        m_lastTotal = figures.lastTotal;
-        m_todayTotal = figures.todayTotal;
-        m_monthTotal = figures.monthTotal;
-        m_hasLastPrompt = figures.lastPromptId >= 1;
-        m_firstDay = figures.firstDay;
+    const ActionValue<PromptEngine::UsageSummary> loaded = PromptEngine::loadUsageSummary(getCurrentTimestamp().date());
+    if (loaded) {
+        const PromptEngine::UsageSummary &summary = loaded.value();
+        m_rows = summary.rows;
+        m_lastTotal = summary.lastTotal;
+        m_todayTotal = summary.todayTotal;
+        m_monthTotal = summary.monthTotal;
+        m_hasLastPrompt = summary.lastPromptId >= 1;
+        m_firstDay = summary.firstDay;
         m_error.clear();
-    } catch (const std::exception &error) {
-        qCInfo(lcDb).noquote() << QStringLiteral("usage view: load failed: ") + QString::fromUtf8(error.what());
-        m_error = kLoadFailed;
+    } else {
+        m_error = loaded.message();
     }
     m_loading = false;
     rebuildTable();
@@ -255,8 +195,10 @@ void UsageTable::rebuildTable()
     }
     m_shownLines.clear();
     int row = 0;
-    addLine(row++, {QStringLiteral("AI"), QStringLiteral("Last prompt"), QStringLiteral("Today"), QStringLiteral("This month")},
-            Heading);
+    addLine(
+        row++,
+        {QStringLiteral("AI"), QStringLiteral("Last prompt"), QStringLiteral("Today"), QStringLiteral("This month")},
+        Heading);
     addDivider(row++);
     for (const UsageRow &usage : std::as_const(m_rows)) {
         addLine(row++,
@@ -265,16 +207,18 @@ void UsageTable::rebuildTable()
                 Brand);
         addDivider(row++);
     }
-    addLine(row, {QStringLiteral("Total"), m_hasLastPrompt ? _money(m_lastTotal) : kDash, _money(m_todayTotal),
-                  _money(m_monthTotal)},
+    addLine(row,
+            {QStringLiteral("Total"), m_hasLastPrompt ? _money(m_lastTotal) : kDash, _money(m_todayTotal),
+             _money(m_monthTotal)},
             Total);
 }
 
 void UsageTable::addLine(int row, const QStringList &cells, int kind)
 {
     const TesselTheme &theme = TesselTheme::of(this);
-    TsTextStyle style = kind == Heading ? TextStyleHelper::override(theme.labelMedium(), {.color = theme.secondaryText()})
-                                        : TextStyleHelper::override(theme.bodyMedium(), {.color = theme.primaryText()});
+    TsTextStyle style = kind == Heading
+        ? TextStyleHelper::override(theme.labelMedium(), {.color = theme.secondaryText()})
+        : TextStyleHelper::override(theme.bodyMedium(), {.color = theme.primaryText()});
     if (kind == Total)
         style.font.setBold(true);
     for (int column = 0; column < cells.size(); ++column) {

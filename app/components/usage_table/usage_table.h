@@ -1,5 +1,6 @@
 #pragma once
 
+#include "custom_code/actions/prompt_engine/usage_ledger.h"
 #include "tessel/ts_look.h"
 
 #include <QList>
@@ -20,18 +21,13 @@ class UsageTable : public QWidget, public TsLook
     Q_OBJECT
 public:
     // One brand with rows this month.
-    struct UsageRow
-    {
-        QString brand;
-        double lastCost = 0;
-        double todayCost = 0;
-        double monthCost = 0;
-    };
+    using UsageRow = PromptEngine::UsageBrandCosts;
 
     explicit UsageTable(QWidget *parent = nullptr);
 
-    // Reloads the figures from the open database. Database calls are synchronous, so
-    // the view shows the outcome when this returns; a failure keeps the earlier rows.
+    // Reloads the figures from the ledger of the open database. Database calls are
+    // synchronous, so the view shows the outcome when this returns; a failure keeps the
+    // earlier rows.
     void _load();
 
     // "$" and the amount with two to eight decimals; "$0.00" for zero and below.
@@ -58,8 +54,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct Figures;
-    Figures readFigures() const;
     void refresh();
     void applyLook() override;
     void rebuildTable();

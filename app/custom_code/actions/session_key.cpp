@@ -1,17 +1,33 @@
 #include "session_key.h"
 
+#include "app_state.h"
 #include "auth/auth_util.h"
+#include "backend/custom_cloud_functions/call_failure_text.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/schema/users_record.h"
+#include "backend/sqlite/sqlite_manager.h"
 #include "functions_error.h"
+#include "log_categories.h"
 #include "tessel/util/json_text.h"
 
 #include <QJsonObject>
 
-#include <optional>
 #include <stdexcept>
 
 namespace {
+
+const QString kNull = QStringLiteral("null");
+
+// The session a sequence began in: the signed-in user and the database opened for them.
+class SessionMark
+{
+public:
+    bool holds() const { return currentUserUid() == m_uid && SQLiteManager::databaseEpoch() == m_epoch; }
+
+private:
+    QString m_uid = currentUserUid();
+    quint64 m_epoch = SQLiteManager::databaseEpoch();
+};
 
 // The callable's returned data, or nothing when it failed with the client's own error.
 QCoro::Task<std::optional<QJsonValue>> callKeyFunction(QString name, QJsonObject payload)
@@ -19,30 +35,30 @@ QCoro::Task<std::optional<QJsonValue>> callKeyFunction(QString name, QJsonObject
     try {
         const QJsonValue data = co_await callCloudFunction(name, payload);
         co_return data;
-    } catch (const FunctionsError &) {
-        co_return std::nullopt;
+    } catch (const FunctionsError &error) {
+        // The caller reports it as a missing key or vault; the reason is only here.
+        qCWarning(lcAuth).noquote() << QStringLiteral("Error calling ") + name + QStringLiteral(": ")
+                + describeCallFailure(error);
     }
+    co_return std::nullopt;
 }
 
 // The text form of the returned data's `key`, "null" when it holds none.
 QString textAt(const QJsonValue &data, const QString &key)
 {
     const QJsonValue value = data.toObject().value(key);
-    return isJsonPresent(value) ? jsonTextForm(value) : QStringLiteral("null");
+    return isJsonPresent(value) ? jsonTextForm(value) : kNull;
 }
 
-} // namespace
-
-QString noAiKeyText()
+bool isCompanyUser()
 {
-    return QStringLiteral("Your AI key isn't available right now. If you're on a team, ask your admin to check the "
-                          "team key and billing.");
+    const std::optional<UsersRecord> &record = currentUserRecord();
+    return record && !record->companyId().isEmpty();
 }
 
 QCoro::Task<ActionValue<QString>> fetchKeyVault()
 {
-    const std::optional<UsersRecord> &record = currentUserRecord();
-    if (record && !record->companyId().isEmpty()) {
+    if (isCompanyUser()) {
         const QString vaultCall = QStringLiteral("getMyCompanyVault");
         const std::optional<QJsonValue> data = co_await callKeyFunction(vaultCall, QJsonObject());
         if (!data)
@@ -57,22 +73,89 @@ QCoro::Task<ActionValue<QString>> fetchKeyVault()
     co_return ActionValue<QString>::success(fresh.encryptedVault());
 }
 
-QCoro::Task<ActionResult> mintProvisionedKey(double creditAmount)
+// The vault into the session key, as the log-in and a send's first key both take it.
+QCoro::Task<SessionKeyOutcome> storeVault(SessionMark mark, SessionKeyOutcome outcome)
 {
-    const QString mintCall = QStringLiteral("mintProvisionedKey");
-    QJsonObject payload;
-    payload.insert(QStringLiteral("creditAmount"), creditAmount);
-    const std::optional<QJsonValue> minted = co_await callKeyFunction(mintCall, payload);
-    if (!minted)
-        co_return ActionResult::failure(QStringLiteral("Unable to initialize session. Please try again."));
-    co_return ActionResult::success();
+    const bool company = isCompanyUser();
+    const ActionValue<QString> vault = co_await fetchKeyVault();
+    if (company)
+        outcome.calls.companyVault = vault.ok();
+    if (!mark.holds()) {
+        outcome.userChanged = true;
+        co_return outcome;
+    }
+    if (vault)
+        TsAppState::instance().sessionKey = vault.value();
+    outcome.result = vault.result();
+    co_return outcome;
 }
 
-QCoro::Task<ActionValue<QString>> fetchSessionAiKey()
+// Has the cloud provision an individual's key worth the cached balance, which puts its
+// vault into the user's document.
+QCoro::Task<bool> mintKey()
 {
+    const std::optional<UsersRecord> &record = currentUserRecord();
+    const double balance = record ? record->balance() : 0.0;
+    const QString mintCall = QStringLiteral("mintProvisionedKey");
+    QJsonObject payload;
+    payload.insert(QStringLiteral("creditAmount"), balance);
+    const std::optional<QJsonValue> minted = co_await callKeyFunction(mintCall, payload);
+    co_return minted.has_value();
+}
+
+} // namespace
+
+QCoro::Task<SessionKeyOutcome> loadSessionVault()
+{
+    const SessionMark mark;
+    const SessionKeyOutcome start;
+    const SessionKeyOutcome outcome = co_await storeVault(mark, start);
+    co_return outcome;
+}
+
+QCoro::Task<SessionKeyOutcome> obtainSessionAiKey(SessionKeyNotice notice)
+{
+    const SessionMark mark;
+    SessionKeyOutcome outcome;
+    TsAppState &state = TsAppState::instance();
+    // Only while no vault or key was obtained yet: after a failed key call ("null") the
+    // key call alone is tried again, so no second key is minted.
+    if (state.sessionKey.isEmpty()) {
+        bool vaultReady = true;
+        if (!isCompanyUser()) {
+            vaultReady = co_await mintKey();
+            outcome.calls.mint = vaultReady;
+            if (!mark.holds()) {
+                outcome.userChanged = true;
+                co_return outcome;
+            }
+            if (vaultReady)
+                notice(QStringLiteral("Initializing session..."), 1350);
+            else
+                notice(QStringLiteral("Unable to initialize session. Please try again."), 2849);
+        }
+        if (vaultReady) {
+            outcome = co_await storeVault(mark, outcome);
+            if (outcome.userChanged)
+                co_return outcome;
+            if (!outcome.result)
+                state.sessionKey = kNull;
+        }
+    }
+
     const QString keyCall = QStringLiteral("getDecryptedSessionKey");
     const std::optional<QJsonValue> data = co_await callKeyFunction(keyCall, QJsonObject());
-    if (!data)
-        co_return ActionValue<QString>::failure(noAiKeyText());
-    co_return ActionValue<QString>::success(textAt(*data, QStringLiteral("apiKey")));
+    outcome.calls.aiKey = data.has_value();
+    if (!mark.holds()) {
+        outcome.userChanged = true;
+        co_return outcome;
+    }
+    state.sessionKey = data ? textAt(*data, QStringLiteral("apiKey")) : kNull;
+    if (hasSessionKey(state.sessionKey))
+        outcome.result = ActionResult::success();
+    else
+        outcome.result = ActionResult::failure(
+            QStringLiteral("Your AI key isn't available right now. If you're on a team, ask your admin to check the "
+                           "team key and billing."));
+    co_return outcome;
 }

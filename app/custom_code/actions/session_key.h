@@ -5,27 +5,52 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // The keys of a session, each from a callable function: the signed-in user's encrypted key
-// vault and, in exchange for it, the session's AI key. TsAppState::sessionKey holds first
-// the one, then the other; callers write it.
+// vault and, in exchange for it, the session's AI key, both held in
+// TsAppState::sessionKey. The empty text and "null" both mean that no key is held.
+//
+// Each sequence below writes the key only while the session it began in lasts: the same
+// signed-in user on the same open database. When the user changes meanwhile, nothing of
+// it reaches the next user's session.
 
-// The signed-in user's encrypted key vault. For a user whose cached document names a
-// company: the company's, from getMyCompanyVault ("$.encryptedVault" in text form, "null"
-// when the reply holds none); fails with "Couldn't load workspace, please retry." when the
-// callable fails with its own error. For an individual: the one in the user's own
-// document, read afresh (empty when it holds none). Any other failure (no signed-in
-// user's document, a failed read) throws.
-QCoro::Task<ActionValue<QString>> fetchKeyVault();
+// Which key callables a sequence called, and whether each succeeded, for the screens
+// that keep a record of them. A callable that was not called stays empty.
+struct SessionKeyCalls
+{
+    std::optional<bool> companyVault; // getMyCompanyVault
+    std::optional<bool> mint;         // mintProvisionedKey
+    std::optional<bool> aiKey;        // getDecryptedSessionKey
+};
 
-// Has the cloud provision an individual user's key worth `creditAmount`, which puts its
-// vault into the user's document. Fails with "Unable to initialize session. Please try
-// again." when the callable fails with its own error; anything else throws.
-QCoro::Task<ActionResult> mintProvisionedKey(double creditAmount);
+// How a sequence ended: a failure carries the text the screen shows; `userChanged` says
+// that the session ended while it ran, so nothing was written and nothing is to be shown.
+struct SessionKeyOutcome
+{
+    ActionResult result;
+    bool userChanged = false;
+    SessionKeyCalls calls;
+};
 
-// The session's AI key from getDecryptedSessionKey: "$.apiKey" in text form, "null" when
-// the reply holds none. Fails with the no-key text when the callable fails with its own
-// error; anything else throws.
-QCoro::Task<ActionValue<QString>> fetchSessionAiKey();
+// A notice of a sequence, shown while it runs: its text and how long it stays, in ms.
+using SessionKeyNotice = std::function<void(const QString &text, int durationMs)>;
 
-// The notice of a session without an AI key.
-QString noAiKeyText();
+// The log-in's key: the signed-in user's key vault into the session key. For a user whose
+// cached document names a company, the company's from getMyCompanyVault ("null" when the
+// reply holds none); when that callable fails with its own error the key stays as it was
+// and the outcome fails with "Couldn't load workspace, please retry.". For an individual,
+// the vault in the user's own document read afresh (empty when it holds none). Any other
+// failure (no signed-in user's document, a failed read) throws.
+QCoro::Task<SessionKeyOutcome> loadSessionVault();
+
+// The send's key, asked for before every send. Only while the session key is the empty
+// text, the vault first: an individual's key is minted with the cached balance
+// (mintProvisionedKey; `notice` tells "Unable to initialize session. Please try again."
+// for 2849 ms when that fails, which skips the vault, or "Initializing session..." for
+// 1350 ms), then the vault is loaded as for the log-in, a failure leaving "null". Then the
+// AI key from getDecryptedSessionKey ("null" when the call fails or the reply holds
+// none). The outcome fails with the no-key text when the key is then the empty text or
+// "null". A failure of a callable that is not its own error throws.
+QCoro::Task<SessionKeyOutcome> obtainSessionAiKey(SessionKeyNotice notice);

@@ -1,10 +1,10 @@
 #include "orvane_auth_flow/auth_3_login/auth_3_login_widget.h"
 
-#include "app_state.h"
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
-#include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/session_key.h"
+#include "custom_code/actions/user_database.h"
+#include "detached_task.h"
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
 #include "tessel/nav/nav.h"
@@ -13,12 +13,23 @@
 
 #include <QVBoxLayout>
 
-Auth3Login::Auth3Login(QWidget *parent)
-    : QWidget(parent)
-    , m_model(createModel<Auth3LoginModel>(this))
+namespace {
+
+// Pushes the workspace over the log-in page. The push ends only when the workspace is
+// popped again, which nobody waits for.
+QCoro::Task<> pushWorkspace(QPointer<QWidget> page, bool mounted)
+{
+    const QString name = QStringLiteral("MultiPromptWorkspace");
+    co_await pushNamedAuth(page, name, mounted);
+}
+
+} // namespace
+
+Auth3Login::Auth3Login(QWidget *parent) : QWidget(parent), m_model(createModel<Auth3LoginModel>(this))
 {
     setObjectName(QStringLiteral("Auth3Login"));
-    m_frame = new AuthFrame(QStringLiteral("70qi3q8a"), AuthFrame::CardEntrance::LogIn, m_containerOnPageLoadAnimation, this);
+    m_frame = new AuthFrame(QStringLiteral("70qi3q8a"), AuthFrame::CardEntrance::LogIn, m_containerOnPageLoadAnimation,
+                            this);
     createAnimation(m_containerOnPageLoadAnimation, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,7 +53,8 @@ Auth3Login::Auth3Login(QWidget *parent)
     });
     m_frame->addLink(QStringLiteral("fvnjupgi"), QStringLiteral("h7m7sex2"), QStringLiteral("auth_3_Create"));
     m_frame->addDivider();
-    m_frame->addLink(QStringLiteral("bd2vil7w"), QStringLiteral("l20mju52"), QStringLiteral("auth_3_ForgotPassword"), true);
+    m_frame->addLink(QStringLiteral("bd2vil7w"), QStringLiteral("l20mju52"), QStringLiteral("auth_3_ForgotPassword"),
+                     true);
     m_frame->focusOnOpen(email->input());
     refresh();
 }
@@ -67,23 +79,23 @@ QCoro::Task<void> Auth3Login::logIn()
     if (!user || !self)
         co_return;
 
-    const bool company = currentUserRecord() && !currentUserRecord()->companyId().isEmpty();
-    const ActionValue<QString> vault = co_await fetchKeyVault();
+    const SessionKeyOutcome vault = co_await loadSessionVault();
     if (!self)
         co_return;
-    if (company) {
+    if (vault.calls.companyVault) {
         GetMyCompanyVaultCloudFunctionCallResponse response;
-        response.succeeded = vault.ok();
+        response.succeeded = *vault.calls.companyVault;
         m_model->companyVaultResponse = response;
     }
-    if (vault) {
-        TsAppState::instance().sessionKey = vault.value();
+    if (vault.result)
         safeSetState(self);
-    } else {
-        showNoticeSnackBar(this, vault.message());
+    else
+        showNoticeSnackBar(this, vault.result.message());
+    const ActionResult opened = openUserDatabase(currentUserUid());
+    if (!opened) {
+        showNoticeSnackBar(this, opened.message());
+        co_return;
     }
-    SQLiteManager::openUserDatabase(currentUserUid());
-    // Not awaited: the push ends only when the workspace is popped again.
-    pushNamedAuth(self, QStringLiteral("MultiPromptWorkspace"), !self.isNull());
+    launchDetached(pushWorkspace(self.data(), !self.isNull()), QStringLiteral("Auth3Login:"));
     safeSetState(self);
 }

@@ -2,7 +2,7 @@
 
 #include "auth/auth_util.h"
 #include "backend/schema/users_record.h"
-#include "backend/sqlite/sqlite_manager.h"
+#include "custom_code/actions/user_database.h"
 #include "detached_task.h"
 #include "document_client.h"
 #include "log_categories.h"
@@ -17,9 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-AuthGate::AuthGate(QWidget *parent)
-    : QWidget(parent)
-    , m_model(createModel<AuthGateModel>(this))
+AuthGate::AuthGate(QWidget *parent) : QWidget(parent), m_model(createModel<AuthGateModel>(this))
 {
     setObjectName(QStringLiteral("AuthGate"));
     setAutoFillBackground(true);
@@ -60,11 +58,23 @@ void AuthGate::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { launchDetached(routeByAccountType(), QStringLiteral("AuthGate:")); });
 }
 
+namespace {
+
+// Pushes the page on top of the gate. The push ends only when that page is popped again,
+// which nobody waits for.
+QCoro::Task<> pushOverGate(QPointer<QWidget> gate, QString name)
+{
+    co_await pushNamed(gate, name);
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QString>> freshAccountType(QString uid, QPointer<QWidget> context)
 {
     try {
         const UserRecordRead read;
-        const DocumentSnapshot snapshot = co_await PlatformServices::documents().get(UsersRecord::referenceFor(uid).path);
+        const DocumentSnapshot snapshot = co_await PlatformServices::documents().get(
+            UsersRecord::referenceFor(uid).path);
         if (!snapshot.exists)
             co_return std::nullopt;
         const UsersRecord record = UsersRecord::fromSnapshot(snapshot);
@@ -73,7 +83,7 @@ QCoro::Task<std::optional<QString>> freshAccountType(QString uid, QPointer<QWidg
         co_return record.accountType();
     } catch (const std::exception &error) {
         qCInfo(lcAuth).noquote() << QStringLiteral("AuthGate: the account could not be read: ")
-                                        + QString::fromUtf8(error.what());
+                + QString::fromUtf8(error.what());
     }
     const std::optional<UsersRecord> &cached = currentUserRecord();
     if (cached && cached->reference() == UsersRecord::referenceFor(uid))
@@ -92,21 +102,27 @@ QCoro::Task<void> AuthGate::routeByAccountType()
     });
     try {
         const QString uid = currentUserUid();
-        SQLiteManager::openUserDatabase(uid);
+        const ActionResult opened = openUserDatabase(uid);
+        if (!opened) {
+            showNoticeSnackBar(this, opened.message());
+            co_return;
+        }
         // The cached document may still be missing or stale (at start-up, or right after
         // the verify page's write), so the gate reads the account itself.
         std::optional<QString> accountType;
-        if (!uid.isEmpty())
-            accountType = co_await freshAccountType(uid, QPointer<QWidget>(this));
+        if (!uid.isEmpty()) {
+            const QPointer<QWidget> context(this);
+            accountType = co_await freshAccountType(uid, context);
+        }
         if (!self)
             co_return;
         const QString type = accountType.value_or(QString());
         if (type.isEmpty())
             goNamed(this, QStringLiteral("auth_3_verifyemail"));
         else if (type == QLatin1String("corp_member"))
-            pushNamed(this, QStringLiteral("MultiPromptWorkspace"));
+            launchDetached(pushOverGate(this, QStringLiteral("MultiPromptWorkspace")), QStringLiteral("AuthGate:"));
         else if (type == QLatin1String("orvane_solo"))
-            pushNamed(this, QStringLiteral("PaymentPage"));
+            launchDetached(pushOverGate(this, QStringLiteral("PaymentPage")), QStringLiteral("AuthGate:"));
         else
             goNamed(this, QStringLiteral("MultiPromptWorkspace"));
     } catch (const std::exception &error) {

@@ -3,11 +3,10 @@
 #include "app_state.h"
 #include "auth/auth_util.h"
 #include "backend/schema/users_record.h"
-#include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/fan_out.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
-#include "custom_code/actions/stores/chats_store.h"
 #include "custom_code/actions/session_key.h"
+#include "custom_code/actions/stores/chats_store.h"
 #include "custom_code/actions/stores/projects_store.h"
 #include "custom_code/actions/user_folders.h"
 #include "log_categories.h"
@@ -70,27 +69,15 @@ public:
     QPointer<QWidget> m_page;
 };
 
-// Fetches the key vault into the session key: a company's, or an individual's after
-// minting a provisioned key with the balance. A failure leaves the key to the AI-key call.
-QCoro::Task<> fetchVault(SendSteps steps)
+// The key callables' outcomes, kept as the screen's records of them.
+void keepKeyCalls(MultiPromptWorkspaceModel &model, const SessionKeyCalls &calls)
 {
-    const std::optional<UsersRecord> &record = currentUserRecord();
-    const bool individual = !record || record->companyId().isEmpty();
-    if (individual) {
-        const double balance = record ? record->balance() : 0.0;
-        const ActionResult minted = co_await mintProvisionedKey(balance);
-        steps.m_model->mintKeyResult.succeeded = minted.ok();
-        if (!minted) {
-            steps.notice(minted.message(), 2849);
-            co_return;
-        }
-        steps.notice(QStringLiteral("Initializing session..."), 1350);
-    }
-    const ActionValue<QString> vault = co_await fetchKeyVault();
-    if (!individual)
-        steps.m_model->companyVaultResult.succeeded = vault.ok();
-    TsAppState::instance().sessionKey = vault ? vault.value() : QStringLiteral("null");
-    steps.refresh();
+    if (calls.companyVault)
+        model.companyVaultResult.succeeded = *calls.companyVault;
+    if (calls.mint)
+        model.mintKeyResult.succeeded = *calls.mint;
+    if (calls.aiKey)
+        model.sessionKeyResult.succeeded = *calls.aiKey;
 }
 
 // Copies each attachment on its own, so the ones that could not be copied are known.
@@ -130,23 +117,18 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
         co_return;
     }
 
-    const quint64 epoch = SQLiteManager::databaseEpoch();
-    // Only while no vault or key was obtained yet: after a failed key call ("null") the
-    // key call alone is tried again, so no second key is minted.
-    if (state.sessionKey.isEmpty())
-        co_await fetchVault(steps);
-    const ActionValue<QString> aiKey = co_await fetchSessionAiKey();
-    if (SQLiteManager::databaseEpoch() != epoch) {
+    const SessionKeyNotice keyNotice = [steps](const QString &text, int durationMs) { steps.notice(text, durationMs); };
+    const SessionKeyOutcome key = co_await obtainSessionAiKey(keyNotice);
+    keepKeyCalls(model, key.calls);
+    if (key.userChanged) {
         // The user changed while the key was fetched: nothing of this send belongs to the new one.
         qCInfo(lcEngine).noquote() << (QStringLiteral("send dropped: the user changed while the key was fetched"));
         steps.giveBackPrompt();
         steps.stopIdle();
         co_return;
     }
-    model.sessionKeyResult.succeeded = aiKey.ok();
-    state.sessionKey = aiKey ? aiKey.value() : QStringLiteral("null");
-    if (!hasSessionKey(state.sessionKey)) {
-        steps.refuse(noAiKeyText(), 4000);
+    if (!key.result) {
+        steps.refuse(key.result.message(), 4000);
         co_return;
     }
 
@@ -167,7 +149,11 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
 
     if (state.currentChatId == 0) {
         const qint64 chatId = QDateTime::currentMSecsSinceEpoch();
-        SQLiteManager::instance().createChat(chatId);
+        const ActionResult created = co_await createChat(chatId);
+        if (!created) {
+            steps.refuse(created.message(), 4000);
+            co_return;
+        }
         state.currentChatId = chatId;
         steps.refresh();
         const ActionResult attached = co_await setChatProject(chatId, state.currentProjectId);
@@ -195,20 +181,21 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
         steps.refresh();
     }
 
-    SQLiteManager::instance().savePrompt(chatId, model.mediaPaths, model.promptText);
-    const QList<GetLastInsertIdRow> rows = SQLiteManager::instance().getLastInsertId();
-    model.lastInsertRows.clear();
-    for (const GetLastInsertIdRow &row : rows)
-        model.lastInsertRows.append(row.id());
-    if (!rows.isEmpty())
-        state.currentPromptId = rows.first().id();
+    const QString mediaPaths = model.mediaPaths;
+    const QString promptText = model.promptText;
+    const ActionValue<qint64> saved = co_await savePrompt(chatId, mediaPaths, promptText);
+    if (!saved) {
+        steps.refuse(saved.message(), 4000);
+        co_return;
+    }
+    model.lastInsertRows = {saved.value()};
+    state.currentPromptId = saved.value();
     steps.refresh();
 
     const QStringList zdrIds = state.zdrModelIds;
     const double width = steps.screenWidth();
-    co_await PromptEngine::fireParallelOpenRouterRequests(state.sessionKey, model.promptText, chatId,
-                                                          state.currentPromptId, modelIds, zdrIds, width,
-                                                          model.mediaPaths);
+    co_await PromptEngine::fireParallelOpenRouterRequests(
+        state.sessionKey, model.promptText, chatId, state.currentPromptId, modelIds, zdrIds, width, model.mediaPaths);
 
     model.sendStatus = kIdle;
     for (const TsUploadedFile &file : std::as_const(taken))
@@ -244,6 +231,6 @@ QCoro::Task<> sendPrompt(std::shared_ptr<MultiPromptWorkspaceModel> model, QPoin
         co_await sendAfterAccepted(steps);
     } catch (const std::exception &error) {
         qCInfo(lcEngine).noquote() << (QStringLiteral("send failed: ") + QString::fromUtf8(error.what()));
-        steps.refuse(QStringLiteral("Sending failed. Please try again."), 4000);
+        steps.refuse(kSendFailed, 4000);
     }
 }

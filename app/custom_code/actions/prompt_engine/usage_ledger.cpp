@@ -3,6 +3,7 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/message_stamp.h"
 #include "custom_code/actions/prompt_engine/request_assembly.h"
+#include "custom_code/actions/prompt_engine/usage_statements.h"
 #include "log_categories.h"
 
 #include <QHash>
@@ -16,10 +17,23 @@ namespace PromptEngine {
 
 namespace {
 
-// The lower-cased text before the first "/" of a model id (the whole id without one).
 QString numberText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The table in the shape both its writer and the usage view make it, with the prompt
+// id column that older ledgers lack.
+void createUsageTable(SqliteDatabase &db)
+{
+    db.execute(UsageStatements::createTable);
+    ensureUsagePromptIdColumn(db);
+}
+
+double costAt(const SqlRow &row, const QString &column)
+{
+    const QVariant value = row.value(column);
+    return value.isValid() ? value.toDouble() : 0.0;
 }
 
 } // namespace
@@ -99,13 +113,13 @@ QString usageMonth(const QDate &date)
 
 void ensureUsagePromptIdColumn(SqliteDatabase &db)
 {
-    const auto columns = db.query(QStringLiteral("PRAGMA table_info(usage_log);"));
+    const auto columns = db.query(UsageStatements::tableInfo);
     for (const SqlRow &column : columns) {
         if (column.value(QStringLiteral("name")).toString() == QLatin1String("prompt_id"))
             return;
     }
     try {
-        db.execute(QStringLiteral("ALTER TABLE usage_log ADD COLUMN prompt_id INTEGER NOT NULL DEFAULT 0;"));
+        db.execute(UsageStatements::addPromptId);
     } catch (const SqliteError &) {
         // Another writer added the column a moment before.
     }
@@ -113,14 +127,8 @@ void ensureUsagePromptIdColumn(SqliteDatabase &db)
 
 void ensureUsageLogTable(SqliteDatabase &db)
 {
-    db.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS usage_log (id INTEGER PRIMARY KEY AUTOINCREMENT, prompt_id INTEGER NOT NULL "
-        "DEFAULT 0, created_at TEXT NOT NULL, day TEXT NOT NULL, month TEXT NOT NULL, model_id TEXT NOT NULL, brand "
-        "TEXT NOT NULL, cost REAL NOT NULL DEFAULT 0, prompt_tokens INTEGER NOT NULL DEFAULT 0, completion_tokens "
-        "INTEGER NOT NULL DEFAULT 0, cached_tokens INTEGER NOT NULL DEFAULT 0, cache_write_tokens INTEGER NOT NULL "
-        "DEFAULT 0);"));
-    ensureUsagePromptIdColumn(db);
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_usage_log_month ON usage_log (month, brand);"));
+    createUsageTable(db);
+    db.execute(UsageStatements::monthIndex);
 }
 
 void logUsage(const QString &modelId, const QJsonValue &usage, qint64 promptId, const QDateTime &localNow)
@@ -148,9 +156,7 @@ void logUsage(const QString &modelId, const QJsonValue &usage, qint64 promptId, 
         SqliteDatabase &db = SQLiteManager::database();
         const QDateTime now = localNow.isValid() ? localNow : QDateTime::currentDateTime();
         const auto insertRow = [&] {
-            db.execute(QStringLiteral("INSERT INTO usage_log (prompt_id, created_at, day, month, model_id, brand, cost, "
-                                      "prompt_tokens, completion_tokens, cached_tokens, cache_write_tokens) VALUES (?, ?, "
-                                      "?, ?, ?, ?, ?, ?, ?, ?, ?);"),
+            db.execute(UsageStatements::insertRow,
                        {promptId, usageCreatedAt(now), usageDay(now.date()), usageMonth(now.date()), modelId,
                         brandOf(modelId), cost, promptTokens, completionTokens, cachedTokens, cacheWriteTokens});
         };
@@ -169,12 +175,44 @@ void logUsage(const QString &modelId, const QJsonValue &usage, qint64 promptId, 
                 insertRow();
             }
         }
-        qCInfo(lcEngine).noquote() << QStringLiteral("ORVANE usage: ") + modelId + QStringLiteral(" $") + numberText(cost)
-                                      + QStringLiteral(" in=") + QString::number(promptTokens) + QStringLiteral(" out=")
-                                      + QString::number(completionTokens) + QStringLiteral(" cached=") + QString::number(cachedTokens);
+        qCInfo(lcEngine).noquote() << QStringLiteral("ORVANE usage: ") + modelId + QStringLiteral(" $")
+                + numberText(cost) + QStringLiteral(" in=") + QString::number(promptTokens) + QStringLiteral(" out=")
+                + QString::number(completionTokens) + QStringLiteral(" cached=") + QString::number(cachedTokens);
     } catch (const std::exception &error) {
         qCInfo(lcEngine).noquote() << QStringLiteral("ORVANE usage log failed: ") + QString::fromUtf8(error.what());
     }
+}
+
+ActionValue<UsageSummary> loadUsageSummary(const QDate &today)
+{
+    UsageSummary summary;
+    try {
+        SqliteDatabase &db = SQLiteManager::database();
+        createUsageTable(db);
+        const QList<SqlRow> last = db.query(UsageStatements::lastPrompt);
+        if (!last.isEmpty())
+            summary.lastPromptId = last.first().value(QStringLiteral("prompt_id")).toLongLong();
+        const QList<SqlRow> brands = db.query(UsageStatements::perBrand,
+                                              {summary.lastPromptId, usageDay(today), usageMonth(today)});
+        for (const SqlRow &row : brands) {
+            UsageBrandCosts costs;
+            costs.brand = row.value(QStringLiteral("brand")).toString();
+            costs.lastCost = costAt(row, QStringLiteral("last_cost"));
+            costs.todayCost = costAt(row, QStringLiteral("today_cost"));
+            costs.monthCost = costAt(row, QStringLiteral("month_cost"));
+            summary.lastTotal += costs.lastCost;
+            summary.todayTotal += costs.todayCost;
+            summary.monthTotal += costs.monthCost;
+            summary.rows.append(costs);
+        }
+        const QList<SqlRow> first = db.query(UsageStatements::firstDay);
+        if (!first.isEmpty() && first.first().value(QStringLiteral("first_day")).isValid())
+            summary.firstDay = first.first().value(QStringLiteral("first_day")).toString();
+    } catch (const std::exception &error) {
+        qCInfo(lcDb).noquote() << QStringLiteral("usage view: load failed: ") + QString::fromUtf8(error.what());
+        return ActionValue<UsageSummary>::failure(QStringLiteral("Usage could not be loaded."));
+    }
+    return ActionValue<UsageSummary>::success(summary);
 }
 
 } // namespace PromptEngine

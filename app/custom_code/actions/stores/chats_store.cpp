@@ -52,6 +52,23 @@ std::optional<HistoryChat> readHistoryChat(qint64 chatId)
     return std::nullopt;
 }
 
+QCoro::Task<ActionResult> createChat(qint64 chatId)
+{
+    co_return runStoreWrite("createChat", kSendFailed,
+                            [chatId](SqliteDatabase &) { SQLiteManager::instance().createChat(chatId); });
+}
+
+QCoro::Task<ActionValue<qint64>> savePrompt(qint64 chatId, QString mediaPaths, QString promptText)
+{
+    qint64 promptId = 0;
+    const ActionResult saved = runStoreWrite("savePrompt", kSendFailed, [&](SqliteDatabase &) {
+        promptId = SQLiteManager::instance().savePrompt(chatId, mediaPaths, promptText);
+    });
+    if (!saved)
+        co_return ActionValue<qint64>::failure(saved.message());
+    co_return ActionValue<qint64>::success(promptId);
+}
+
 QCoro::Task<ActionResult> toggleChatStarred(qint64 chatId)
 {
     co_return runStoreWrite("toggleStarred", kStoreSaveFailed,

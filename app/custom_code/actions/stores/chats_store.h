@@ -20,6 +20,9 @@ struct HistoryChat
     bool starred = false;
 };
 
+// What the send tells the user when its chat or its prompt cannot be stored.
+inline const QString kSendFailed = QStringLiteral("Sending failed. Please try again.");
+
 // The stored chats, for the screens that list and change them. A failure is logged as
 // "<action> failed: <error>" and reported with the text the screen shows.
 //
@@ -32,6 +35,12 @@ struct HistoryChat
 ActionValue<QList<qint64>> listChats(bool starredOnly, const QString &searchText);
 // The chat as stored now; nothing when it is gone or cannot be read.
 std::optional<HistoryChat> readHistoryChat(qint64 chatId);
+
+// Stores a new chat under this id, titled "New Workspace Session...".
+QCoro::Task<ActionResult> createChat(qint64 chatId);
+// Stores a prompt of the chat with both texts as given and gives its row id, taken from
+// the same connection right after the insert.
+QCoro::Task<ActionValue<qint64>> savePrompt(qint64 chatId, QString mediaPaths, QString promptText);
 
 // Stars an unstarred chat and unstars a starred one; either way it becomes the most
 // recently updated.
