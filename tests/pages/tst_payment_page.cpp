@@ -1,5 +1,6 @@
 #include "app_timings.h"
 #include "await_outcome.h"
+#include "company_world.h"
 #include "components/balance_card/balance_card.h"
 #include "components/corp_card/corp_card.h"
 #include "components/corp_card_full/corp_card_full.h"
@@ -372,6 +373,30 @@ private slots:
             QCOMPARE(w.takeNotices(), QStringList{QStringLiteral("Corporate plans require a business domain email.")});
         }
         QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
+    }
+
+    // The admin of an active company is refused on every plan card (its plan is changed
+    // from the profile; the wizard would move them to a second company). An unpaid
+    // company of theirs lets the wizard open, which then goes on with that company.
+    void roadRefusesTheAdminOfAnActiveCompany()
+    {
+        CompanyWorld w;
+        w.router().pushNamed(QStringLiteral("PaymentPage"));
+        QTRY_VERIFY(w.page<PaymentPage>());
+        QPointer<PaymentPage> page = w.page<PaymentPage>();
+        const QList<PlanCardFrame *> cards{page->plansColumn()->teamCard(), page->plansColumn()->fixedCards().last()};
+        for (PlanCardFrame *card : cards) {
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 8));
+            QCOMPARE(w.awaitNotices(),
+                     QStringList{QStringLiteral("Your company already has an active plan. Change "
+                                                "it from your profile.")});
+            QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
+        }
+        w.mergeCompany({{QStringLiteral("subscription_status"), typed::string(QStringLiteral("pending_payment"))}});
+        QTest::mouseClick(cards.first(), Qt::LeftButton, {},
+                          QPoint(cards.first()->width() / 2, cards.first()->height() - 8));
+        QTRY_COMPARE(w.router().currentRouteName(), QStringLiteral("CorporateOnboarding"));
+        QCOMPARE(w.takeNotices(), QStringList());
     }
 };
 
