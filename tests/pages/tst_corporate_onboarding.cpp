@@ -14,6 +14,7 @@
 #include "pages/corporate_onboarding/ready_step.h"
 #include "pages/corporate_onboarding/step_node.h"
 #include "platform_services.h"
+#include "screen_shots.h"
 #include "sign_in_world.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_icon_button.h"
@@ -444,6 +445,26 @@ private slots:
         o.wizard()->refresh();
         QCOMPARE(o.section<ReadyStep>(5)->planValue()->text(), QStringLiteral("team_two"));
         QCOMPARE(o.w.takeNotices(), QStringList());
+    }
+
+    // Pictures of the notice after a wait without activation, saved only when ORVANE_SHOTS
+    // is set.
+    void pictures_data() { addScreenShotRows(); }
+    void pictures()
+    {
+        if (screenShotFolder().isEmpty())
+            QSKIP("set ORVANE_SHOTS to a folder to save the wizard's pictures");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        OnboardingWorld o;
+        QWidget *window = &o.w.shell.mainWindow();
+        window->resize(1280, 1000);
+        applyScreenShotLook(window, language, dark);
+        appTimings().companyActivationMs = 1;
+        o.pressCompleteCheckout();
+        QTRY_VERIFY_WITH_TIMEOUT(o.w.notices()->isShowing(), 5000);
+        appTimings().companyActivationMs = AppTimings().companyActivationMs;
+        QVERIFY(saveScreenShot(window, QStringLiteral("onboarding-not-confirmed"), language, dark));
     }
 
     // Skipping the key leaves for the workspace without a call.

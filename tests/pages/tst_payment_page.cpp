@@ -11,6 +11,7 @@
 #include "pages/payment_page/credit_column.h"
 #include "pages/payment_page/payment_page_widget.h"
 #include "platform_services.h"
+#include "screen_shots.h"
 #include "sign_in_world.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
@@ -397,6 +398,25 @@ private slots:
                           QPoint(cards.first()->width() / 2, cards.first()->height() - 8));
         QTRY_COMPARE(w.router().currentRouteName(), QStringLiteral("CorporateOnboarding"));
         QCOMPARE(w.takeNotices(), QStringList());
+    }
+
+    // Pictures of the refusal, saved only when ORVANE_SHOTS is set.
+    void refusalPictures_data() { addScreenShotRows(); }
+    void refusalPictures()
+    {
+        if (screenShotFolder().isEmpty())
+            QSKIP("set ORVANE_SHOTS to a folder to save the purchase screen's pictures");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        CompanyWorld w;
+        w.window()->resize(1280, 1000);
+        applyScreenShotLook(w.window(), language, dark);
+        w.router().pushNamed(QStringLiteral("PaymentPage"));
+        QTRY_VERIFY(w.page<PaymentPage>());
+        CorpCard *team = w.page<PaymentPage>()->plansColumn()->teamCard();
+        QTest::mouseClick(team, Qt::LeftButton, {}, QPoint(team->width() / 2, team->height() - 8));
+        QTRY_VERIFY_WITH_TIMEOUT(w.notices()->isShowing(), 5000);
+        QVERIFY(saveScreenShot(w.window(), QStringLiteral("purchase-refusal"), language, dark));
     }
 };
 
