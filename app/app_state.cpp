@@ -101,6 +101,15 @@ void TsAppState::resetForUserChange()
     });
 }
 
+void TsAppState::forgetAccountChoices()
+{
+    update([this] {
+        m_isPrivacyModeEnabled = false;
+        m_maskingEnabled = false;
+        selectedModels = defaultSelectedModels();
+    });
+}
+
 void TsAppState::resetToDefaultsForTesting()
 {
     prefs = nullptr;

@@ -367,6 +367,16 @@ const Row kNewProjectSheet[] = {
     {u"wicvm0ff", u"large", u""},
 };
 
+// Texts of our own: notices that the screens show beyond those the design gives.
+const Row kOwnTexts[] = {
+    {u"phf9sntf",
+     u"Your payment has not been confirmed yet. Once you have paid, press Complete Checkout again.",
+     u"لم يُؤكَّد دفعك بعد. بعد الدفع، اضغط «إتمام الدفع» مرة أخرى."},
+    {u"s0ej17lk",
+     u"Your company already has an active plan. Change it from your profile.",
+     u"لشركتك خطة نشطة بالفعل. يمكنك تغييرها من ملفك الشخصي."},
+};
+
 // Spare keys: used by no screen, empty in both languages.
 const Row kSpare[] = {
     {u"3quyoe0j", u"", u""},
@@ -435,6 +445,7 @@ const QHash<QString, TsTranslationEntry> &kTranslationsMap()
         addGroup(built, kProjectNameSheet);
         addGroup(built, kButton5);
         addGroup(built, kNewProjectSheet);
+        addGroup(built, kOwnTexts);
         addGroup(built, kSpare);
         return built;
     }();

@@ -1,4 +1,5 @@
 #include "app_preferences.h"
+#include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/local_user_data.h"
 #include "custom_code/actions/user_folders.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -100,6 +102,42 @@ private slots:
         QVERIFY(QFileInfo::exists(databasePath(QStringLiteral("bob"))));
         QVERIFY(!AppPreferences::pendingEmailChange(QStringLiteral("ann")).isStored(preferences));
         QVERIFY(AppPreferences::pendingEmailChange(QStringLiteral("bob")).isStored(preferences));
+    }
+
+    // The account's picks and switches are kept under keys without its id: they go, from
+    // the preferences and the app state, so the next account on this computer starts
+    // afresh. The computer's theme, language and window place stay.
+    void forgetsTheAccountsChoices()
+    {
+        PreferencesStore &preferences = PlatformServices::preferences();
+        TsAppState &state = TsAppState::instance();
+        state.resetToDefaultsForTesting();
+        state.initializePersistedState();
+        state.setMaskingEnabled(true);
+        state.setIsPrivacyModeEnabled(true);
+        const QString picked = QStringLiteral("anthropic/claude-3-opus");
+        AppPreferences::pickedModels.write(preferences, QStringLiteral(R"({"0":"%1"})").arg(picked));
+        state.updateSelectedModelsAtIndex(0, [&](const QString &) { return picked; });
+        AppPreferences::pendingEmailChange(QStringLiteral("ann")).write(preferences, QStringLiteral("{}"));
+        AppPreferences::themeMode.write(preferences, true);
+        AppPreferences::locale.write(preferences, QStringLiteral("ar"));
+        AppPreferences::windowGeometry.write(preferences, QStringLiteral(R"({"width":900})"));
+        QSignalSpy changed(&state, &TsAppState::changed);
+
+        removeLocalUserData(QStringLiteral("ann"));
+
+        QVERIFY(!state.maskingEnabled());
+        QVERIFY(!state.isPrivacyModeEnabled());
+        QCOMPARE(state.selectedModels, TsAppState::defaultSelectedModels());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!AppPreferences::pickedModels.isStored(preferences));
+        QVERIFY(!AppPreferences::masking.isStored(preferences));
+        QVERIFY(!AppPreferences::privacyMode.isStored(preferences));
+        QVERIFY(!AppPreferences::pendingEmailChange(QStringLiteral("ann")).isStored(preferences));
+        QCOMPARE(AppPreferences::themeMode.read(preferences), std::optional<bool>(true));
+        QCOMPARE(AppPreferences::locale.read(preferences), std::optional<QString>(QStringLiteral("ar")));
+        QVERIFY(AppPreferences::windowGeometry.isStored(preferences));
+        state.resetToDefaultsForTesting();
     }
 
     // Files of a database that cannot be read cannot be told apart: the shared folders stay.

@@ -5,6 +5,7 @@
 #include "fake_url_opener.h"
 #include "identity_client.h"
 #include "log_capture.h"
+#include "network_relay.h"
 #include "pages/corporate_onboarding/company_step.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
 #include "pages/corporate_onboarding/key_step.h"
@@ -13,6 +14,7 @@
 #include "pages/corporate_onboarding/ready_step.h"
 #include "pages/corporate_onboarding/step_node.h"
 #include "platform_services.h"
+#include "screen_shots.h"
 #include "sign_in_world.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_icon_button.h"
@@ -29,16 +31,23 @@ namespace {
 const QString kEmail = QStringLiteral("ann@acme.com");
 const QString kPassword = QStringLiteral("pw-Ann-1");
 const QString kKey = QStringLiteral("rk-v1-0123456789abcdefABCD");
+const QString kNotConfirmed = QStringLiteral(
+    "Your payment has not been confirmed yet. Once you have paid, press Complete Checkout again.");
+const QString kActivePlan = QStringLiteral("Your company already has an active plan. Change it from your profile.");
+
+const QueryParameters kTeamOne{{QStringLiteral("selectedPlan"), QStringLiteral("145")},
+                               {QStringLiteral("selectedPlanYearly"), QStringLiteral("1595")},
+                               {QStringLiteral("planKey"), QStringLiteral("team_one")}};
 
 // A signed-in individual user at a company address, with the wizard opened for a plan
-// as the purchase screen opens it.
+// as the purchase screen opens it. With a relay, the app reaches the cloud through it.
 struct OnboardingWorld
 {
-    explicit OnboardingWorld(const QueryParameters &plan = {
-                                 {QStringLiteral("selectedPlan"), QStringLiteral("145")},
-                                 {QStringLiteral("selectedPlanYearly"), QStringLiteral("1595")},
-                                 {QStringLiteral("planKey"), QStringLiteral("team_one")}})
+    explicit OnboardingWorld(const QueryParameters &plan = kTeamOne, NetworkRelay *relay = nullptr)
+        : w(relay ? relay->port() : 0)
     {
+        if (relay)
+            relay->setTarget(w.cloud.server().port());
         uid = w.cloud.identity().addAccount(kEmail, kPassword, QStringLiteral("Ann"), true);
         w.cloud.documents().putDocument(QStringLiteral("users/") + uid,
                                         {{QStringLiteral("account_type"), typed::string(QStringLiteral("orvane_solo"))},
@@ -79,6 +88,19 @@ struct OnboardingWorld
     QStringList companies() { return w.cloud.documents().documentPaths(QStringLiteral("companies")); }
     QJsonObject fieldsOf(const QString &path) { return w.cloud.documents().document(path).value_or(QJsonObject()); }
     int callsOf(const char *function) { return int(w.cloud.server().requestsTo(function).size()); }
+    // The company of each checkout asked for, oldest first.
+    QStringList checkoutCompanies()
+    {
+        QStringList ids;
+        for (const fakecloud::HttpRequest &request : w.cloud.server().requestsTo("createCorporateCheckout"))
+            ids.append(request.jsonBody().value("data").toObject().value("companyId").toString());
+        return ids;
+    }
+    QString usersCompanyId() { return typed::textOf(fieldsOf("users/" + uid), "company_id"); }
+    void payLastCheckout()
+    {
+        QVERIFY(w.cloud.billing().state->completeCheckout(w.cloud.billing().state->lastCheckoutId()));
+    }
     QList<QUrl> opened() { return w.shell.urlOpener().opened; }
 
     SignInWorld w;
@@ -311,25 +333,138 @@ private slots:
         QCOMPARE(o.w.takeNotices(), QStringList());
     }
 
-    // A checkout never paid ends the wait without a notice; that company stays behind,
-    // and another press starts a second one and moves the user to it.
-    void aCheckoutNeverPaidStartsAgain()
+    // A wait that ends without seeing the company active says so, and the next press reads
+    // that company before anything else: paid meanwhile (also while the network was away),
+    // the wizard goes on to the Key step; still unpaid, the same company gets a new
+    // checkout. Either way the user keeps one company, the one that is paid for.
+    void aWaitEndingWithoutActivationKeepsTheCompany_data()
     {
-        OnboardingWorld o;
-        appTimings().companyActivationMs = 300;
+        QTest::addColumn<bool>("networkCut"); // else the time limit ends the wait
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("time limit, paid afterwards") << false << true;
+        QTest::newRow("time limit, unpaid") << false << false;
+        QTest::newRow("network cut, paid meanwhile") << true << true;
+        QTest::newRow("network cut, unpaid") << true << false;
+    }
+    void aWaitEndingWithoutActivationKeepsTheCompany()
+    {
+        QFETCH(bool, networkCut);
+        QFETCH(bool, paid);
+        NetworkRelay relay;
+        OnboardingWorld o(kTeamOne, &relay);
+        if (!networkCut)
+            appTimings().companyActivationMs = 300;
         PaymentStep *payment = o.pressCompleteCheckout();
-        QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 5000);
-        QCOMPARE(o.step(), 3);
-        QCOMPARE(o.opened().size(), 1);
-        QCOMPARE(o.w.takeNotices(), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), 1, 5000);
         QCOMPARE(o.companies().size(), 1);
+        const QString companyPath = o.companies().first();
+        if (networkCut) {
+            relay.cut();
+            if (paid)
+                o.payLastCheckout();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 10000);
+        QCOMPARE(o.w.takeNotices(), QStringList{kNotConfirmed});
+        QCOMPARE(o.step(), 3);
+        if (networkCut)
+            relay.restore();
+        else if (paid)
+            o.payLastCheckout();
+        appTimings().companyActivationMs = AppTimings().companyActivationMs;
 
         SignInWorld::press(payment->checkoutButton());
-        QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 5000);
-        QCOMPARE(o.companies().size(), 2);
-        const QString companyId = typed::textOf(o.fieldsOf("users/" + o.uid), "company_id");
-        QCOMPARE(companyId, o.wizard()->model()->companyCheckout->newCompany->reference().id());
-        QCOMPARE(o.step(), 3);
+        if (!paid) {
+            QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), 2, 5000);
+            QVERIFY(payment->checkoutButton()->isLoading());
+            o.payLastCheckout();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(o.step(), 4, 5000);
+        QCOMPARE(o.companies(), QStringList{companyPath});
+        const QString companyId = companyPath.section('/', 1);
+        QCOMPARE(o.checkoutCompanies(), QStringList(paid ? 1 : 2, companyId));
+        QCOMPARE(o.usersCompanyId(), companyId);
+        QCOMPARE(typed::textOf(o.fieldsOf(companyPath), "subscription_status"), QStringLiteral("active"));
+        QCOMPARE(o.w.takeNotices(), QStringList());
+    }
+
+    // A visit that finds the user already running a company of their own: one still unpaid
+    // (an earlier visit set it up) is taken over rather than a second made, and one that
+    // is active is refused with nothing written. A company the user only belongs to is
+    // not theirs: the wizard sets up a new one, as it always has.
+    void theUsersOwnCompanyComesFirst_data()
+    {
+        QTest::addColumn<QString>("accountType");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("outcome"); // "taken over", "refused", "new"
+        QTest::newRow("unpaid, from an earlier visit") << "corp_admin"
+                                                       << "pending_payment"
+                                                       << "taken over";
+        QTest::newRow("active") << "corp_admin"
+                                << "active"
+                                << "refused";
+        QTest::newRow("a member's company") << "corp_member"
+                                            << "active"
+                                            << "new";
+    }
+    void theUsersOwnCompanyComesFirst()
+    {
+        QFETCH(QString, accountType);
+        QFETCH(QString, status);
+        QFETCH(QString, outcome);
+        OnboardingWorld o({{"selectedPlan", "290"}, {"selectedPlanYearly", "3190"}, {"planKey", "team_two"}});
+        const bool admin = accountType == QLatin1String("corp_admin");
+        o.w.cloud.documents().putDocument("companies/old",
+                                          {{"admin_uid", typed::string(admin ? o.uid : QStringLiteral("someone-else"))},
+                                           {"member_uids", typed::stringList({o.uid})},
+                                           {"plan", typed::string("team_one")},
+                                           {"subscription_status", typed::string(status)}});
+        o.w.cloud.documents().mergeFields(
+            "users/" + o.uid, {{"account_type", typed::string(accountType)}, {"company_id", typed::string("old")}});
+        PaymentStep *payment = o.pressCompleteCheckout();
+        if (outcome == QLatin1String("refused")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 5000);
+            QCOMPARE(o.w.takeNotices(), QStringList{kActivePlan});
+            QCOMPARE(o.step(), 3);
+            QCOMPARE(o.companies(), QStringList{"companies/old"});
+            QCOMPARE(o.callsOf("createCorporateCheckout"), 0);
+            QCOMPARE(o.usersCompanyId(), QStringLiteral("old"));
+            QCOMPARE(o.opened(), QList<QUrl>());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), 1, 5000);
+        const bool takenOver = outcome == QLatin1String("taken over");
+        QCOMPARE(o.companies().size(), takenOver ? 1 : 2);
+        const QString companyId = o.usersCompanyId();
+        QCOMPARE(companyId == QLatin1String("old"), takenOver);
+        QCOMPARE(o.checkoutCompanies(), QStringList{companyId});
+        QCOMPARE(o.usersCompanyId(), companyId);
+        o.payLastCheckout();
+        QTRY_COMPARE_WITH_TIMEOUT(o.step(), 4, 5000);
+        // The Ready step shows the plan that the checkout bought.
+        o.wizard()->model()->currentStep = 5;
+        o.wizard()->refresh();
+        QCOMPARE(o.section<ReadyStep>(5)->planValue()->text(), QStringLiteral("team_two"));
+        QCOMPARE(o.w.takeNotices(), QStringList());
+    }
+
+    // Pictures of the notice after a wait without activation, saved only when ORVANE_SHOTS
+    // is set.
+    void pictures_data() { addScreenShotRows(); }
+    void pictures()
+    {
+        if (screenShotFolder().isEmpty())
+            QSKIP("set ORVANE_SHOTS to a folder to save the wizard's pictures");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        OnboardingWorld o;
+        QWidget *window = &o.w.shell.mainWindow();
+        window->resize(1280, 1000);
+        applyScreenShotLook(window, language, dark);
+        appTimings().companyActivationMs = 1;
+        o.pressCompleteCheckout();
+        QTRY_VERIFY_WITH_TIMEOUT(o.w.notices()->isShowing(), 5000);
+        appTimings().companyActivationMs = AppTimings().companyActivationMs;
+        QVERIFY(saveScreenShot(window, QStringLiteral("onboarding-not-confirmed"), language, dark));
     }
 
     // Skipping the key leaves for the workspace without a call.

@@ -1,5 +1,6 @@
 #include "app_timings.h"
 #include "await_outcome.h"
+#include "company_world.h"
 #include "components/balance_card/balance_card.h"
 #include "components/corp_card/corp_card.h"
 #include "components/corp_card_full/corp_card_full.h"
@@ -10,6 +11,7 @@
 #include "pages/payment_page/credit_column.h"
 #include "pages/payment_page/payment_page_widget.h"
 #include "platform_services.h"
+#include "screen_shots.h"
 #include "sign_in_world.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
@@ -372,6 +374,49 @@ private slots:
             QCOMPARE(w.takeNotices(), QStringList{QStringLiteral("Corporate plans require a business domain email.")});
         }
         QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
+    }
+
+    // The admin of an active company is refused on every plan card (its plan is changed
+    // from the profile; the wizard would move them to a second company). An unpaid
+    // company of theirs lets the wizard open, which then goes on with that company.
+    void roadRefusesTheAdminOfAnActiveCompany()
+    {
+        CompanyWorld w;
+        w.router().pushNamed(QStringLiteral("PaymentPage"));
+        QTRY_VERIFY(w.page<PaymentPage>());
+        QPointer<PaymentPage> page = w.page<PaymentPage>();
+        const QList<PlanCardFrame *> cards{page->plansColumn()->teamCard(), page->plansColumn()->fixedCards().last()};
+        for (PlanCardFrame *card : cards) {
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 8));
+            QCOMPARE(w.awaitNotices(),
+                     QStringList{QStringLiteral("Your company already has an active plan. Change "
+                                                "it from your profile.")});
+            QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
+        }
+        w.mergeCompany({{QStringLiteral("subscription_status"), typed::string(QStringLiteral("pending_payment"))}});
+        QTest::mouseClick(cards.first(), Qt::LeftButton, {},
+                          QPoint(cards.first()->width() / 2, cards.first()->height() - 8));
+        QTRY_COMPARE(w.router().currentRouteName(), QStringLiteral("CorporateOnboarding"));
+        QCOMPARE(w.takeNotices(), QStringList());
+    }
+
+    // Pictures of the refusal, saved only when ORVANE_SHOTS is set.
+    void refusalPictures_data() { addScreenShotRows(); }
+    void refusalPictures()
+    {
+        if (screenShotFolder().isEmpty())
+            QSKIP("set ORVANE_SHOTS to a folder to save the purchase screen's pictures");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        CompanyWorld w;
+        w.window()->resize(1280, 1000);
+        applyScreenShotLook(w.window(), language, dark);
+        w.router().pushNamed(QStringLiteral("PaymentPage"));
+        QTRY_VERIFY(w.page<PaymentPage>());
+        CorpCard *team = w.page<PaymentPage>()->plansColumn()->teamCard();
+        QTest::mouseClick(team, Qt::LeftButton, {}, QPoint(team->width() / 2, team->height() - 8));
+        QTRY_VERIFY_WITH_TIMEOUT(w.notices()->isShowing(), 5000);
+        QVERIFY(saveScreenShot(w.window(), QStringLiteral("purchase-refusal"), language, dark));
     }
 };
 

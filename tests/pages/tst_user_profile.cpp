@@ -22,6 +22,7 @@
 #include "pages/user_profile/sections/profile_updates_row.h"
 #include "pages/user_profile/user_profile_widget.h"
 #include "platform_services.h"
+#include "preferences_store.h"
 #include "screen_shots.h"
 #include "sign_in_world.h"
 #include "tessel/modal_overlay.h"
@@ -317,6 +318,7 @@ private slots:
         else if (server == QLatin1String("noConfirmation"))
             w().cloud.functions().setResult(QStringLiteral("deleteMyAccount"),
                                             QJsonObject{{QStringLiteral("ok"), false}});
+        TsAppState::instance().setMaskingEnabled(true); // a switch of the account's, kept on this computer
         UserProfile *page = openProfile();
         QVERIFY(page);
         AccountDeletionSection *section = page->deletionSection();
@@ -347,6 +349,8 @@ private slots:
             for (const QString &path : userFiles)
                 QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
             QTRY_VERIFY(!w().secrets.contains(IdentityRestClient::sessionKey(FakeCloudFixture::projectId())));
+            QVERIFY(!TsAppState::instance().maskingEnabled());
+            QVERIFY(!PlatformServices::preferences().contains(QStringLiteral("ts_maskingEnabled")));
         } else {
             QTRY_VERIFY(!section->isDeleting());
             QCOMPARE(w().router().currentRouteName(), QStringLiteral("UserProfile"));
@@ -357,6 +361,7 @@ private slots:
                 QVERIFY2(QFileInfo::exists(path), qPrintable(path));
             QCOMPARE(SQLiteManager::database().path(), userFiles.first());
             QVERIFY(w().secrets.contains(IdentityRestClient::sessionKey(FakeCloudFixture::projectId())));
+            QVERIFY(TsAppState::instance().maskingEnabled());
         }
         QCOMPARE(w().takeNotices(), notice.isEmpty() ? QStringList() : QStringList{notice});
         QList<bool> flags;

@@ -53,6 +53,11 @@ const QStringView kAllKeys[] = {
     u"rpkw0ygv", u"zr3c4356", u"bixe9xm9",
 };
 
+// Keys of the texts of our own (notices beyond the design's), in both languages.
+const QStringView kOwnKeys[] = {
+    u"phf9sntf", u"s0ej17lk",
+};
+
 // Keys with no text in either language.
 const QStringView kEmptyKeys[] = {
     u"0ae664te", u"4tre625d", u"malfiljh", u"d7fbf9t4", u"b0t7m0cj", u"cvutnvnk",
@@ -85,9 +90,9 @@ private slots:
     void holdsExactlyTheKnownKeys()
     {
         const auto &table = kTranslationsMap();
-        const QSet<QString> expected = toSet(kAllKeys);
-        QCOMPARE(expected.size(), int(std::size(kAllKeys))); // no key listed twice
-        QCOMPARE(table.size(), 234);
+        const QSet<QString> expected = toSet(kAllKeys) + toSet(kOwnKeys);
+        QCOMPARE(expected.size(), int(std::size(kAllKeys) + std::size(kOwnKeys))); // no key listed twice
+        QCOMPARE(table.size(), 234 + int(std::size(kOwnKeys)));
 
         const QRegularExpression shape(QStringLiteral("\\A[a-z0-9]{8}\\z"));
         for (auto it = table.cbegin(); it != table.cend(); ++it) {

@@ -61,18 +61,69 @@ QCoro::Task<ActionResult> recordAdmin(std::shared_ptr<CompanyCheckoutState> stat
     co_return ActionResult::success();
 }
 
+// The company stored at the path now; none when there is no such document. A failed read
+// or a record that cannot be made throws.
+QCoro::Task<std::optional<CompaniesRecord>> storedCompany(QString path)
+{
+    const DocumentSnapshot stored = co_await PlatformServices::documents().get(path);
+    if (!stored.exists)
+        co_return std::nullopt;
+    co_return CompaniesRecord::fromSnapshot(stored);
+}
+
 // The seats the service granted are only in the stored document; without it the
 // wizard shows the company as written.
 QCoro::Task<void> readActivatedCompany(std::shared_ptr<CompanyCheckoutState> state)
 {
     try {
         const QString path = state->newCompany->reference().path;
-        const DocumentSnapshot stored = co_await PlatformServices::documents().get(path);
-        if (stored.exists)
-            state->activatedCompany = CompaniesRecord::fromSnapshot(stored);
+        state->activatedCompany = co_await storedCompany(path);
     } catch (const std::exception &error) {
         logFailure("Reading the activated company failed: ", error);
     }
+}
+
+// What the cloud holds before a run writes anything: the outcome that already ends the
+// run, or none to go on with the state as brought up to date.
+QCoro::Task<ActionValue<std::optional<CompanyCheckoutOutcome>>> takeStock(std::shared_ptr<CompanyCheckoutState> state)
+{
+    using Stock = ActionValue<std::optional<CompanyCheckoutOutcome>>;
+    if (state->newCompany) {
+        std::optional<CompaniesRecord> stored;
+        try {
+            const QString path = state->newCompany->reference().path;
+            stored = co_await storedCompany(path);
+        } catch (const std::exception &error) {
+            logFailure("Reading the company set up before failed: ", error);
+            co_return Stock::failure(companySetupFailedText());
+        }
+        if (!stored) {
+            // Gone, and with it anything a checkout could have paid for: start afresh.
+            *state = CompanyCheckoutState();
+            co_return Stock::success(std::nullopt);
+        }
+        if (isActiveCompany(*stored)) {
+            // Paid while nobody was watching, such as while the network was away.
+            state->companyActivated = true;
+            state->activatedCompany = stored;
+            co_return Stock::success(CompanyCheckoutOutcome::Activated);
+        }
+        state->companyActivated.reset();
+        co_return Stock::success(std::nullopt);
+    }
+    const ActionValue<std::optional<CompaniesRecord>> own = co_await readOwnCompany();
+    if (!own)
+        co_return Stock::failure(own.message());
+    const std::optional<CompaniesRecord> &company = own.value();
+    if (company && isActiveCompany(*company))
+        co_return Stock::success(CompanyCheckoutOutcome::AlreadyActive);
+    if (company && company->subscriptionStatus() == QLatin1String("pending_payment")) {
+        // Set up by an earlier visit and not paid yet: its checkout may still be paid, so
+        // the user stays with it.
+        state->newCompany = company;
+        state->adminRecorded = true;
+    }
+    co_return Stock::success(std::nullopt);
 }
 
 } // namespace
@@ -82,42 +133,77 @@ QString companySetupFailedText()
     return QStringLiteral("Couldn't set up your company. Please try again.");
 }
 
-QCoro::Task<ActionResult> completeCompanyCheckout(std::shared_ptr<CompanyCheckoutState> state,
-                                                  CompanyCheckoutRequest request, CheckoutPageOpener openPage)
+bool isActiveCompany(const CompaniesRecord &company)
 {
+    return company.subscriptionStatus() == QLatin1String("active");
+}
+
+QCoro::Task<ActionValue<std::optional<CompaniesRecord>>> readOwnCompany()
+{
+    using Own = ActionValue<std::optional<CompaniesRecord>>;
+    const QString uid = currentUserUid();
+    if (uid.isEmpty())
+        co_return Own::success(std::nullopt);
+    try {
+        const QString userPath = UsersRecord::referenceFor(uid).path;
+        const DocumentSnapshot stored = co_await PlatformServices::documents().get(userPath);
+        if (!stored.exists)
+            co_return Own::success(std::nullopt);
+        const UsersRecord user = UsersRecord::fromSnapshot(stored);
+        if (user.accountType() != QLatin1String("corp_admin") || user.companyId().isEmpty())
+            co_return Own::success(std::nullopt);
+        const QString companyPath = companyRef(user.companyId()).path;
+        std::optional<CompaniesRecord> company = co_await storedCompany(companyPath);
+        if (company && company->adminUid() != uid)
+            company.reset();
+        co_return Own::success(company);
+    } catch (const std::exception &error) {
+        logFailure("Reading the user's own company failed: ", error);
+        co_return Own::failure(companySetupFailedText());
+    }
+}
+
+QCoro::Task<ActionValue<CompanyCheckoutOutcome>> completeCompanyCheckout(std::shared_ptr<CompanyCheckoutState> state,
+                                                                         CompanyCheckoutRequest request,
+                                                                         CheckoutPageOpener openPage)
+{
+    using Outcome = ActionValue<CompanyCheckoutOutcome>;
     // Paid for already: a second company would mean a second subscription.
     if (state->companyActivated.value_or(false))
-        co_return ActionResult::success();
-    // The last wait ended without activation: that company stays behind, unpaid.
-    if (state->companyActivated)
-        *state = CompanyCheckoutState();
+        co_return Outcome::success(CompanyCheckoutOutcome::Activated);
     const std::optional<DocumentReference> user = currentUserReference();
     if (!user)
-        co_return ActionResult::failure(companySetupFailedText());
+        co_return Outcome::failure(companySetupFailedText());
+    const ActionValue<std::optional<CompanyCheckoutOutcome>> stock = co_await takeStock(state);
+    if (!stock)
+        co_return Outcome::failure(stock.message());
+    if (stock.value())
+        co_return Outcome::success(*stock.value());
 
     if (!state->newCompany) {
         const ActionResult written = co_await writeCompany(state, request);
         if (!written)
-            co_return written;
+            co_return Outcome::failure(written.message());
     }
     if (!state->adminRecorded) {
         const ActionResult recorded = co_await recordAdmin(state, *user);
         if (!recorded)
-            co_return recorded;
+            co_return Outcome::failure(recorded.message());
     }
     if (!request.planKey)
-        co_return ActionResult::failure(checkoutFailedText());
+        co_return Outcome::failure(checkoutFailedText());
 
     const QString companyId = state->newCompany->reference().id();
     const QString planKey = *request.planKey;
     state->checkoutUrl = co_await callCreateCorporateCheckout(companyId, planKey, request.isAnnual);
     const ActionValue<QString> opened = openCheckoutPage(state->checkoutUrl, openPage);
     if (!opened)
-        co_return opened.result();
+        co_return Outcome::failure(opened.message());
 
     const bool active = co_await waitForCompanyActivation(companyId);
     state->companyActivated = active;
-    if (active)
-        co_await readActivatedCompany(state);
-    co_return ActionResult::success();
+    if (!active)
+        co_return Outcome::success(CompanyCheckoutOutcome::NotActivated);
+    co_await readActivatedCompany(state);
+    co_return Outcome::success(CompanyCheckoutOutcome::Activated);
 }

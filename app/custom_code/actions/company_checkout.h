@@ -11,11 +11,12 @@
 #include <QCoro/QCoroTask>
 
 // How far one visit of the corporate onboarding has set up its company. A run that failed
-// leaves it as far as it got, so that the next run goes on from there instead of making
-// a second company.
+// or whose wait ended leaves it as far as it got, so that the next run goes on with the
+// same company instead of making a second one.
 struct CompanyCheckoutState
 {
-    // The company as written, built from the same data, not read back.
+    // The company this visit set up: as written (built from the same data, not read
+    // back), or as read when the visit took over the user's own unpaid company.
     std::optional<CompaniesRecord> newCompany;
     // The user's document names newCompany, with "corp_admin".
     bool adminRecorded = false;
@@ -33,14 +34,35 @@ struct CompanyCheckoutRequest
     bool isAnnual = true;
 };
 
+// How a run of the company checkout ended, when nothing failed.
+enum class CompanyCheckoutOutcome {
+    Activated,     // the company's subscription is active
+    NotActivated,  // the wait ended (time limit, or the watch was lost) without seeing it active
+    AlreadyActive, // the user already runs an active company of their own: nothing was written
+};
+
 // Sets up the signed-in user's company and its subscription: writes the company (its
 // domain is that of the user's e-mail), makes the user its admin, asks for the
 // subscription's checkout page, opens it and waits up to appTimings().companyActivationMs
-// for the company to turn active. On success state->companyActivated tells whether it
-// did. A company already active is not set up again; one that never turned active is
-// left behind and the run starts a new one. A failure gives the text to show.
-QCoro::Task<ActionResult> completeCompanyCheckout(std::shared_ptr<CompanyCheckoutState> state,
-                                                  CompanyCheckoutRequest request, CheckoutPageOpener openPage);
+// for the company to turn active.
+//
+// Money paid for a company must never end up with a company nobody runs, so a run first
+// reads what the cloud holds: the company this visit set up (found active, the run ends
+// there; still unpaid, it gets a new checkout; gone, a new one is set up), or else the
+// user's own company (readOwnCompany): an active one is refused, an unpaid one
+// ("pending_payment") is taken over instead of making a second. A failure gives the text
+// to show.
+QCoro::Task<ActionValue<CompanyCheckoutOutcome>> completeCompanyCheckout(std::shared_ptr<CompanyCheckoutState> state,
+                                                                         CompanyCheckoutRequest request,
+                                                                         CheckoutPageOpener openPage);
+
+// The company the signed-in user runs, read afresh: the one their user document names
+// while it says "corp_admin", if that company exists and names them as its admin. None
+// otherwise; a read that fails is a failure with companySetupFailedText().
+QCoro::Task<ActionValue<std::optional<CompaniesRecord>>> readOwnCompany();
+
+// Whether the company's subscription is "active".
+bool isActiveCompany(const CompaniesRecord &company);
 
 // What a screen shows when the company or its admin could not be written.
 QString companySetupFailedText();

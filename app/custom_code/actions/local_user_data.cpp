@@ -1,6 +1,7 @@
 #include "local_user_data.h"
 
 #include "app_preferences.h"
+#include "app_state.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "backend/sqlite/sqlite_queries.h"
 #include "custom_code/actions/pdf_export/export_chat_to_pdfs.h"
@@ -101,6 +102,22 @@ void removeFile(const QString &path, QStringList &left)
         left.append(path);
 }
 
+// The preferences that the account's use of the app left, and what the app state took
+// from them; the computer's own (theme, language, the window's place) stay. The picks and
+// the switches are kept under keys without the user's id, so the next account on this
+// computer would start with them.
+void forgetAccountPreferences(const QString &uid)
+{
+    if (PlatformServices::hasPreferences()) {
+        PreferencesStore &preferences = PlatformServices::preferences();
+        AppPreferences::pendingEmailChange(uid).remove(preferences);
+        AppPreferences::pickedModels.remove(preferences);
+        AppPreferences::privacyMode.remove(preferences);
+        AppPreferences::masking.remove(preferences);
+    }
+    TsAppState::instance().forgetAccountChoices();
+}
+
 } // namespace
 
 QStringList removeLocalUserData(const QString &uid)
@@ -133,8 +150,7 @@ QStringList removeLocalUserData(const QString &uid)
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         removeFile(path + QLatin1String(suffix), left);
 
-    if (PlatformServices::hasPreferences())
-        AppPreferences::pendingEmailChange(uid).remove(PlatformServices::preferences());
+    forgetAccountPreferences(uid);
     for (const QString &leftover : left)
         qCWarning(lcFiles).noquote() << QStringLiteral("Account files: could not remove ") + leftover;
     return left;

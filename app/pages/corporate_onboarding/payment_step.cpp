@@ -49,7 +49,7 @@ QCoro::Task<void> PaymentStep::completeCheckout()
     request.planKey = wizard->planKey();
     request.isAnnual = model()->isAnnual;
     const std::shared_ptr<CompanyCheckoutState> state = model()->companyCheckout;
-    const ActionResult done = co_await completeCompanyCheckout(state, request, openServicePage);
+    const ActionValue<CompanyCheckoutOutcome> done = co_await completeCompanyCheckout(state, request, openServicePage);
     if (!self)
         co_return;
     if (!done) {
@@ -57,10 +57,19 @@ QCoro::Task<void> PaymentStep::completeCheckout()
         showNoticeSnackBar(self, done.message(), 4000);
         co_return;
     }
-    if (state->companyActivated.value_or(false))
+    switch (done.value()) {
+    case CompanyCheckoutOutcome::Activated:
         goToStep(4);
-    else
+        break;
+    case CompanyCheckoutOutcome::NotActivated:
+        // A payment made meanwhile is found by the next press, which reads the company first.
+        showNoticeSnackBar(self, text(QStringLiteral("phf9sntf")), 4000);
         safeSetState(wizard);
+        break;
+    case CompanyCheckoutOutcome::AlreadyActive:
+        showNoticeSnackBar(self, text(QStringLiteral("s0ej17lk")), 4000);
+        break;
+    }
 }
 
 void PaymentStep::applyLook()

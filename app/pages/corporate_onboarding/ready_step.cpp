@@ -142,7 +142,11 @@ void ReadyStep::refresh()
 {
     const CorporateOnboardingModel *wizard = model();
     const CompanyCheckoutState &company = *wizard->companyCheckout;
-    const QString plan = company.newCompany ? company.newCompany->plan() : QString();
+    // The plan the service activated, once read: a company taken over from an earlier visit
+    // may have been written with another plan than the one its new checkout bought.
+    QString plan = company.activatedCompany ? company.activatedCompany->plan() : QString();
+    if (plan.isEmpty() && company.newCompany)
+        plan = company.newCompany->plan();
     m_planValue->setText(plan.isEmpty() ? QStringLiteral("-") : plan);
     const qint64 seats = company.activatedCompany ? company.activatedCompany->maxSeats() : 0;
     m_maxUsersValue->setText(QString::number(seats));

@@ -3,8 +3,10 @@
 #include "auth/auth_util.h"
 #include "components/corp_card/corp_card.h"
 #include "components/corp_card_full/corp_card_full.h"
+#include "custom_code/actions/company_checkout.h"
 #include "custom_code/functions/corporate_plans.h"
 #include "custom_code/functions/is_public_domain.h"
+#include "detached_task.h"
 #include "payment_page_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
@@ -31,8 +33,10 @@ CorporatePlansColumn::CorporatePlansColumn(PaymentPageModel *model, QWidget *par
     // Nothing else on the page depends on the seat range: the card shows its own price.
     m_team = new CorpCard(
         wrapWithModel(model->corpCardModel.get(), [] {}), [](QString) -> QCoro::Task<void> { co_return; }, this);
-    connect(m_team, &QAbstractButton::clicked, this,
-            [this] { openPlan(teamPlanAt(m_model->corpCardModel->dropDownIndex)); });
+    connect(m_team, &QAbstractButton::clicked, this, [this] {
+        launchDetached(openPlan(this, teamPlanAt(m_model->corpCardModel->dropDownIndex)),
+                       QStringLiteral("corporate plan:"));
+    });
     column->addWidget(m_team);
 
     CorpCardFULLModel *fixedModels[] = {model->corpCardFULLModel1.get(), model->corpCardFULLModel2.get(),
@@ -43,7 +47,8 @@ CorporatePlansColumn::CorporatePlansColumn(PaymentPageModel *model, QWidget *par
         const CorporatePlan plan = corporatePlans().at(3 + i);
         auto *card = new CorpCardFULL(wrapWithModel(fixedModels[i], [] {}), titles[i], plan.seatRange,
                                       plan.shownPrice(), this);
-        connect(card, &QAbstractButton::clicked, this, [this, plan] { openPlan(plan); });
+        connect(card, &QAbstractButton::clicked, this,
+                [this, plan] { launchDetached(openPlan(this, plan), QStringLiteral("corporate plan:")); });
         m_fixed.append(card);
         column->addWidget(card);
     }
@@ -58,16 +63,34 @@ void CorporatePlansColumn::applyLook()
     TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Bold}).applyTo(m_heading);
 }
 
-void CorporatePlansColumn::openPlan(const CorporatePlan &plan)
+QCoro::Task<> CorporatePlansColumn::openPlan(QPointer<CorporatePlansColumn> self, CorporatePlan plan)
 {
     if (isPublicDomain(currentUserEmail())) {
-        showNoticeSnackBar(this, QStringLiteral("Corporate plans require a business domain email."), 4000);
-        return;
+        showNoticeSnackBar(self, QStringLiteral("Corporate plans require a business domain email."), 4000);
+        co_return;
+    }
+    if (self->m_readingCompany)
+        co_return;
+    // The wizard would move an admin to a second company, away from the one that pays;
+    // only an admin can be refused, so nobody else waits for the read.
+    const std::optional<UsersRecord> &cached = currentUserRecord();
+    if (cached && cached->accountType() == QLatin1String("corp_admin")) {
+        self->m_readingCompany = true;
+        const ActionValue<std::optional<CompaniesRecord>> own = co_await readOwnCompany();
+        if (!self)
+            co_return;
+        self->m_readingCompany = false;
+        // A failed read lets the wizard open: it reads the company again before it writes.
+        if (own && own.value() && isActiveCompany(*own.value())) {
+            const QString refusal = TsLocalizations::of(self).getText(QStringLiteral("s0ej17lk"));
+            showNoticeSnackBar(self, refusal, 4000);
+            co_return;
+        }
     }
     QueryParameters query;
     const std::pair<const char *, QString> values[] = {
         {"selectedPlan", plan.monthlyPrice}, {"selectedPlanYearly", plan.yearlyPrice}, {"planKey", plan.key}};
     for (const auto &[name, value] : values)
         query.append({QString::fromLatin1(name), serializeParam(value).value_or(QString())});
-    pushNamed(this, QStringLiteral("CorporateOnboarding"), query);
+    pushNamed(self, QStringLiteral("CorporateOnboarding"), query);
 }

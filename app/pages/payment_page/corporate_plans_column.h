@@ -2,7 +2,10 @@
 
 #include "tessel/ts_look.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <QCoro/QCoroTask>
 
 class CorpCard;
 class CorpCardFULL;
@@ -11,8 +14,9 @@ class QLabel;
 struct CorporatePlan;
 
 // The purchase screen's corporate column: the "Team" card with its seat ranges and the
-// three fixed plans. A tap on a card refuses a free-mail address, else opens the
-// onboarding for the card's plan.
+// three fixed plans. A tap on a card refuses a free-mail address and an admin whose
+// company is active (its plan is changed from the profile), else opens the onboarding
+// for the card's plan.
 class CorporatePlansColumn : public QWidget, public TsLook
 {
     Q_OBJECT
@@ -24,10 +28,11 @@ public:
     void applyLook() override;
 
 private:
-    void openPlan(const CorporatePlan &plan);
+    static QCoro::Task<> openPlan(QPointer<CorporatePlansColumn> self, CorporatePlan plan);
 
     PaymentPageModel *m_model; // the page's
     QLabel *m_heading;
     CorpCard *m_team;
     QList<CorpCardFULL *> m_fixed;
+    bool m_readingCompany = false; // a tap waits for the admin's company; more taps do nothing
 };
