@@ -3,6 +3,7 @@
 #include "backend/custom_cloud_functions/call_failure_text.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
+#include "custom_code/widgets/elided_label.h"
 #include "detached_task.h"
 #include "log_categories.h"
 #include "tessel/internationalization.h"
@@ -18,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,32 +27,6 @@
 namespace {
 
 const QString kRevokedStatus = QStringLiteral("member_revoked");
-
-// One line of text that takes the width it is given and ends in an ellipsis when the
-// text does not fit; the whole text stays its accessible name and tool tip. It reads in
-// the widget's direction, so in Arabic an e-mail address stands at the right and the
-// marker after it to its left, whatever letters the text begins with.
-class ElidedLabel : public TsLabel
-{
-public:
-    ElidedLabel(const QString &text, QWidget *parent) : TsLabel(text, parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setAccessibleName(text);
-        setToolTip(plainToolTip(text));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setLayoutDirection(layoutDirection());
-        painter.setPen(palette().color(foregroundRole()));
-        const QRect box = contentsRect();
-        painter.drawText(box, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
-    }
-};
 
 QLabel *hintLabel(const QString &text, const TesselTheme &theme, QWidget *parent)
 {
@@ -233,7 +207,11 @@ QWidget *TeamMemberList::memberRow(const TeamMember &member, QWidget *parent)
     const QString shown = member.isAdmin
         ? member.email + QStringLiteral("  ") + _t(QStringLiteral("(you)"), QStringLiteral("(أنت)"))
         : member.email;
-    auto *email = new ElidedLabel(shown, row);
+    // In Arabic the address stands at the right and the marker after it to its left,
+    // whatever letters the text begins with: the label reads in its own direction.
+    auto *email = new ElidedLabel(row);
+    email->setFullText(shown);
+    email->setToolTip(plainToolTip(shown));
     TsTextStyle emailStyle = theme.labelLarge();
     emailStyle.color = theme.primaryText();
     emailStyle.applyTo(email);
