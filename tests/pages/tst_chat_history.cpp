@@ -21,6 +21,7 @@
 #include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHash>
 #include <QLabel>
@@ -308,6 +309,25 @@ private slots:
             m_page->searchField()->clear();
             QCOMPARE(cardOf(*m_page, 1)->titleLabel()->text(), shown);
         }
+    }
+
+    // The rename dialog opens with its name field focused and its text selected: typing
+    // replaces the title, also after Ctrl+A, which selects the field's text.
+    void renameFieldTakesTheFocusWithItsTextSelected()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::mouseClick(buttonOf(cardOf(*m_page, 1), QStringLiteral("Rename Chat")), Qt::LeftButton);
+        QTRY_VERIFY(openOverlay(m_window.get()));
+        auto *dialog = openOverlay(m_window.get())->findChild<RenameChatDialog *>();
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->nameField());
+        QCOMPARE(dialog->nameField()->selectedText(), QStringLiteral("Alpha plan"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Apex"));
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Apex"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zenith"));
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Zenith"));
     }
 
     void exportNotices_data()

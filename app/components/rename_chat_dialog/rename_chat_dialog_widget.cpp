@@ -44,6 +44,9 @@ RenameChatDialog::RenameChatDialog(std::optional<QString> currentTitle, Save sto
     QLineEdit *field = m_model->textController;
     field->setFixedSize(200, 40);
     emptyFieldFollowsInterface(field);
+    // The dialog opens on its field with the text selected: typing replaces the title.
+    field->selectAll();
+    setFocusProxy(field);
     column->addWidget(field, 0, Qt::AlignHCenter);
 
     QPointer<RenameChatDialog> self(this);
