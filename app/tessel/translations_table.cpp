@@ -367,6 +367,42 @@ const Row kNewProjectSheet[] = {
     {u"wicvm0ff", u"large", u""},
 };
 
+// Texts the application adds beyond the generated screens' labels: names and tooltips
+// of controls, and messages of its own.
+const Row kOwnTexts[] = {
+    {u"52x3b0jn", u"Attach files", u"إرفاق ملفات"},
+    {u"ggoey26s", u"Send", u"إرسال"},
+    {u"2nbikkft", u"Remove attachment", u"إزالة المرفق"},
+    {u"eqbx1ouh", u"Menu", u"القائمة"},
+    {u"vtlgoyb0", u"Chat history", u"سجل المحادثات"},
+    {u"iq632svy", u"Account", u"الحساب"},
+    {u"ge2k6p20", u"Profile", u"الملف الشخصي"},
+    {u"pt9u916o", u"Switch light and dark", u"التبديل بين الوضع الفاتح والداكن"},
+    {u"qp5j04d4", u"orvane web site", u"موقع orvane على الويب"},
+    {u"je3phzzi", u"Loading", u"جارٍ التحميل"},
+    {u"3a5qnsn9", u"Older answer", u"إجابة أقدم"},
+    {u"x7gjy9l9", u"Newer answer", u"إجابة أحدث"},
+    {u"tm2n33hw", u"This answer could not be saved: ", u"تعذّر حفظ هذه الإجابة: "},
+    {u"o0w9o53z", u"Play", u"تشغيل"},
+    {u"bx8afk8w", u"Pause", u"إيقاف مؤقت"},
+    {u"aqdnl5l5", u"Mute", u"كتم الصوت"},
+    {u"o8y5mm3b", u"Position", u"موضع التشغيل"},
+    {u"2kxadamy", u"Playback speed", u"سرعة التشغيل"},
+    {u"zxa2y7rx", u"Full screen", u"ملء الشاشة"},
+    {u"20fan6lc", u"Could not load team members.", u"تعذّر تحميل أعضاء الفريق."},
+    {u"6yopv4gb", u"Try again", u"حاول مرة أخرى"},
+    {u"8v7n2abs", u"(you)", u"(أنت)"},
+    {u"rqiy6i7p", u"Revoke", u"إزالة"},
+    {u"fw70mzv9", u"No other members yet. Colleagues join by signing up with their work email.",
+     u"لا يوجد أعضاء آخرون بعد. ينضم الزملاء بالتسجيل باستخدام بريد العمل."},
+    {u"fcyjl586", u"Remove member?", u"إزالة العضو؟"},
+    {u"78uzitjw", u"They'll revert to an individual account and lose team access.",
+     u"سيعود إلى حساب فردي ويفقد الوصول إلى الفريق."},
+    {u"0hat8vj0", u"Remove", u"إزالة"},
+    {u"08g7hm4g", u"Member removed.", u"تمت إزالة العضو."},
+    {u"amh0arne", u"Could not remove member. Try again.", u"تعذّرت إزالة العضو. حاول مرة أخرى."},
+};
+
 // Spare keys: used by no screen, empty in both languages.
 const Row kSpare[] = {
     {u"3quyoe0j", u"", u""},
@@ -435,6 +471,7 @@ const QHash<QString, TsTranslationEntry> &kTranslationsMap()
         addGroup(built, kProjectNameSheet);
         addGroup(built, kButton5);
         addGroup(built, kNewProjectSheet);
+        addGroup(built, kOwnTexts);
         addGroup(built, kSpare);
         return built;
     }();

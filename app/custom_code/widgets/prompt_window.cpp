@@ -50,14 +50,12 @@ QIcon copyIcon(const QColor &color)
     return QIcon(pixmap);
 }
 
-QToolButton *arrowButton(Qt::ArrowType arrow, const QString &meaning, QWidget *parent)
+QToolButton *arrowButton(Qt::ArrowType arrow, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setArrowType(arrow);
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
-    button->setAccessibleName(meaning);
-    button->setToolTip(meaning);
     return button;
 }
 
@@ -114,11 +112,11 @@ QWidget *PromptWindow::buildHeader()
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     alignTextToStart(m_title);
     row->addWidget(m_title, 1);
-    m_down = arrowButton(Qt::DownArrow, tr("Older answer"), header);
+    m_down = arrowButton(Qt::DownArrow, header);
     connect(m_down, &QToolButton::clicked, this, &PromptWindow::showOlder);
     m_counter = new TsLabel(header);
     m_counter->setAlignment(Qt::AlignCenter);
-    m_up = arrowButton(Qt::UpArrow, tr("Newer answer"), header);
+    m_up = arrowButton(Qt::UpArrow, header);
     connect(m_up, &QToolButton::clicked, this, &PromptWindow::showNewer);
     row->addWidget(m_down);
     row->addWidget(m_counter);
@@ -264,7 +262,6 @@ void PromptWindow::refresh()
     m_question->setText(m_inputs.question);
     m_question->setVisible(!m_inputs.question.isEmpty());
     // Only the newest answer can have failed to save.
-    m_saveError->setText(tr("This answer could not be saved: %1").arg(m_inputs.saveError));
     m_saveError->setVisible(!m_inputs.saveError.isEmpty() && m_model->exchangeIndex == 0);
     refreshMedia(m_inputs.exchangeTypes.value(m_model->exchangeIndex),
                  m_inputs.exchangeMedia.value(m_model->exchangeIndex));
@@ -314,6 +311,11 @@ void PromptWindow::applyLook()
         m_copy->setOptions(copy);
         m_copy->setIcon(copyIcon(theme.primaryText()));
     }
+    for (const auto &[arrow, key] : {std::pair(m_down, "3a5qnsn9"), std::pair(m_up, "x7gjy9l9")}) {
+        arrow->setAccessibleName(textOf(this, key));
+        arrow->setToolTip(arrow->accessibleName());
+    }
+    m_saveError->setText(textOf(this, "tm2n33hw") + m_inputs.saveError);
     m_copy->setText(textOf(this, "vebum96i"));
     m_copy->setAccessibleName(m_copy->text());
     m_tableCaption->setFullText(textOf(this, "78xqcstg"));

@@ -21,12 +21,10 @@ namespace {
 
 constexpr int kTile = 80;
 
-QToolButton *roundButton(const QString &glyph, const QString &name, QWidget *parent)
+QToolButton *roundButton(const QString &glyph, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(glyph);
-    button->setAccessibleName(name);
-    button->setToolTip(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(40, 40);
     QFont font = button->font();
@@ -101,9 +99,9 @@ QSize PromptField::sizeHint() const
 PromptBar::PromptBar(QWidget *parent)
     : QWidget(parent)
     , m_strip(new QScrollArea(this))
-    , m_attach(roundButton(QStringLiteral("+"), tr("Attach files"), this))
+    , m_attach(roundButton(QStringLiteral("+"), this))
     , m_field(new PromptField(this))
-    , m_send(roundButton(QStringLiteral("↑"), tr("Send"), this))
+    , m_send(roundButton(QStringLiteral("↑"), this))
 {
     setObjectName(QStringLiteral("promptBar"));
     m_attach->setObjectName(QStringLiteral("attachButton"));
@@ -140,7 +138,14 @@ PromptBar::PromptBar(QWidget *parent)
 void PromptBar::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
-    m_field->setHint(TsLocalizations::of(this).getText(QStringLiteral("ck3sla98")));
+    const TsLocalizations texts = TsLocalizations::of(this);
+    m_field->setHint(texts.getText(QStringLiteral("ck3sla98")));
+    const std::pair<QToolButton *, QString> named[] = {{m_attach, texts.getText(QStringLiteral("52x3b0jn"))},
+                                                       {m_send, texts.getText(QStringLiteral("ggoey26s"))}};
+    for (const auto &[button, name] : named) {
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+    }
     theme.bodyMedium().applyTo(m_field);
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Base, theme.secondaryBackground());
@@ -214,7 +219,7 @@ QWidget *PromptBar::tileFor(const TsUploadedFile &file)
     auto *remove = new QToolButton(tile);
     remove->setObjectName(QStringLiteral("removeAttachment"));
     remove->setText(QStringLiteral("✕"));
-    remove->setAccessibleName(tr("Remove attachment"));
+    remove->setAccessibleName(TsLocalizations::of(this).getText(QStringLiteral("2nbikkft")));
     remove->setFixedSize(20, 20);
     remove->setCursor(Qt::PointingHandCursor);
     const QColor ground = TesselTheme::overPicture();
