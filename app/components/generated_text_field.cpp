@@ -1,5 +1,6 @@
 #include "generated_text_field.h"
 
+#include "tessel/field_direction.h"
 #include "tessel/tessel_util.h"
 #include "tessel/ts_label.h"
 
@@ -18,7 +19,8 @@ constexpr int partGap = 6;
 
 // Keeps no lone half of a surrogate pair, which a length limit could cut off a
 // paste.
-class WholeCharactersValidator : public QValidator {
+class WholeCharactersValidator : public QValidator
+{
 public:
     using QValidator::QValidator;
     State validate(QString &input, int &pos) const override
@@ -51,7 +53,8 @@ void TextFieldModelBase::dispose()
     delete textController.data();
 }
 
-class GeneratedTextField::Box : public QWidget {
+class GeneratedTextField::Box : public QWidget
+{
 public:
     using QWidget::QWidget;
     BoxLook look;
@@ -73,10 +76,10 @@ GeneratedTextField::BoxLook GeneratedTextField::boxLook(const TesselTheme &theme
 {
     const QString v = valueOrDefault(variant, QStringLiteral("filled"));
     if (v == QLatin1String("filled"))
-        return { theme.secondaryBackground(), Qt::transparent, 1 };
+        return {theme.secondaryBackground(), Qt::transparent, 1};
     if (v == QLatin1String("ghost"))
-        return { Qt::transparent, Qt::transparent, 0 };
-    return { Qt::transparent, theme.alternate(), 1 };
+        return {Qt::transparent, Qt::transparent, 0};
+    return {Qt::transparent, theme.alternate(), 1};
 }
 
 GeneratedTextField::GeneratedTextField(TextFieldModelBase *provided, GeneratedTextFieldParams params, QWidget *parent)
@@ -92,6 +95,7 @@ GeneratedTextField::GeneratedTextField(TextFieldModelBase *provided, GeneratedTe
     }
     m_input = m_model->textController;
     m_input->setFrame(false);
+    emptyFieldFollowsInterface(m_input);
     m_input->setAccessibleName(valueOrDefault(m_params.label, m_params.placeholder));
     m_input->setPlaceholderText(m_params.placeholder);
     if (m_params.maxLength) {

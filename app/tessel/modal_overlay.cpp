@@ -52,8 +52,11 @@ ModalOverlay::ModalOverlay(QWidget *window, QWidget *content, Placement placemen
     show();
     raise();
     content->show();
-    // Focus moves into the layer so that Esc and Tab stay inside it.
-    if (QWidget *first = content->nextInFocusChain(); first && content->isAncestorOf(first))
+    // Focus moves into the layer so that Esc and Tab stay inside it: to the control the
+    // content hands its focus to, else to the content's first widget.
+    if (content->focusProxy())
+        content->setFocus(Qt::PopupFocusReason);
+    else if (QWidget *first = content->nextInFocusChain(); first && content->isAncestorOf(first))
         first->setFocus(Qt::PopupFocusReason);
     else
         setFocus(Qt::PopupFocusReason);

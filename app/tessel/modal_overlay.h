@@ -11,7 +11,8 @@
 // holds one content widget, either centred (a dialog) or along the bottom edge at the
 // window's full width (a bottom sheet). Nothing runs a nested event loop: callers
 // await the result. A tap on the scrim or Esc finishes with the overlay's dismiss
-// result.
+// result. The keyboard focus moves into the layer: to the content's focus proxy when
+// it names one.
 class ModalOverlay : public QWidget, public TsLook
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "tessel_drop_down.h"
 
 #include "anchored_popup.h"
+#include "field_direction.h"
 #include "ts_focus.h"
 
 #include <QKeyEvent>
@@ -208,6 +209,7 @@ void TesselDropDown::buildMenu()
         areaLayout->setContentsMargins(8, 8, 8, 4);
         m_search = new QLineEdit(area);
         m_search->setObjectName(QStringLiteral("dropDownSearch"));
+        emptyFieldFollowsInterface(m_search);
         m_search->setPlaceholderText(m_options.searchHintText.value_or(QString()));
         m_search->setAccessibleName(m_options.searchHintText.value_or(m_options.hintText));
         m_search->setFont(m_options.searchTextStyle.font);

@@ -10,6 +10,7 @@ struct TsTranslationEntry
     QString ar;
 };
 
-// The English/Arabic texts of the generated screens' labels, by eight-character key.
+// The English/Arabic texts of the generated screens' labels and of the application's own
+// texts (names and tooltips of controls, its own messages), by eight-character key.
 // Built once, at the first call, and never changed afterwards.
 const QHash<QString, TsTranslationEntry> &kTranslationsMap();

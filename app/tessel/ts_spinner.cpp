@@ -1,6 +1,7 @@
 #include "ts_spinner.h"
 
 #include "app_timings.h"
+#include "internationalization.h"
 #include "tessel_theme.h"
 
 #include <QPainter>
@@ -11,12 +12,17 @@ TsSpinner::TsSpinner(int side, QWidget *parent)
 {
     setFixedSize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(tr("Loading"));
     m_turn.setStartValue(0);
     m_turn.setEndValue(360);
     m_turn.setDuration(1000);
     m_turn.setLoopCount(-1);
     connect(&m_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    applyLook();
+}
+
+void TsSpinner::applyLook()
+{
+    setAccessibleName(TsLocalizations::of(this).getText(QStringLiteral("je3phzzi")));
 }
 
 void TsSpinner::setColor(const QColor &color)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ts_look.h"
+
 #include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -7,7 +9,7 @@
 // The one indeterminate circular progress spinner of the application: an arc that turns
 // while the spinner is visible (still when animations are switched off). Square, of the
 // given side; drawn in its colour (the theme's primary colour until one is set).
-class TsSpinner : public QWidget
+class TsSpinner : public QWidget, public TsLook
 {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void applyLook() override;
+
     int m_side;
     QColor m_color;
     QVariantAnimation m_turn;

@@ -37,6 +37,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <algorithm>
 #include <functional>
 
@@ -78,6 +79,8 @@ QString textOf(const QWidget *widget)
         return edit->text() + QStringLiteral(" | ") + edit->placeholderText();
     if (const auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
         return edit->toPlainText() + QStringLiteral(" | ") + edit->placeholderText();
+    if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return edit->toPlainText() + QStringLiteral(" | ") + edit->accessibleDescription();
     return {};
 }
 

@@ -705,6 +705,51 @@ private slots:
                 QVERIFY(label->alignment() & start);
     }
 
+    // The first send of a session: the pane is shown while its answer is awaited and
+    // only then gets the saved table. Its row, hidden until then, is laid out after it
+    // turns visible; the caption and the file name are cut against that room, not
+    // against what the hidden row had.
+    void savedTableTextsUseTheRoomTheRowGets_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void savedTableTextsUseTheRoomTheRowGets()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QJsonObject pane = paneOf("v/table", {}, QStringLiteral("thinking"));
+        pane.insert(QStringLiteral("question"), QStringLiteral("sum up"));
+        QWidget host;
+        host.setLayoutDirection(direction);
+        auto *window = new PromptWindow(PaneInputs::fromPane(pane), 600, &host);
+        host.resize(600, 700);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(!window->savedTableRow()->isVisibleTo(&host));
+
+        const QString docName = QStringLiteral("orvane_table_2026-12-16_10-15-00.csv");
+        pane = paneOf("v/table", {exchange("sum up", "| a | b |\n|---|---|\n| 1 | 2 |")});
+        pane.insert(QStringLiteral("docPath"), m_env->rootPath() + QLatin1Char('/') + docName);
+        pane.insert(QStringLiteral("docName"), docName);
+        window->setInputs(PaneInputs::fromPane(pane), 600);
+        const QString caption = TsLocalizations::of(window).getText(QStringLiteral("78xqcstg"));
+        const auto cutToItsRoom = [](const QLabel *label, const QString &text) {
+            return label->text()
+                == label->fontMetrics().elidedText(text, Qt::ElideRight, label->contentsRect().width());
+        };
+        QTRY_VERIFY(window->savedTableRow()->width() > 400);
+        QTRY_COMPARE(window->savedTableCaption()->text(), caption);
+        QTRY_COMPARE(window->savedTableName()->text(), docName);
+
+        // A narrower pane cuts them again, against the room it leaves.
+        window->setInputs(PaneInputs::fromPane(pane), 160);
+        QTRY_VERIFY(window->savedTableRow()->width() < 160);
+        QTRY_VERIFY(window->savedTableCaption()->text() != caption);
+        QVERIFY(cutToItsRoom(window->savedTableCaption(), caption));
+        QVERIFY(cutToItsRoom(window->savedTableName(), docName));
+    }
+
     void pulseCurve_data()
     {
         QTest::addColumn<int>("elapsedMs");

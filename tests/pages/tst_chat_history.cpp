@@ -21,7 +21,9 @@
 #include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -88,6 +90,28 @@ void tapOutside(QWidget *window)
     ModalOverlay *overlay = openOverlay(window);
     QVERIFY(overlay);
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+}
+
+// Where the text drawn in the widget stands, as the middle of its ink: -1 for none. The
+// ground is the colour most of the widget's picture has.
+int inkMiddle(QWidget *window, QWidget *widget)
+{
+    const QImage picture = window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    const QRgb ground = std::max_element(counts.cbegin(), counts.cend()).key();
+    int left = picture.width(), right = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (std::abs(qGray(pixel) - qGray(ground)) > 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right < 0 ? -1 : (left + right) / 2;
 }
 
 QString shownNotice(QWidget *window)
@@ -287,6 +311,25 @@ private slots:
         }
     }
 
+    // The rename dialog opens with its name field focused and its text selected: typing
+    // replaces the title, also after Ctrl+A, which selects the field's text.
+    void renameFieldTakesTheFocusWithItsTextSelected()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::mouseClick(buttonOf(cardOf(*m_page, 1), QStringLiteral("Rename Chat")), Qt::LeftButton);
+        QTRY_VERIFY(openOverlay(m_window.get()));
+        auto *dialog = openOverlay(m_window.get())->findChild<RenameChatDialog *>();
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->nameField());
+        QCOMPARE(dialog->nameField()->selectedText(), QStringLiteral("Alpha plan"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Apex"));
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Apex"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zenith"));
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Zenith"));
+    }
+
     void exportNotices_data()
     {
         QTest::addColumn<bool>("withAnswer");
@@ -432,6 +475,40 @@ private slots:
         QVERIFY(!shown.isEmpty());
         QCOMPARE(shown.last()->chat().id, m_page->list()->chatIds().last());
         QCOMPARE(m_page->list()->cardWidgetCount(), built);
+    }
+
+    // Empty, the search field takes the interface's direction: its hint, a Latin text,
+    // stands at the reading start in either language. A typed text stands in its own.
+    void searchFieldFollowsTheInterfaceAndItsText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("english") << "en";
+        QTest::newRow("arabic") << "ar";
+    }
+    void searchFieldFollowsTheInterfaceAndItsText()
+    {
+        QFETCH(QString, language);
+        TsAppearance appearance;
+        openPage(); // again, now that the page can follow the appearance
+        setAppLanguage(m_page, language);
+        settle();
+        QLineEdit *field = m_page->searchField();
+        const int middle = field->width() / 2;
+        const auto inkAtTheRight = [this, field, middle] {
+            const int ink = inkMiddle(m_window.get(), field);
+            return ink >= 0 && ink > middle;
+        };
+        const auto inkAtTheLeft = [this, field, middle] {
+            const int ink = inkMiddle(m_window.get(), field);
+            return ink >= 0 && ink < middle;
+        };
+        QCOMPARE(field->placeholderText(), QStringLiteral("Search queries..."));
+        QVERIFY(language == QLatin1String("ar") ? inkAtTheRight() : inkAtTheLeft());
+        field->setText(QStringLiteral("Alpha"));
+        QVERIFY(inkAtTheLeft());
+        field->setText(QStringLiteral("خطة"));
+        QVERIFY(inkAtTheRight());
+        m_window.reset(); // before the appearance goes
     }
 
     void screenshots_data() { addScreenshotRows(); }

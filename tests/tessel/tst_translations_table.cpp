@@ -53,11 +53,6 @@ const QStringView kAllKeys[] = {
     u"rpkw0ygv", u"zr3c4356", u"bixe9xm9",
 };
 
-// Keys of the texts of our own (notices beyond the design's), in both languages.
-const QStringView kOwnKeys[] = {
-    u"phf9sntf", u"s0ej17lk",
-};
-
 // Keys with no text in either language.
 const QStringView kEmptyKeys[] = {
     u"0ae664te", u"4tre625d", u"malfiljh", u"d7fbf9t4", u"b0t7m0cj", u"cvutnvnk",
@@ -87,18 +82,28 @@ class TestTranslationsTable : public QObject
 {
     Q_OBJECT
 private slots:
-    void holdsExactlyTheKnownKeys()
+    // Every key of the screens is there, and every other key is one of the application's
+    // own texts: well formed, with an English text and an Arabic one in Arabic letters.
+    void holdsTheScreensKeysAndOwnTextsInBothLanguages()
     {
         const auto &table = kTranslationsMap();
-        const QSet<QString> expected = toSet(kAllKeys) + toSet(kOwnKeys);
-        QCOMPARE(expected.size(), int(std::size(kAllKeys) + std::size(kOwnKeys))); // no key listed twice
-        QCOMPARE(table.size(), 234 + int(std::size(kOwnKeys)));
+        const QSet<QString> expected = toSet(kAllKeys);
+        QCOMPARE(expected.size(), 234); // no key listed twice
+        for (const QString &key : expected)
+            QVERIFY2(table.contains(key), qPrintable(key));
 
         const QRegularExpression shape(QStringLiteral("\\A[a-z0-9]{8}\\z"));
+        const QRegularExpression arabicLetter(QStringLiteral("[\\x{0621}-\\x{064A}]"));
+        int own = 0;
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
             QVERIFY2(shape.match(it.key()).hasMatch(), qPrintable(it.key()));
-            QVERIFY2(expected.contains(it.key()), qPrintable(it.key()));
+            if (expected.contains(it.key()))
+                continue;
+            ++own;
+            QVERIFY2(!it->en.isEmpty(), qPrintable(it.key()));
+            QVERIFY2(arabicLetter.match(it->ar).hasMatch(), qPrintable(it.key()));
         }
+        QVERIFY(own > 0);
     }
 
     void onlyTheKnownKeysLackTexts()

@@ -4,6 +4,7 @@
 #include "tessel/media/tessel_video_player.h"
 #include "tessel/media_library.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
 #include "test_environment.h"
 
 #include "await_outcome.h"
@@ -16,10 +17,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
-#include "await_outcome.h"
 
 #include <cmath>
 
@@ -164,6 +165,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(second->isPlaying(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!first->isPlaying(), 5000);
         QVERIFY(first->phase() != TesselVideoPlayer::Phase::Error);
+    }
+
+    // The controls tell their meaning in the language in force, and follow a switch.
+    void controlsTellTheirMeaningInTheLanguageInForce()
+    {
+        TsAppearance appearance;
+        appearance.setLocale(QStringLiteral("en"));
+        QWidget window;
+        window.resize(640, 480);
+        auto *player = new TesselVideoPlayer(m_media->clipUrl(), &window);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(player->phase(), TesselVideoPlayer::Phase::Ready, 15000);
+        const auto names = [player] {
+            QStringList names;
+            for (const QWidget *control : player->findChildren<QWidget *>())
+                if (control->isVisibleTo(player) && !control->accessibleName().isEmpty())
+                    names.append(control->accessibleName() + QLatin1Char('|') + control->toolTip());
+            return names;
+        };
+        const QStringList english = names();
+        QVERIFY(english.contains(QStringLiteral("Play|Play")));
+        QCOMPARE(english.size(), 5); // play, mute, position, speed, full screen
+        appearance.setLocale(QStringLiteral("ar"));
+        const QRegularExpression arabicLetter(QStringLiteral("\\A[^A-Za-z]*[\\x{0621}-\\x{064A}][^A-Za-z]*\\z"));
+        for (const QString &name : names())
+            QVERIFY2(arabicLetter.match(name).hasMatch(), qPrintable(name));
+        appearance.setLocale(QStringLiteral("en"));
+        QCOMPARE(names(), english);
     }
 
     void unknownAddressStaysLoading()

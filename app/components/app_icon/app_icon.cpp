@@ -1,7 +1,9 @@
 #include "app_icon.h"
 
 #include "model_routing_settings.h"
+#include "tessel/internationalization.h"
 #include "tessel/tessel_util.h"
+#include "tessel/ts_look.h"
 
 #include <QHash>
 #include <QImage>
@@ -10,6 +12,20 @@
 namespace {
 
 constexpr int kSmallAppIconSide = 256;
+
+class AppIconButton : public QToolButton, public TsLook
+{
+public:
+    explicit AppIconButton(QWidget *parent) : QToolButton(parent) { applyLook(); }
+
+private:
+    void applyLook() override
+    {
+        const QString name = TsLocalizations::of(this).getText(QStringLiteral("qp5j04d4"));
+        setAccessibleName(name);
+        setToolTip(name);
+    }
+};
 
 } // namespace
 
@@ -37,11 +53,8 @@ QString makerWebSite()
 
 QToolButton *createAppIconButton(QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new AppIconButton(parent);
     button->setObjectName(QStringLiteral("appIcon"));
-    const QString name = QObject::tr("orvane web site");
-    button->setAccessibleName(name);
-    button->setToolTip(name);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(36, 36);

@@ -1,5 +1,6 @@
 #include "key_field.h"
 
+#include "tessel/field_direction.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_eye_toggle.h"
 
@@ -14,6 +15,7 @@ KeyField::KeyField(QLineEdit *input, std::function<void()> onToggle, QWidget *pa
     m_input->setParent(this);
     m_input->show(); // an input kept by a model from an earlier showing was hidden then
     m_input->setFrame(false);
+    emptyFieldFollowsInterface(m_input);
     m_input->installEventFilter(this);
     m_eye = new TsEyeToggle(QStringLiteral("key"), 22, 30, std::move(onToggle), this);
     auto *row = new QHBoxLayout(this);

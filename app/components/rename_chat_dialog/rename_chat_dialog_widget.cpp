@@ -1,6 +1,7 @@
 #include "rename_chat_dialog_widget.h"
 
 #include "components/action_feedback.h"
+#include "tessel/field_direction.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_theme.h"
@@ -42,6 +43,10 @@ RenameChatDialog::RenameChatDialog(std::optional<QString> currentTitle, Save sto
         m_model->textController = new QLineEdit(currentTitle.value_or(QString()), this);
     QLineEdit *field = m_model->textController;
     field->setFixedSize(200, 40);
+    emptyFieldFollowsInterface(field);
+    // The dialog opens on its field with the text selected: typing replaces the title.
+    field->selectAll();
+    setFocusProxy(field);
     column->addWidget(field, 0, Qt::AlignHCenter);
 
     QPointer<RenameChatDialog> self(this);

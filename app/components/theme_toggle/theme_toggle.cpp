@@ -1,5 +1,6 @@
 #include "components/theme_toggle/theme_toggle.h"
 
+#include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 
 ThemeToggle::ThemeToggle(QWidget *parent)
@@ -7,8 +8,6 @@ ThemeToggle::ThemeToggle(QWidget *parent)
 {
     setObjectName(QStringLiteral("themeToggle"));
     setText(QStringLiteral("☀"));
-    setToolTip(tr("Switch light and dark"));
-    setAccessibleName(toolTip());
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(36, 36);
@@ -16,6 +15,13 @@ ThemeToggle::ThemeToggle(QWidget *parent)
     big.setPixelSize(20);
     setFont(big);
     connect(this, &QToolButton::clicked, this, [this] { toggleTheme(this); });
+    applyLook();
+}
+
+void ThemeToggle::applyLook()
+{
+    setToolTip(TsLocalizations::of(this).getText(QStringLiteral("pt9u916o")));
+    setAccessibleName(toolTip());
 }
 
 void ThemeToggle::toggleTheme(const QWidget *context)

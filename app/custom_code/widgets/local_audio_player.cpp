@@ -1,6 +1,7 @@
 #include "local_audio_player.h"
 
 #include "platform_services.h"
+#include "tessel/internationalization.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_label.h"
@@ -23,7 +24,7 @@ LocalAudioPlayer::LocalAudioPlayer(int height, QString path, QWidget *parent) : 
             _toggle();
             co_return;
         },
-        tr("Play"), this);
+        QString(), this);
     row->addWidget(m_button);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
@@ -114,7 +115,9 @@ void LocalAudioPlayer::refresh()
     setVisible(!m_path.isEmpty());
     const TesselTheme &theme = TesselTheme::of(this);
     m_button->setConfiguration({TsIcon{m_isPlaying ? TsGlyph::Pause : TsGlyph::Play, 32, theme.primaryText()}});
-    m_button->setAccessibleName(m_isPlaying ? tr("Pause") : tr("Play"));
+    m_button->setAccessibleName(
+        TsLocalizations::of(this).getText(m_isPlaying ? QStringLiteral("bx8afk8w") : QStringLiteral("o0w9o53z")));
+    m_button->setToolTip(m_button->accessibleName());
     const QString name = m_path.mid(m_path.lastIndexOf(QLatin1Char('/')) + 1);
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, qMax(m_name->width(), 40)));
     m_name->setToolTip(plainToolTip(name));

@@ -50,19 +50,12 @@ QIcon copyIcon(const QColor &color)
     return QIcon(pixmap);
 }
 
-QString elided(const QLabel *label, const QString &text)
-{
-    return label->fontMetrics().elidedText(text, Qt::ElideRight, qMax(label->width(), 1));
-}
-
-QToolButton *arrowButton(Qt::ArrowType arrow, const QString &meaning, QWidget *parent)
+QToolButton *arrowButton(Qt::ArrowType arrow, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setArrowType(arrow);
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
-    button->setAccessibleName(meaning);
-    button->setToolTip(meaning);
     return button;
 }
 
@@ -115,16 +108,15 @@ QWidget *PromptWindow::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_title = new TsLabel(header);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title = new ElidedLabel(header);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     alignTextToStart(m_title);
     row->addWidget(m_title, 1);
-    m_down = arrowButton(Qt::DownArrow, tr("Older answer"), header);
+    m_down = arrowButton(Qt::DownArrow, header);
     connect(m_down, &QToolButton::clicked, this, &PromptWindow::showOlder);
     m_counter = new TsLabel(header);
     m_counter->setAlignment(Qt::AlignCenter);
-    m_up = arrowButton(Qt::UpArrow, tr("Newer answer"), header);
+    m_up = arrowButton(Qt::UpArrow, header);
     connect(m_up, &QToolButton::clicked, this, &PromptWindow::showNewer);
     row->addWidget(m_down);
     row->addWidget(m_counter);
@@ -191,12 +183,10 @@ QWidget *PromptWindow::buildTableRow()
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_tableName = new TsLabel(row);
-    m_tableName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_tableName->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_tableCaption = new TsLabel(row);
     // Both texts are cut to the row: a longer one must not widen the body past the pane.
-    m_tableCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_tableName = new ElidedLabel(row);
+    m_tableName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_tableCaption = new ElidedLabel(row);
     alignTextToStart(m_tableName);
     alignTextToStart(m_tableCaption);
     texts->addStretch();
@@ -267,18 +257,16 @@ void PromptWindow::refresh()
     // pane pointing past its end.
     m_model->exchangeIndex = qBound(0, m_model->exchangeIndex, qMax(int(m_inputs.exchanges.size()) - 1, 0));
     applyLook();
-    m_title->setText(elided(m_title, titleText()));
-    m_title->setAccessibleName(titleText());
+    m_title->setFullText(titleText());
     m_counter->setText(counterText());
     m_question->setText(m_inputs.question);
     m_question->setVisible(!m_inputs.question.isEmpty());
     // Only the newest answer can have failed to save.
-    m_saveError->setText(tr("This answer could not be saved: %1").arg(m_inputs.saveError));
     m_saveError->setVisible(!m_inputs.saveError.isEmpty() && m_model->exchangeIndex == 0);
     refreshMedia(m_inputs.exchangeTypes.value(m_model->exchangeIndex),
                  m_inputs.exchangeMedia.value(m_model->exchangeIndex));
     m_tableRow->setVisible(!m_inputs.docPath.isEmpty());
-    m_tableName->setText(elided(m_tableName, m_inputs.docName));
+    m_tableName->setFullText(m_inputs.docName);
 }
 
 // A pane whose answer did not change is not handed its inputs again: a switch of theme or
@@ -323,9 +311,14 @@ void PromptWindow::applyLook()
         m_copy->setOptions(copy);
         m_copy->setIcon(copyIcon(theme.primaryText()));
     }
+    for (const auto &[arrow, key] : {std::pair(m_down, "3a5qnsn9"), std::pair(m_up, "x7gjy9l9")}) {
+        arrow->setAccessibleName(textOf(this, key));
+        arrow->setToolTip(arrow->accessibleName());
+    }
+    m_saveError->setText(textOf(this, "tm2n33hw") + m_inputs.saveError);
     m_copy->setText(textOf(this, "vebum96i"));
     m_copy->setAccessibleName(m_copy->text());
-    m_tableCaption->setText(elided(m_tableCaption, textOf(this, "78xqcstg")));
+    m_tableCaption->setFullText(textOf(this, "78xqcstg"));
     refreshAnswer();
 }
 
@@ -383,14 +376,6 @@ void PromptWindow::showEvent(QShowEvent *event)
         m_model->exchangeIndex = 0;
         refresh();
     });
-}
-
-void PromptWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_title->setText(elided(m_title, titleText()));
-    m_tableName->setText(elided(m_tableName, m_inputs.docName));
-    m_tableCaption->setText(elided(m_tableCaption, textOf(this, "78xqcstg")));
 }
 
 void PromptWindow::startAnimations()

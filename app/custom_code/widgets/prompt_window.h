@@ -1,5 +1,6 @@
 #pragma once
 
+#include "custom_code/widgets/elided_label.h"
 #include "custom_code/widgets/pane_inputs.h"
 #include "custom_code/widgets/prompt_window_model.h"
 #include "tessel/ts_look.h"
@@ -50,6 +51,8 @@ public:
     LocalAudioPlayer *audioView() const { return m_audio; }
     QWidget *videoView() const { return m_video; }
     QWidget *savedTableRow() const { return m_tableRow; }
+    QLabel *savedTableName() const { return m_tableName; }
+    QLabel *savedTableCaption() const { return m_tableCaption; }
     TsButton *copyButton() const { return m_copy; }
     QLabel *questionLabel() const { return m_question; }
     QLabel *saveErrorLabel() const { return m_saveError; }
@@ -58,7 +61,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -79,7 +81,7 @@ private:
     bool m_firstShown = false;
 
     PaneStatusBar *m_statusBar;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     QToolButton *m_down;
     QLabel *m_counter;
     QToolButton *m_up;
@@ -92,8 +94,8 @@ private:
     QWidget *m_video = nullptr; // a TesselVideoPlayer
     AnswerView *m_answer;
     QWidget *m_tableRow;
-    QLabel *m_tableName;
-    QLabel *m_tableCaption;
+    ElidedLabel *m_tableName;
+    ElidedLabel *m_tableCaption;
     TsButton *m_copy;
 
     QVariantAnimation *m_titleFade = nullptr;

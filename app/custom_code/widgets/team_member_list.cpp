@@ -3,6 +3,7 @@
 #include "backend/custom_cloud_functions/call_failure_text.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
+#include "custom_code/widgets/elided_label.h"
 #include "detached_task.h"
 #include "log_categories.h"
 #include "tessel/internationalization.h"
@@ -18,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,32 +27,6 @@
 namespace {
 
 const QString kRevokedStatus = QStringLiteral("member_revoked");
-
-// One line of text that takes the width it is given and ends in an ellipsis when the
-// text does not fit; the whole text stays its accessible name and tool tip. It reads in
-// the widget's direction, so in Arabic an e-mail address stands at the right and the
-// marker after it to its left, whatever letters the text begins with.
-class ElidedLabel : public TsLabel
-{
-public:
-    ElidedLabel(const QString &text, QWidget *parent) : TsLabel(text, parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setAccessibleName(text);
-        setToolTip(plainToolTip(text));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setLayoutDirection(layoutDirection());
-        painter.setPen(palette().color(foregroundRole()));
-        const QRect box = contentsRect();
-        painter.drawText(box, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
-    }
-};
 
 QLabel *hintLabel(const QString &text, const TesselTheme &theme, QWidget *parent)
 {
@@ -87,14 +61,9 @@ bool TeamMemberList::isShown(const QPointer<TeamMemberList> &self)
     return self && self->isVisible();
 }
 
-bool TeamMemberList::_ar() const
+QString TeamMemberList::text(const char *key) const
 {
-    return TsLocalizations::of(this).languageCode().startsWith(QLatin1String("ar"));
-}
-
-QString TeamMemberList::_t(const QString &english, const QString &arabic) const
-{
-    return _ar() ? arabic : english;
+    return TsLocalizations::of(this).getText(QString::fromLatin1(key));
 }
 
 void TeamMemberList::_snack(const QString &message)
@@ -153,12 +122,11 @@ QCoro::Task<void> TeamMemberList::_revoke(QPointer<TeamMemberList> self, TeamMem
 {
     if (!self)
         co_return;
-    const bool confirmed = co_await showConfirmDialog(
-        self, self->_t(QStringLiteral("Remove member?"), QStringLiteral("إزالة العضو؟")),
-        self->_t(QStringLiteral("They'll revert to an individual account and lose team access."),
-                 QStringLiteral("سيعود إلى حساب فردي ويفقد الوصول إلى الفريق.")),
-        self->_t(QStringLiteral("Remove"), QStringLiteral("إزالة")),
-        self->_t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")));
+    const QString title = self->text("fcyjl586");
+    const QString question = self->text("78uzitjw");
+    const QString yes = self->text("0hat8vj0");
+    const QString no = self->text("ybwvln4g");
+    const bool confirmed = co_await showConfirmDialog(self, title, question, yes, no);
     if (!confirmed || !isShown(self))
         co_return;
     self->m_revokingUid = member.uid;
@@ -169,10 +137,9 @@ QCoro::Task<void> TeamMemberList::_revoke(QPointer<TeamMemberList> self, TeamMem
     self->m_revokingUid.clear();
     self->refresh();
     if (status == kRevokedStatus)
-        self->_snack(self->_t(QStringLiteral("Member removed."), QStringLiteral("تمت إزالة العضو.")));
+        self->_snack(self->text("08g7hm4g"));
     else
-        self->_snack(self->_t(QStringLiteral("Could not remove member. Try again."),
-                              QStringLiteral("تعذّرت إزالة العضو. حاول مرة أخرى.")));
+        self->_snack(self->text("amh0arne"));
     co_await _load(self);
 }
 
@@ -195,10 +162,8 @@ void TeamMemberList::refresh()
         column->addWidget(spinner, 0, Qt::AlignCenter);
     } else if (!m_error.isEmpty()) {
         column->setSpacing(8);
-        column->addWidget(
-            hintLabel(_t(QStringLiteral("Could not load team members."), QStringLiteral("تعذّر تحميل أعضاء الفريق.")),
-                      theme, content));
-        auto *retry = new QPushButton(_t(QStringLiteral("Try again"), QStringLiteral("حاول مرة أخرى")), content);
+        column->addWidget(hintLabel(text("20fan6lc"), theme, content));
+        auto *retry = new QPushButton(text("6yopv4gb"), content);
         retry->setFlat(true);
         retry->setCursor(Qt::PointingHandCursor);
         retry->setStyleSheet(
@@ -211,11 +176,7 @@ void TeamMemberList::refresh()
         for (const TeamMember &member : std::as_const(m_members))
             column->addWidget(memberRow(member, content));
         if (m_members.size() < 2)
-            column->addWidget(hintLabel(_t(QStringLiteral("No other members yet. Colleagues join by signing up "
-                                                          "with their work email."),
-                                           QStringLiteral("لا يوجد أعضاء آخرون بعد. ينضم الزملاء بالتسجيل باستخدام "
-                                                          "بريد العمل.")),
-                                        theme, content));
+            column->addWidget(hintLabel(text("fw70mzv9"), theme, content));
     }
     m_layout->addWidget(content);
 }
@@ -230,10 +191,12 @@ QWidget *TeamMemberList::memberRow(const TeamMember &member, QWidget *parent)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 16, 16, 16);
     line->setSpacing(16);
-    const QString shown = member.isAdmin
-        ? member.email + QStringLiteral("  ") + _t(QStringLiteral("(you)"), QStringLiteral("(أنت)"))
-        : member.email;
-    auto *email = new ElidedLabel(shown, row);
+    const QString shown = member.isAdmin ? member.email + QStringLiteral("  ") + text("8v7n2abs") : member.email;
+    // In Arabic the address stands at the right and the marker after it to its left,
+    // whatever letters the text begins with: the label reads in its own direction.
+    auto *email = new ElidedLabel(row);
+    email->setFullText(shown);
+    email->setToolTip(plainToolTip(shown));
     TsTextStyle emailStyle = theme.labelLarge();
     emailStyle.color = theme.primaryText();
     emailStyle.applyTo(email);
@@ -246,7 +209,7 @@ QWidget *TeamMemberList::memberRow(const TeamMember &member, QWidget *parent)
         line->addWidget(spinner);
         return row;
     }
-    auto *revoke = new QPushButton(_t(QStringLiteral("Revoke"), QStringLiteral("إزالة")), row);
+    auto *revoke = new QPushButton(text("rqiy6i7p"), row);
     revoke->setCursor(Qt::PointingHandCursor);
     revoke->setEnabled(m_revokingUid.isEmpty());
     revoke->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 4px;"

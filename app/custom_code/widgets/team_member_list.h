@@ -12,8 +12,8 @@
 class QVBoxLayout;
 
 // The members of the signed-in admin's company, loaded from the service when the list is
-// first shown, each with a Revoke button (none for the admin's own row). Its texts are
-// its own, in English or Arabic by the current language. A load or removal that is
+// first shown, each with a Revoke button (none for the admin's own row). Its texts come
+// from the app's translation table, in the language in force. A load or removal that is
 // still running when the list is no longer shown finishes without touching it.
 class TeamMemberList : public QWidget, public TsLook
 {
@@ -49,8 +49,8 @@ private:
     static QCoro::Task<void> _revoke(QPointer<TeamMemberList> self, TeamMember member);
     static bool isShown(const QPointer<TeamMemberList> &self);
     void _snack(const QString &message);
-    QString _t(const QString &english, const QString &arabic) const;
-    bool _ar() const;
+    // The text of one of the list's keys in the language in force.
+    QString text(const char *key) const;
     QWidget *memberRow(const TeamMember &member, QWidget *parent);
 
     bool m_loading = true;

@@ -125,15 +125,15 @@ QWidget *ChatHistory::buildHeader()
     QPointer<ChatHistory> self(this);
     TesselIconButton::Configuration account;
     account.icon = {TsGlyph::Account, 25, TesselTheme::brandBlue()};
-    auto *accountButton = new TesselIconButton(
+    m_accountButton = new TesselIconButton(
         account,
         [self]() -> QCoro::Task<void> {
             const QString profile = QStringLiteral("UserProfile");
             if (self)
                 co_await pushNamed(self, profile);
         },
-        QStringLiteral("Profile"), m_header);
-    top->addWidget(accountButton);
+        QString(), m_header);
+    top->addWidget(m_accountButton);
     column->addLayout(top);
     m_search = new TextField(wrapWithModel(m_model->textFieldModel.get(), refreshRequest(this)), QString(), QString(),
                              {TsGlyph::Search, 24, QColor()}, QStringLiteral("Search queries..."), QString(),
@@ -201,6 +201,8 @@ void ChatHistory::applyLook()
     m_workspaceLink->setText(texts.getText(QStringLiteral("vcbl8vrr")));
     m_workspaceLink->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; }").arg(TesselTheme::brandBlue().name(QColor::HexArgb)));
+    m_accountButton->setAccessibleName(texts.getText(QStringLiteral("ge2k6p20")));
+    m_accountButton->setToolTip(m_accountButton->accessibleName());
     m_allSessions->setText(texts.getText(QStringLiteral("9qc8qob2")));
     TextStyleHelper::override(theme.bodyMedium(), {.fontSize = 14}).applyTo(m_allSessions);
     m_allChip->setIcon(QIcon(glyphPixmap({TsGlyph::Check, 16, theme.primaryText()}, isRightToLeft(), devicePixelRatioF())));

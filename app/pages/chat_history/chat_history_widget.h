@@ -50,6 +50,7 @@ private:
     QLabel *m_productName;
     QLabel *m_screenTitle;
     QAbstractButton *m_workspaceLink;
+    QAbstractButton *m_accountButton;
     TextField *m_search;
     QWidget *m_line;
     QLabel *m_allSessions;

@@ -8,9 +8,9 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
+#include <QTextEdit>
 #include <optional>
 
 // The state of one workspace screen: the send's progress, the pending attachments, the
@@ -30,7 +30,7 @@ public:
     bool switchValue = false;
     QList<TsUploadedFile> uploadedLocalFiles;
     // The prompt field; null once the screen is gone.
-    QPointer<QPlainTextEdit> textController;
+    QPointer<QTextEdit> textController;
 
     GetMyCompanyVaultCloudFunctionCallResponse companyVaultResult;
     MintProvisionedKeyCloudFunctionCallResponse mintKeyResult;

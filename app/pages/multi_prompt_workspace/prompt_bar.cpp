@@ -1,12 +1,13 @@
 #include "pages/multi_prompt_workspace/prompt_bar.h"
 
 #include "custom_code/functions/attachment_kinds.h"
+#include "tessel/field_direction.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_label.h"
 
-#include <QHBoxLayout>
 #include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -20,12 +21,10 @@ namespace {
 
 constexpr int kTile = 80;
 
-QToolButton *roundButton(const QString &glyph, const QString &name, QWidget *parent)
+QToolButton *roundButton(const QString &glyph, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(glyph);
-    button->setAccessibleName(name);
-    button->setToolTip(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(40, 40);
     QFont font = button->font();
@@ -37,20 +36,21 @@ QToolButton *roundButton(const QString &glyph, const QString &name, QWidget *par
 
 } // namespace
 
-PromptField::PromptField(QWidget *parent)
-    : QPlainTextEdit(parent)
+PromptField::PromptField(QWidget *parent) : QTextEdit(parent)
 {
     setObjectName(QStringLiteral("promptField"));
+    // A paste or drop of formatted text arrives as its plain text.
+    setAcceptRichText(false);
+    emptyFieldFollowsInterface(this);
     setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] {
-                setFixedHeight(sizeHint().height());
-                // Up to five lines the field grows; beyond, it scrolls.
-                setVerticalScrollBarPolicy(visualLineCount() > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-            });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        setFixedHeight(sizeHint().height());
+        // Up to five lines the field grows; beyond, it scrolls.
+        setVerticalScrollBarPolicy(visualLineCount() > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    });
     setFixedHeight(sizeHint().height());
 }
 
@@ -58,7 +58,7 @@ int PromptField::heightForLines(int lines) const
 {
     const QMargins margins = contentsMargins();
     return lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + margins.top()
-           + margins.bottom() + 2;
+        + margins.bottom() + 2;
 }
 
 int PromptField::visualLineCount() const
@@ -79,7 +79,7 @@ void PromptField::setHint(const QString &hint)
 
 void PromptField::paintEvent(QPaintEvent *event)
 {
-    QPlainTextEdit::paintEvent(event);
+    QTextEdit::paintEvent(event);
     if (m_hint.isEmpty() || !document()->isEmpty())
         return;
     QPainter painter(viewport());
@@ -93,15 +93,15 @@ void PromptField::paintEvent(QPaintEvent *event)
 
 QSize PromptField::sizeHint() const
 {
-    return {QPlainTextEdit::sizeHint().width(), heightForLines(std::clamp(visualLineCount(), 1, 5))};
+    return {QTextEdit::sizeHint().width(), heightForLines(std::clamp(visualLineCount(), 1, 5))};
 }
 
 PromptBar::PromptBar(QWidget *parent)
     : QWidget(parent)
     , m_strip(new QScrollArea(this))
-    , m_attach(roundButton(QStringLiteral("+"), tr("Attach files"), this))
+    , m_attach(roundButton(QStringLiteral("+"), this))
     , m_field(new PromptField(this))
-    , m_send(roundButton(QStringLiteral("↑"), tr("Send"), this))
+    , m_send(roundButton(QStringLiteral("↑"), this))
 {
     setObjectName(QStringLiteral("promptBar"));
     m_attach->setObjectName(QStringLiteral("attachButton"));
@@ -138,7 +138,14 @@ PromptBar::PromptBar(QWidget *parent)
 void PromptBar::applyLook()
 {
     const TesselTheme &theme = TesselTheme::of(this);
-    m_field->setHint(TsLocalizations::of(this).getText(QStringLiteral("ck3sla98")));
+    const TsLocalizations texts = TsLocalizations::of(this);
+    m_field->setHint(texts.getText(QStringLiteral("ck3sla98")));
+    const std::pair<QToolButton *, QString> named[] = {{m_attach, texts.getText(QStringLiteral("52x3b0jn"))},
+                                                       {m_send, texts.getText(QStringLiteral("ggoey26s"))}};
+    for (const auto &[button, name] : named) {
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+    }
     theme.bodyMedium().applyTo(m_field);
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Base, theme.secondaryBackground());
@@ -146,11 +153,13 @@ void PromptBar::applyLook()
     palette.setColor(QPalette::PlaceholderText, theme.secondaryText());
     m_field->setPalette(palette);
     for (QToolButton *button : {m_attach, m_send}) {
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 20px; }")
-                                  .arg(theme.secondaryBackground().name(), theme.primaryText().name()));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 20px; }")
+                .arg(theme.secondaryBackground().name(), theme.primaryText().name()));
     }
-    m_send->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 20px; }")
-                              .arg(theme.primary().name(), theme.onPrimary().name()));
+    m_send->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 20px; }")
+            .arg(theme.primary().name(), theme.onPrimary().name()));
     // Tiles carry theme colours: draw them again.
     const QList<TsUploadedFile> shown = m_shown;
     m_shown.clear();
@@ -210,7 +219,7 @@ QWidget *PromptBar::tileFor(const TsUploadedFile &file)
     auto *remove = new QToolButton(tile);
     remove->setObjectName(QStringLiteral("removeAttachment"));
     remove->setText(QStringLiteral("✕"));
-    remove->setAccessibleName(tr("Remove attachment"));
+    remove->setAccessibleName(TsLocalizations::of(this).getText(QStringLiteral("2nbikkft")));
     remove->setFixedSize(20, 20);
     remove->setCursor(Qt::PointingHandCursor);
     const QColor ground = TesselTheme::overPicture();

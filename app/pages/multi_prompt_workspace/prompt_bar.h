@@ -4,15 +4,17 @@
 #include "tessel/util/uploaded_file.h"
 
 #include <QList>
-#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
 #include <QWidget>
 
 class QHBoxLayout;
-#include <QScrollArea>
 class QToolButton;
 
-// The prompt field: 1 to 5 lines, scrolling beyond; Enter inserts a line break.
-class PromptField : public QPlainTextEdit
+// The prompt field: 1 to 5 lines, scrolling beyond; Enter inserts a line break. It holds
+// plain text only. Each paragraph stands in its own text's direction, an empty field in
+// the interface's.
+class PromptField : public QTextEdit
 {
     Q_OBJECT
 public:

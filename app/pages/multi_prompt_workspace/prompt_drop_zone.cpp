@@ -160,5 +160,5 @@ void PromptDropZone::paintEvent(QPaintEvent *)
     font.setPixelSize(14);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    painter.drawText(rect(), Qt::AlignCenter, tr("Drop files to attach"));
+    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Drop files to attach"));
 }

@@ -3,6 +3,7 @@
 #include "components/app_icon/app_icon.h"
 #include "components/theme_toggle/theme_toggle.h"
 #include "pages/multi_prompt_workspace/projects_panel.h"
+#include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
 #include "tessel/tessel_theme.h"
 
@@ -14,12 +15,10 @@
 
 namespace {
 
-QToolButton *iconButton(const QString &objectName, const QString &name, QWidget *parent)
+QToolButton *iconButton(const QString &objectName, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setAccessibleName(name);
-    button->setToolTip(name);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(36, 36);
@@ -45,11 +44,11 @@ QIcon personIcon(const QColor &colour)
 WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
     : QWidget(parent)
     , m_appIcon(createAppIconButton(this))
-    , m_menu(iconButton(QStringLiteral("menuButton"), tr("Menu"), this))
-    , m_history(iconButton(QStringLiteral("historyButton"), tr("Chat history"), this))
+    , m_menu(iconButton(QStringLiteral("menuButton"), this))
+    , m_history(iconButton(QStringLiteral("historyButton"), this))
     , m_projects(new ProjectsPanel(this))
     , m_themeToggle(new ThemeToggle(this))
-    , m_account(iconButton(QStringLiteral("accountButton"), tr("Account"), this))
+    , m_account(iconButton(QStringLiteral("accountButton"), this))
 {
     setObjectName(QStringLiteral("workspaceSidebar"));
     setAutoFillBackground(true);
@@ -97,4 +96,12 @@ void WorkspaceSidebar::applyLook()
         button->setPalette(colours);
     }
     m_account->setIcon(personIcon(theme.primaryText()));
+    const TsLocalizations texts = TsLocalizations::of(this);
+    const std::pair<QToolButton *, QString> named[] = {{m_menu, texts.getText(QStringLiteral("eqbx1ouh"))},
+                                                       {m_history, texts.getText(QStringLiteral("vtlgoyb0"))},
+                                                       {m_account, texts.getText(QStringLiteral("iq632svy"))}};
+    for (const auto &[button, name] : named) {
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+    }
 }

@@ -59,7 +59,6 @@ PaymentHeader::PaymentHeader(QWidget *parent)
 void PaymentHeader::readName()
 {
     m_initials->setText(getInitials(currentUserDisplayName()));
-    m_avatar->setAccessibleName(tr("Profile"));
 }
 
 QAbstractButton *PaymentHeader::workspaceLink() const
@@ -75,6 +74,7 @@ void PaymentHeader::applyLook()
     TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Black}).applyTo(m_name);
     m_workspaceLink->setText(texts.getText(QStringLiteral("lb6hzyaw")));
     m_workspaceLink->setAccessibleName(m_workspaceLink->text());
+    m_avatar->setAccessibleName(texts.getText(QStringLiteral("ge2k6p20")));
     m_workspaceLink->setFont(TextStyleHelper::override(theme.titleSmall(), {.fontWeight = QFont::DemiBold}).font);
     m_workspaceLink->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; }").arg(theme.primaryText().name(QColor::HexArgb)));

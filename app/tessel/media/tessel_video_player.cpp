@@ -2,6 +2,7 @@
 
 #include "detached_task.h"
 #include "log_categories.h"
+#include "tessel/internationalization.h"
 #include "tessel/media/media_audio_player.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/tessel_theme.h"
@@ -166,7 +167,7 @@ void TesselVideoPlayer::buildControls(QWidget *page)
                 self->isPlaying() ? self->pause() : self->play();
             co_return;
         },
-        tr("Play"), page);
+        QString(), page);
     m_muteButton = new TesselIconButton(
         iconConfiguration(TsGlyph::VolumeUp),
         [self]() -> QCoro::Task<void> {
@@ -174,11 +175,9 @@ void TesselVideoPlayer::buildControls(QWidget *page)
                 self->setMuted(!self->isMuted());
             co_return;
         },
-        tr("Mute"), page);
+        QString(), page);
     m_position = new QSlider(Qt::Horizontal, page);
-    m_position->setAccessibleName(tr("Position"));
     m_speed = new QComboBox(page);
-    m_speed->setAccessibleName(tr("Playback speed"));
     for (double rate : {0.5, 1.0, 1.5, 2.0})
         m_speed->addItem(QStringLiteral("%1x").arg(rate), rate);
     m_speed->setCurrentIndex(1);
@@ -189,7 +188,7 @@ void TesselVideoPlayer::buildControls(QWidget *page)
                 self->m_video->setFullScreen(!self->m_video->isFullScreen());
             co_return;
         },
-        tr("Full screen"), page);
+        QString(), page);
     bar->addWidget(m_playButton);
     bar->addWidget(m_muteButton);
     bar->addWidget(m_position, 1);
@@ -290,7 +289,17 @@ void TesselVideoPlayer::refreshControls()
     auto configuration = m_playButton->configuration();
     configuration.icon = TsIcon{isPlaying() ? TsGlyph::Pause : TsGlyph::Play, 24, color};
     m_playButton->setConfiguration(configuration);
-    m_playButton->setAccessibleName(isPlaying() ? tr("Pause") : tr("Play"));
+    const TsLocalizations texts = TsLocalizations::of(this);
+    const std::pair<QWidget *, QString> named[] = {
+        {m_playButton, texts.getText(isPlaying() ? QStringLiteral("bx8afk8w") : QStringLiteral("o0w9o53z"))},
+        {m_muteButton, texts.getText(QStringLiteral("aqdnl5l5"))},
+        {m_position, texts.getText(QStringLiteral("o8y5mm3b"))},
+        {m_speed, texts.getText(QStringLiteral("2kxadamy"))},
+        {m_fullScreenButton, texts.getText(QStringLiteral("zxa2y7rx"))}};
+    for (const auto &[control, name] : named)
+        control->setAccessibleName(name);
+    for (QWidget *button : {m_playButton, m_muteButton, m_fullScreenButton})
+        button->setToolTip(button->accessibleName());
     configuration = m_muteButton->configuration();
     configuration.icon = TsIcon{isMuted() ? TsGlyph::VolumeOff : TsGlyph::VolumeUp, 24, color};
     m_muteButton->setConfiguration(configuration);

@@ -1,0 +1,159 @@
+// The texts the application adds of its own (the names and tool tips of controls that
+// show no text, its own messages) come from the one translation table in the language in
+// force, and follow a switch of it like every other text.
+
+#include "app_timings.h"
+#include "custom_code/widgets/prompt_window.h"
+#include "fake_audio_player.h"
+#include "pages/multi_prompt_workspace/prompt_bar.h"
+#include "pages/multi_prompt_workspace/workspace_sidebar.h"
+#include "platform_services.h"
+#include "tessel/tessel_theme.h"
+#include "tessel/ts_appearance.h"
+#include "tessel/ts_spinner.h"
+#include "test_environment.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// What a screen reader and a pointer resting on a control are told about it.
+struct Told
+{
+    QString name;
+    QString toolTip;
+    bool operator==(const Told &) const = default;
+};
+
+// What each shown widget under the root tells, by its place among the shown widgets (a
+// look may make a widget anew in the same place).
+void collectTold(const QWidget *root, const QWidget *widget, const QString &place, QMap<QString, Told> &told)
+{
+    if (!(widget->accessibleName().isEmpty() && widget->toolTip().isEmpty()))
+        told.insert(place, {widget->accessibleName(), widget->toolTip()});
+    int index = 0;
+    for (const QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && child->isVisibleTo(root))
+            collectTold(root, child,
+                        place + QLatin1Char('/') + QLatin1String(child->metaObject()->className())
+                            + QString::number(index++),
+                        told);
+    }
+}
+
+QMap<QString, Told> toldUnder(const QWidget *root)
+{
+    QMap<QString, Told> told;
+    collectTold(root, root, QStringLiteral("."), told);
+    return told;
+}
+
+bool readsArabic(const QString &text)
+{
+    static const QRegularExpression arabicLetter(QStringLiteral("[\\x{0621}-\\x{064A}]"));
+    return text.isEmpty() || arabicLetter.match(text).hasMatch();
+}
+
+} // namespace
+
+class TestOwnTexts : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TsAppearance> m_appearance;
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        PlatformServices::setAudioPlayerFactory(FakeAudioPlayer::factory(std::make_shared<AudioPlayerLog>(), nullptr));
+        TesselTheme::initialize();
+        appTimings().animationsEnabled = false;
+        m_appearance = std::make_unique<TsAppearance>();
+        m_appearance->setLocale(QStringLiteral("en"));
+    }
+    void cleanup()
+    {
+        m_appearance.reset();
+        m_env.reset();
+    }
+
+    // The workspace's controls that show a sign rather than a text (the sidebar's
+    // buttons, the app icon, the theme switch, the prompt bar's buttons and an
+    // attachment's remove button, an answer pane's arrows and its audio player's play
+    // button, a spinner): each tells its meaning in Arabic once Arabic is in force, and
+    // in English again after the switch back. Outside texts (a model's or a file's name)
+    // stay as they are.
+    void controlsTellTheirMeaningInTheLanguageInForce()
+    {
+        const QString audioPath = m_env->rootPath() + QStringLiteral("/reply.mp3");
+        const QJsonObject pane{{QStringLiteral("model"), QStringLiteral("openai/gpt-audio")},
+                               {QStringLiteral("name"), QStringLiteral("GPT Audio")},
+                               {QStringLiteral("status"), QStringLiteral("done")},
+                               {QStringLiteral("responseType"), QStringLiteral("audio")},
+                               {QStringLiteral("exchanges"), QJsonArray{QStringLiteral("**Read it**\n\nHere.")}},
+                               {QStringLiteral("exchangeMedia"), QJsonArray{audioPath}},
+                               {QStringLiteral("exchangeTypes"), QJsonArray{QStringLiteral("audio")}}};
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->addWidget(new WorkspaceSidebar(&window));
+        auto *bar = new PromptBar(&window);
+        bar->setAttachments({TsUploadedFile::fromBytes(QStringLiteral("a.pdf"), "x", QStringLiteral("a.pdf"))});
+        row->addWidget(bar);
+        row->addWidget(new PromptWindow(PaneInputs::fromPane(pane), 500, &window));
+        row->addWidget(new TsSpinner(24, &window));
+        window.resize(1400, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList outside{QStringLiteral("GPT Audio"), QStringLiteral("a.pdf"), QStringLiteral("reply.mp3")};
+
+        const QMap<QString, Told> english = toldUnder(&window);
+        QVERIFY(english.size() >= 12);
+        m_appearance->setLocale(QStringLiteral("ar"));
+        QCoreApplication::processEvents(); // a look made anew shows at the next turn
+        const QMap<QString, Told> arabic = toldUnder(&window);
+        QCOMPARE(arabic.keys(), english.keys());
+        for (auto it = english.cbegin(); it != english.cend(); ++it) {
+            if (outside.contains(it->name) || outside.contains(it->toolTip))
+                continue;
+            const Told shown = arabic.value(it.key());
+            const QByteArray what = (it.key() + QStringLiteral(" \"") + it->name + QStringLiteral("\" / \"")
+                                     + it->toolTip + QStringLiteral("\""))
+                                        .toUtf8();
+            QVERIFY2(shown.name.isEmpty() == it->name.isEmpty() && shown.toolTip.isEmpty() == it->toolTip.isEmpty(),
+                     what.constData());
+            QVERIFY2(readsArabic(shown.name) && readsArabic(shown.toolTip), what.constData());
+        }
+        m_appearance->setLocale(QStringLiteral("en"));
+        QCoreApplication::processEvents();
+        QCOMPARE(toldUnder(&window), english);
+    }
+
+    // Why an answer was not saved reads in the language in force; the reason, which
+    // comes from outside, stays as it came.
+    void theSaveErrorReadsInTheLanguageInForce()
+    {
+        const QString reason = QStringLiteral("database or disk is full");
+        const QJsonObject pane{{QStringLiteral("model"), QStringLiteral("v/m")},
+                               {QStringLiteral("status"), QStringLiteral("done")},
+                               {QStringLiteral("exchanges"), QJsonArray{QStringLiteral("kept")}},
+                               {QStringLiteral("saveError"), reason}};
+        PromptWindow window(PaneInputs::fromPane(pane), 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.saveErrorLabel()->text(), QStringLiteral("This answer could not be saved: ") + reason);
+        m_appearance->setLocale(QStringLiteral("ar"));
+        const QString arabic = window.saveErrorLabel()->text();
+        QVERIFY(arabic.endsWith(reason));
+        const QString why = arabic.chopped(reason.size());
+        QVERIFY(!why.isEmpty() && readsArabic(why));
+    }
+};
+
+QTEST_MAIN(TestOwnTexts)
+#include "tst_own_texts.moc"
