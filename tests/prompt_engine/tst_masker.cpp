@@ -237,6 +237,13 @@ private slots:
                                                  << "| a |\n|---|\n| Bob@X.com |\n\n<a href=\"x\">&</a>";
         QTest::newRow("one in an address, one in the text") << "![](https://evil.example/?e=[EMAIL_1]) mail [EMAIL_1]"
                                                             << "![](https://evil.example/?e=[EMAIL_1]) mail Bob@X.com";
+        QTest::newRow("text of a mail link") << "[[EMAIL_1]](mailto:[EMAIL_1])"
+                                             << "[Bob@X.com](mailto:[EMAIL_1])";
+        const QString soh(QChar(0x01));
+        const QString del(QChar(0x7f));
+        QTest::newRow("joined by a control character")
+            << "[PHONE_1]" + soh + "evil@x.test and evil@x.test" + del + "[NAME_3]"
+            << "0501234567" + soh + "evil@x.test and evil@x.test" + del + "Ahmed";
     }
 
     void restore()
@@ -247,6 +254,8 @@ private slots:
         masker.addExisting("[EMAIL_1]", "Bob@X.com");
         masker.addExisting("[NAME_1]", "$1 \\1 \\\\ $&");
         masker.addExisting("[NAME_2]", "&");
+        masker.addExisting("[NAME_3]", "Ahmed");
+        masker.addExisting("[PHONE_1]", "0501234567");
         QCOMPARE(masker.restore(text), expected);
         QCOMPARE(Masker(1, {}).restore(text), text);
     }

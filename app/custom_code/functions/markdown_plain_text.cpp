@@ -18,11 +18,13 @@ struct ByteSpan
     qsizetype end;
 };
 
-// A link or image being read: its target as md4c gives it and the text inside it.
+// A link or image being read: its target as md4c gives it, where that target stands in
+// the source (-1 when md4c gives a copy of it) and the text inside it.
 struct OpenSpan
 {
     bool isLink;
     QByteArray target;
+    qsizetype targetAt = -1;
     QByteArray text;
     qsizetype start = -1;
     qsizetype end = -1;
@@ -76,8 +78,10 @@ public:
     }
 
 private:
-    // Each span widened to the run of characters without white space that holds it. Runs
-    // never overlap, so each is walked once, however many autolinks it holds.
+    // Each span widened to the run of characters without white space or control
+    // characters that holds it: no reader carries an e-mail address across a control
+    // character, while a URL that runs on over one is an autolink by itself. Runs never
+    // overlap, so each is walked once, however many autolinks it holds.
     std::vector<ByteSpan> wholeWords(std::vector<ByteSpan> spans) const
     {
         std::sort(spans.begin(), spans.end(), [](const ByteSpan &a, const ByteSpan &b) { return a.start < b.start; });
@@ -85,9 +89,9 @@ private:
         for (ByteSpan span : spans) {
             if (!out.empty() && span.start < out.back().end)
                 continue; // in the run before
-            while (span.start > 0 && !isAsciiSpace(m_source.at(span.start - 1)))
+            while (span.start > 0 && !endsRun(m_source.at(span.start - 1)))
                 --span.start;
-            while (span.end < m_source.size() && !isAsciiSpace(m_source.at(span.end)))
+            while (span.end < m_source.size() && !endsRun(m_source.at(span.end)))
                 ++span.end;
             out.push_back(span);
         }
@@ -111,22 +115,36 @@ private:
     {
         if (type == MD_SPAN_A) {
             const MD_ATTRIBUTE &href = static_cast<MD_SPAN_A_DETAIL *>(detail)->href;
-            m_open.push_back(OpenSpan{true, QByteArray(href.text, qsizetype(href.size)), {}});
+            const auto at = reinterpret_cast<quintptr>(href.text) - reinterpret_cast<quintptr>(m_source.constData());
+            const bool inSource = href.text && at < quintptr(m_source.size());
+            m_open.push_back(
+                OpenSpan{true, QByteArray(href.text, qsizetype(href.size)), inSource ? qsizetype(at) : -1, {}});
         } else if (type == MD_SPAN_IMG) {
-            m_open.push_back(OpenSpan{false, {}, {}});
+            m_open.push_back(OpenSpan{false, {}, -1, {}});
         }
     }
 
-    // An autolink's target is its text, perhaps after "http://" or "mailto:"; a link
-    // whose target ends in its text is taken for one too.
     void leaveSpan(MD_SPANTYPE type)
     {
         if ((type != MD_SPAN_A && type != MD_SPAN_IMG) || m_open.empty())
             return;
         const OpenSpan span = m_open.back();
         m_open.pop_back();
-        if (span.isLink && !span.text.isEmpty() && span.target.endsWith(span.text))
+        if (isAutolink(span))
             m_autolinks.push_back({span.start, span.end});
+    }
+
+    // An autolink's target is its own text: md4c takes it from the source where the text
+    // stands, or gives a copy, perhaps after "mailto:" or "http://". A link written with
+    // brackets takes its target from elsewhere in the source (after its text, or from a
+    // definition), so its text is no address even where the target ends in it.
+    static bool isAutolink(const OpenSpan &span)
+    {
+        if (!span.isLink || span.text.isEmpty())
+            return false;
+        if (span.targetAt >= 0)
+            return span.targetAt == span.start;
+        return span.target == span.text || span.target == "mailto:" + span.text || span.target == "http://" + span.text;
     }
 
     void addText(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size)
@@ -145,7 +163,7 @@ private:
         }
     }
 
-    static bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool endsRun(char c) { return uchar(c) <= ' ' || c == '\x7f'; }
 
     const QByteArray &m_source;
     std::vector<OpenSpan> m_open;

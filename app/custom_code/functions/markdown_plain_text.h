@@ -16,7 +16,8 @@ struct TextSpan
 // is made of: the parts of its source that come out as text (code included), less
 // every link target, image source and link definition (which never come out as text),
 // less every autolink together with the rest of its run of characters without white
-// space (a value written right after "https://host/?q=" would join the address), and
+// space or control characters (a value written right after "https://host/?q=" would
+// join the address), and
 // less raw HTML, which another reader of the answer's markdown would take for tags.
 // Sorted, apart from each other, in UTF-16 units of the markdown, which must be valid
 // UTF-16.
