@@ -73,13 +73,42 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-void reseed(int exchanges)
+void clearChats()
 {
     SQLiteManager::initialize();
     SQLiteManager::database().execute(QStringLiteral("DELETE FROM ai_responses"));
     SQLiteManager::database().execute(QStringLiteral("DELETE FROM prompts"));
     SQLiteManager::database().execute(QStringLiteral("DELETE FROM chats"));
+}
+
+void reseed(int exchanges)
+{
+    clearChats();
     seedChat(exchanges);
+}
+
+// One code line of the given length, as a minified script reads: statements with no
+// blank between them, so the line has no place to wrap at a word and wraps anywhere.
+QString longCodeLine(qsizetype length)
+{
+    const QString statement = QStringLiteral("total=total+values[index]*weight;");
+    QString line = statement.repeated(length / statement.size() + 1);
+    line.truncate(length);
+    return line;
+}
+
+// A chat of one vendor whose one answer is a fenced block holding one code line.
+void seedLongCodeLine(qsizetype length)
+{
+    clearChats();
+    SQLiteManager &manager = SQLiteManager::instance();
+    manager.createChat(1);
+    const qint64 prompt = manager.savePrompt(1, QString(), QStringLiteral("Minify it"));
+    const QString model = QStringLiteral("openai/model-x");
+    performSaveAiResponse(SQLiteManager::database(), 1, model, QStringLiteral("safe"), prompt);
+    manager.updateAiResponse(QString(), model, QStringLiteral("safe"), prompt,
+                             QStringLiteral("```js\n") + longCodeLine(length) + QStringLiteral("\n```\n"),
+                             QStringLiteral("text"), QStringLiteral("success"));
 }
 
 QString pdfFolder()
@@ -87,12 +116,41 @@ QString pdfFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/ORVANE Prompt PDFs";
 }
 
-// The whole export of a 16-vendor chat (query, layout, PDF writing, files), started on the
-// interface thread (this one) and awaited there with its event loop; the database is
-// reseeded per size and the written folder removed between runs, outside the timing. Each
-// iteration's time is its wall time from the call to the chat folder's path, with every
-// file written. Counters, medians across the iterations:
-//   wall_ms        that wall time;
+// One export of chat 1, started on the interface thread (this one) and awaited there
+// with its event loop, timed from the call to the chat folder's path with every file
+// written: its wall time (also the iteration's time) and the interface thread's CPU time
+// over the same span. Then, outside the timing, the written bytes are counted and the
+// folder removed. False, with the run marked failed, when the export failed.
+struct ExportRun
+{
+    double wallMs = 0;
+    double uiCpuMs = 0;
+    qint64 bytes = 0;
+};
+
+bool exportOnce(benchmark::State &state, ExportRun &run, PdfExportProgress progress = {})
+{
+    const double cpuBefore = threadCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    const QString folder = QCoro::waitFor(exportChatToPdfs(1, QStringLiteral("Bench chat"), std::move(progress)));
+    run.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    run.uiCpuMs = threadCpuMs() - cpuBefore;
+    state.SetIterationTime(run.wallMs / 1e3);
+    if (folder.isEmpty()) {
+        state.SkipWithError("export failed");
+        return false;
+    }
+    state.PauseTiming();
+    run.bytes = bytesUnder(folder);
+    QDir(pdfFolder()).removeRecursively();
+    state.ResumeTiming();
+    return true;
+}
+
+// The whole export of a 16-vendor chat (query, layout, PDF writing, files); the database
+// is reseeded per size. Counters, medians across the iterations:
+//   wall_ms        the wall time of an export;
 //   ui_cpu_ms      CPU time of the interface thread alone (CLOCK_THREAD_CPUTIME_ID) over
 //                  the same span: the query, grouping, starting the work, taking each
 //                  document and handing it to be written, the progress calls and the event
@@ -101,34 +159,21 @@ QString pdfFolder()
 void BM_ExportChatToPdfs(benchmark::State &state)
 {
     reseed(int(state.range(0)));
-    qint64 totalBytes = 0;
+    ExportRun run;
     std::vector<double> wall;
     std::vector<double> uiCpu;
     int progressCalls = 0;
     for (auto _ : state) {
         progressCalls = 0;
-        const double cpuBefore = threadCpuMs();
-        QElapsedTimer clock;
-        clock.start();
-        const QString folder = QCoro::waitFor(
-            exportChatToPdfs(1, QStringLiteral("Bench chat"), [&progressCalls](int, int) { ++progressCalls; }));
-        const double wallMs = double(clock.nsecsElapsed()) / 1e6;
-        wall.push_back(wallMs);
-        uiCpu.push_back(threadCpuMs() - cpuBefore);
-        state.SetIterationTime(wallMs / 1e3);
-        if (folder.isEmpty()) {
-            state.SkipWithError("export failed");
+        if (!exportOnce(state, run, [&progressCalls](int, int) { ++progressCalls; }))
             break;
-        }
-        state.PauseTiming();
-        totalBytes = bytesUnder(folder);
-        QDir(pdfFolder()).removeRecursively();
-        state.ResumeTiming();
+        wall.push_back(run.wallMs);
+        uiCpu.push_back(run.uiCpuMs);
     }
     state.counters["wall_ms"] = median(wall);
     state.counters["ui_cpu_ms"] = median(uiCpu);
     state.counters["progress_calls"] = progressCalls;
-    state.counters["total_bytes"] = double(totalBytes);
+    state.counters["total_bytes"] = double(run.bytes);
     state.counters["files"] = double(kVendors.size());
     SQLiteManager::closeDatabase();
 }
@@ -168,6 +213,32 @@ void BM_ExportChatToPdfsStall(benchmark::State &state)
     SQLiteManager::closeDatabase();
 }
 BENCHMARK(BM_ExportChatToPdfsStall)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The export of a chat whose one answer is a single code line of state.range(0)
+// characters, which wraps over many pages: the wall time of an export, median across
+// the runs (counter wall_ms), and the file's size. Four times the length should take
+// about four times as long.
+void BM_ExportLongCodeLine(benchmark::State &state)
+{
+    seedLongCodeLine(state.range(0));
+    ExportRun run;
+    std::vector<double> wall;
+    for (auto _ : state) {
+        if (!exportOnce(state, run))
+            break;
+        wall.push_back(run.wallMs);
+    }
+    state.counters["wall_ms"] = median(wall);
+    state.counters["total_bytes"] = double(run.bytes);
+    SQLiteManager::closeDatabase();
+}
+BENCHMARK(BM_ExportLongCodeLine)
+    ->Arg(62'500)
+    ->Arg(250'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 } // namespace
 

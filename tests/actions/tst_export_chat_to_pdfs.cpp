@@ -215,6 +215,27 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("cEND"))); // the long code line wrapped, not clipped
     }
 
+    // A code line far longer than a page wraps over page after page, every character of it
+    // read back in order, and each page keeps its header.
+    void aLongCodeLineComesOutWhole()
+    {
+        QString line;
+        for (int i = 0; line.size() < 30000; ++i)
+            line += QStringLiteral("v%1=%2;").arg(i, 5, 10, QLatin1Char('0')).arg(i % 7) + (i % 40 == 39 ? " " : "");
+        addAnswer(1, QStringLiteral("google/gemini"), QStringLiteral("Minify"),
+                  QStringLiteral("```\n") + line + "\n```");
+        const QString folder = awaitTask(exportChatToPdfs(1, QString()));
+        const QString file = folder + QStringLiteral("/Google - Chat/Google - Chat.pdf");
+        const int pages = pageCount(file);
+        QVERIFY(pages >= 5);
+        QString text = textOf(file);
+        QCOMPARE(text.count(QStringLiteral("Chat - ORVANE")), pages);
+        QVERIFY(text.count(QLatin1Char('\n')) > 300); // wrapped, not clipped
+        text.remove(QStringLiteral("Chat - ORVANE")).remove(QStringLiteral("Google"));
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY(text.contains(line.remove(QLatin1Char(' '))));
+    }
+
     void arabicReadsBackInLogicalOrder()
     {
         const QString arabic = QStringLiteral("مرحبا بكم في التطبيق الجديد");

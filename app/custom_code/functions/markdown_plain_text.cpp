@@ -18,11 +18,13 @@ struct ByteSpan
     qsizetype end;
 };
 
-// A link or image being read: its target as md4c gives it and the text inside it.
+// A link or image being read: its target as md4c gives it, where that target stands in
+// the source (-1 when md4c gives a copy of it) and the text inside it.
 struct OpenSpan
 {
     bool isLink;
     QByteArray target;
+    qsizetype targetAt = -1;
     QByteArray text;
     qsizetype start = -1;
     qsizetype end = -1;
@@ -31,7 +33,8 @@ struct OpenSpan
 class SourceReader
 {
 public:
-    explicit SourceReader(const QByteArray &source) : m_source(source) { }
+    // values: where the source holds values written out, sorted and apart.
+    SourceReader(const QByteArray &source, const std::vector<ByteSpan> &values) : m_source(source), m_values(values) { }
 
     void read(unsigned flags)
     {
@@ -76,8 +79,10 @@ public:
     }
 
 private:
-    // Each span widened to the run of characters without white space that holds it. Runs
-    // never overlap, so each is walked once, however many autolinks it holds.
+    // Each span widened to the run of characters without white space or control
+    // characters that holds it: no reader carries an e-mail address across a control
+    // character, while a URL that runs on over one is an autolink by itself. Runs never
+    // overlap, so each is walked once, however many autolinks it holds.
     std::vector<ByteSpan> wholeWords(std::vector<ByteSpan> spans) const
     {
         std::sort(spans.begin(), spans.end(), [](const ByteSpan &a, const ByteSpan &b) { return a.start < b.start; });
@@ -85,9 +90,9 @@ private:
         for (ByteSpan span : spans) {
             if (!out.empty() && span.start < out.back().end)
                 continue; // in the run before
-            while (span.start > 0 && !isAsciiSpace(m_source.at(span.start - 1)))
+            while (span.start > 0 && !endsRun(m_source.at(span.start - 1)))
                 --span.start;
-            while (span.end < m_source.size() && !isAsciiSpace(m_source.at(span.end)))
+            while (span.end < m_source.size() && !endsRun(m_source.at(span.end)))
                 ++span.end;
             out.push_back(span);
         }
@@ -111,22 +116,43 @@ private:
     {
         if (type == MD_SPAN_A) {
             const MD_ATTRIBUTE &href = static_cast<MD_SPAN_A_DETAIL *>(detail)->href;
-            m_open.push_back(OpenSpan{true, QByteArray(href.text, qsizetype(href.size)), {}});
+            const auto at = reinterpret_cast<quintptr>(href.text) - reinterpret_cast<quintptr>(m_source.constData());
+            const bool inSource = href.text && at < quintptr(m_source.size());
+            m_open.push_back(
+                OpenSpan{true, QByteArray(href.text, qsizetype(href.size)), inSource ? qsizetype(at) : -1, {}});
         } else if (type == MD_SPAN_IMG) {
-            m_open.push_back(OpenSpan{false, {}, {}});
+            m_open.push_back(OpenSpan{false, {}, -1, {}});
         }
     }
 
-    // An autolink's target is its text, perhaps after "http://" or "mailto:"; a link
-    // whose target ends in its text is taken for one too.
     void leaveSpan(MD_SPANTYPE type)
     {
         if ((type != MD_SPAN_A && type != MD_SPAN_IMG) || m_open.empty())
             return;
         const OpenSpan span = m_open.back();
         m_open.pop_back();
-        if (span.isLink && !span.text.isEmpty() && span.target.endsWith(span.text))
+        if (isAutolink(span) && !withinOneValue(span.start, span.end))
             m_autolinks.push_back({span.start, span.end});
+    }
+
+    // An autolink's target is its own text: md4c takes it from the source where the text
+    // stands, or gives a copy, perhaps after "mailto:" or "http://". A link written with
+    // brackets takes its target from elsewhere in the source (after its text, or from a
+    // definition), so its text is no address even where the target ends in it.
+    static bool isAutolink(const OpenSpan &span)
+    {
+        if (!span.isLink || span.text.isEmpty())
+            return false;
+        if (span.targetAt >= 0)
+            return span.targetAt == span.start;
+        return span.target == span.text || span.target == "mailto:" + span.text || span.target == "http://" + span.text;
+    }
+
+    bool withinOneValue(qsizetype start, qsizetype end) const
+    {
+        auto value = std::upper_bound(m_values.begin(), m_values.end(), start,
+                                      [](qsizetype at, const ByteSpan &v) { return at < v.start; });
+        return value != m_values.begin() && std::prev(value)->end >= end;
     }
 
     void addText(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size)
@@ -145,19 +171,19 @@ private:
         }
     }
 
-    static bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool endsRun(char c) { return uchar(c) <= ' ' || c == '\x7f'; }
 
     const QByteArray &m_source;
+    const std::vector<ByteSpan> &m_values;
     std::vector<OpenSpan> m_open;
     std::vector<ByteSpan> m_shown;
     std::vector<ByteSpan> m_autolinks;
 };
 
-// The UTF-8 length of the unit at i of valid UTF-16: a pair takes four bytes, all at
-// its first unit.
-int utf8Length(const QString &text, qsizetype i)
+// The UTF-8 length of a unit of valid UTF-16: a pair takes four bytes, all at its first
+// unit.
+int utf8Length(char16_t u)
 {
-    const char16_t u = text.at(i).unicode();
     if (u < 0x80)
         return 1;
     if (u < 0x800)
@@ -167,9 +193,10 @@ int utf8Length(const QString &text, qsizetype i)
     return QChar::isHighSurrogate(u) ? 4 : 3;
 }
 
-std::vector<ByteSpan> textOutsideAddresses(const QByteArray &source, unsigned flags)
+std::vector<ByteSpan> textOutsideAddresses(const QByteArray &source, const std::vector<ByteSpan> &values,
+                                           unsigned flags)
 {
-    SourceReader reader(source);
+    SourceReader reader(source, values);
     reader.read(flags);
     return reader.textOutsideAddresses();
 }
@@ -192,33 +219,84 @@ std::vector<ByteSpan> intersection(const std::vector<ByteSpan> &a, const std::ve
     return out;
 }
 
-} // namespace
-
-QList<TextSpan> textOutsideAddresses(const QString &markdown)
+// The characters by which markdown opens or closes markup (and the NUL character, which
+// md4c never gives as text).
+bool isMarkupCharacter(QChar c)
 {
-    const QByteArray source = markdown.toUtf8();
-    // Read as the answer view reads it, and as a reader that takes raw HTML for tags
-    // would (where the answer may be pasted): text only where both show text.
-    const std::vector<ByteSpan> spans = intersection(textOutsideAddresses(source, answerMarkdownFlags()),
-                                                     textOutsideAddresses(source, MD_DIALECT_GITHUB));
+    switch (c.unicode()) {
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'&':
+    case u'<':
+    case u'>':
+    case u'[':
+    case u']':
+    case u'!':
+    case u'|':
+    case u'#':
+    case u'\0':
+        return true;
+    default:
+        return false;
+    }
+}
 
-    // Byte offsets to UTF-16 offsets in one walk: the ends grow with the spans.
-    QList<TextSpan> out;
-    out.reserve(qsizetype(spans.size()));
+// The markdown as it is read: each markup character of a value taken as a letter.
+QString readableForm(const QString &markdown, const QList<TextSpan> &values)
+{
+    QString text = markdown;
+    for (const TextSpan &value : values) {
+        for (qsizetype i = value.start; i < value.end; ++i) {
+            if (isMarkupCharacter(text.at(i)))
+                text[i] = u'a';
+        }
+    }
+    return text;
+}
+
+// Spans of the text in UTF-16 units as spans of its UTF-8 form, in one walk.
+std::vector<ByteSpan> byteSpans(const QString &text, const QList<TextSpan> &spans)
+{
+    std::vector<ByteSpan> out;
+    out.reserve(size_t(spans.size()));
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
     qsizetype unit = 0;
     qsizetype byte = 0;
-    const auto unitAt = [&](qsizetype target) {
-        while (byte < target && unit < markdown.size())
-            byte += utf8Length(markdown, unit++);
-        while (unit < markdown.size() && markdown.at(unit).isLowSurrogate())
-            ++unit;
-        return unit;
+    const auto byteAt = [&](qsizetype target) {
+        while (unit < target)
+            byte += utf8Length(units[unit++]);
+        return byte;
     };
-    for (const ByteSpan &span : spans) {
-        const qsizetype start = unitAt(span.start);
-        const qsizetype end = unitAt(span.end);
-        if (start < end)
-            out.append(TextSpan{start, end});
+    for (const TextSpan &span : spans) {
+        const qsizetype start = byteAt(span.start);
+        out.push_back({start, byteAt(span.end)});
     }
     return out;
+}
+
+} // namespace
+
+QList<bool> valuesReadAsText(const QString &markdown, const QList<TextSpan> &values)
+{
+    QList<bool> asText(values.size(), false);
+    if (values.isEmpty())
+        return asText;
+    const QString text = readableForm(markdown, values);
+    const QByteArray source = text.toUtf8();
+    const std::vector<ByteSpan> valueBytes = byteSpans(text, values);
+    // Read as the answer view reads it, and as a reader that takes raw HTML for tags
+    // would: text only where both show text.
+    const std::vector<ByteSpan> shown = intersection(textOutsideAddresses(source, valueBytes, answerMarkdownFlags()),
+                                                     textOutsideAddresses(source, valueBytes, MD_DIALECT_GITHUB));
+    auto span = shown.begin();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const ByteSpan &value = valueBytes[size_t(i)];
+        while (span != shown.end() && span->end < value.end)
+            ++span;
+        asText[i] = span != shown.end() && span->start <= value.start;
+    }
+    return asText;
 }

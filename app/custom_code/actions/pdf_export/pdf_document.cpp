@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -38,53 +39,114 @@ QFont documentFont(qreal size, bool bold, Qt::LayoutDirection direction = Qt::Ri
     return font;
 }
 
-// One text laid out at a width: its lines, ready to be placed one by one.
-class LaidText
+// The lines of one text laid out at a width, handed out one by one, a stretch of the text
+// at a time. Before it breaks a line, Qt reads on to the end of the word that crosses
+// the width, so a text with no break opportunity in it (a minified line of code) costs
+// the square of its length when laid out whole. A stretch of a few thousand units is
+// laid out instead, and all its lines but the last are kept: the last may have been cut
+// by the stretch's end, while every line before it was broken where the whole text
+// breaks. The next stretch starts where the last line started.
+class LineFlow
 {
 public:
-    LaidText(const QList<PdfRun> &runs, Qt::LayoutDirection direction, qreal width, QPaintDevice *device)
+    LineFlow(const QList<PdfRun> &runs, Qt::LayoutDirection direction, qreal width, QPaintDevice *device)
+        : m_width(width)
     {
-        QString text;
-        QList<QTextLayout::FormatRange> formats;
         for (const PdfRun &run : runs) {
             QTextLayout::FormatRange range;
-            range.start = int(text.size());
+            range.start = int(m_text.size());
             range.length = int(run.text.size());
             range.format.setFont(QFont(documentFont(run.size, run.bold, direction), device));
             range.format.setForeground(run.color);
-            formats.append(range);
-            text += run.text;
+            m_formats.append(range);
+            m_text += run.text;
         }
         const qreal baseSize = runs.isEmpty() ? 11 : runs.first().size;
-        m_layout.setText(text);
-        m_layout.setFont(QFont(documentFont(baseSize, false, direction), device));
-        m_layout.setFormats(formats);
-        QTextOption option(direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        option.setTextDirection(direction);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        m_layout.setTextOption(option);
-        m_layout.setCacheEnabled(true);
-        m_layout.beginLayout();
-        qreal y = 0;
-        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        m_layout.endLayout();
+        m_font = QFont(documentFont(baseSize, false, direction), device);
+        m_option = QTextOption(direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        m_option.setTextDirection(direction);
+        m_option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 
-    int lineCount() const { return m_layout.lineCount(); }
-    qreal lineHeight(int i) const { return m_layout.lineAt(i).height(); }
-    // Draws line i with its top at `top`, the layout's left edge at `left`.
-    void drawLine(QPainter &painter, int i, qreal left, qreal top) const
+    // Moves to the next line; false after the last one.
+    bool next()
     {
-        const QTextLine line = m_layout.lineAt(i);
+        if (++m_line < m_lines)
+            return true;
+        if (m_layout && m_end == m_text.size())
+            return false;
+        layOutStretchFrom(m_end);
+        m_line = 0;
+        return m_lines > 0;
+    }
+
+    bool isLast() const { return m_end == m_text.size() && m_line == m_lines - 1; }
+    qreal height() const { return m_layout->lineAt(m_line).height(); }
+    // Draws the line with its top at `top`, the layout's left edge at `left`.
+    void draw(QPainter &painter, qreal left, qreal top) const
+    {
+        const QTextLine line = m_layout->lineAt(m_line);
         line.draw(&painter, QPointF(left, top - line.y()));
     }
 
 private:
-    QTextLayout m_layout;
+    static constexpr qsizetype kStretch = 2048;
+
+    void layOutStretchFrom(qsizetype from)
+    {
+        // A stretch that ends within its first line (many units of no width) is taken
+        // longer until it holds a second line.
+        for (qsizetype length = kStretch;; length *= 2) {
+            qsizetype end = std::min(m_text.size(), from + length);
+            if (end < m_text.size() && m_text.at(end - 1).isHighSurrogate())
+                --end;
+            layOut(from, end);
+            const int count = m_layout->lineCount();
+            if (end == m_text.size()) {
+                m_end = end;
+                m_lines = count;
+                return;
+            }
+            if (count >= 2) {
+                m_end = from + m_layout->lineAt(count - 1).textStart();
+                m_lines = count - 1;
+                return;
+            }
+        }
+    }
+
+    void layOut(qsizetype from, qsizetype end)
+    {
+        QList<QTextLayout::FormatRange> formats;
+        for (const QTextLayout::FormatRange &range : std::as_const(m_formats)) {
+            const qsizetype start = std::max<qsizetype>(range.start, from);
+            const qsizetype stop = std::min<qsizetype>(range.start + range.length, end);
+            if (start < stop)
+                formats.append({int(start - from), int(stop - start), range.format});
+        }
+        m_layout = std::make_unique<QTextLayout>(m_text.mid(from, end - from), m_font);
+        m_layout->setFormats(formats);
+        m_layout->setTextOption(m_option);
+        m_layout->setCacheEnabled(true);
+        m_layout->beginLayout();
+        qreal y = 0;
+        for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+            line.setLineWidth(m_width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        m_layout->endLayout();
+    }
+
+    QString m_text;
+    QList<QTextLayout::FormatRange> m_formats;
+    QFont m_font;
+    QTextOption m_option;
+    qreal m_width;
+    std::unique_ptr<QTextLayout> m_layout; // the stretch being handed out
+    qsizetype m_end = 0;                   // where its kept lines end in the text
+    int m_lines = 0;                       // how many of its lines are kept
+    int m_line = -1;
 };
 
 // Places blocks down the pages, starting a page (with its header) when the next line
@@ -139,14 +201,16 @@ private:
     void drawHeader()
     {
         m_y = 0;
-        const LaidText title({PdfRun{m_title, 16, true}}, Qt::LeftToRight, m_width, &m_writer);
-        const LaidText vendor({PdfRun{m_vendor, 12, false, pdfColors::kHeaderVendor}}, Qt::LeftToRight, m_width, &m_writer);
-        const qreal rowHeight = qMax(title.lineHeight(0), vendor.lineHeight(0));
-        title.drawLine(m_painter, 0, 0, (rowHeight - title.lineHeight(0)) / 2);
+        LineFlow title({PdfRun{m_title, 16, true}}, Qt::LeftToRight, m_width, &m_writer);
+        LineFlow vendor({PdfRun{m_vendor, 12, false, pdfColors::kHeaderVendor}}, Qt::LeftToRight, m_width, &m_writer);
+        title.next();
+        vendor.next();
+        const qreal rowHeight = qMax(title.height(), vendor.height());
+        title.draw(m_painter, 0, (rowHeight - title.height()) / 2);
         // The vendor's line, right-aligned by hand: its natural width at the end.
         QFontMetricsF metrics(QFont(documentFont(12, false, Qt::LeftToRight), &m_writer));
         const qreal vendorWidth = metrics.horizontalAdvance(m_vendor);
-        vendor.drawLine(m_painter, 0, m_width - vendorWidth, (rowHeight - vendor.lineHeight(0)) / 2);
+        vendor.draw(m_painter, m_width - vendorWidth, (rowHeight - vendor.height()) / 2);
         m_y = rowHeight + kHeaderGap;
         m_contentTop = m_y;
     }
@@ -154,11 +218,11 @@ private:
     void placeText(const PdfBlock &block)
     {
         const qreal width = m_width - block.indent;
-        const LaidText text(block.runs, block.direction, width, &m_writer);
-        for (int i = 0; i < text.lineCount(); ++i) {
-            ensureRoom(text.lineHeight(i));
-            text.drawLine(m_painter, i, block.indent, m_y);
-            m_y += text.lineHeight(i);
+        LineFlow lines(block.runs, block.direction, width, &m_writer);
+        while (lines.next()) {
+            ensureRoom(lines.height());
+            lines.draw(m_painter, block.indent, m_y);
+            m_y += lines.height();
         }
         m_y = qMin(m_y + block.bottomInset, m_bottom);
     }
@@ -167,14 +231,14 @@ private:
     // so the box breaks with the page.
     void placeCode(const QString &code)
     {
-        const LaidText text({PdfRun{code, kCodeSize}}, Qt::LeftToRight, m_width - 2 * kCodePadX, &m_writer);
-        for (int i = 0; i < text.lineCount(); ++i) {
-            const qreal top = i == 0 ? kCodePadY : 0;
-            const qreal bottom = i == text.lineCount() - 1 ? kCodePadY : 0;
-            const qreal height = top + text.lineHeight(i) + bottom;
+        LineFlow lines({PdfRun{code, kCodeSize}}, Qt::LeftToRight, m_width - 2 * kCodePadX, &m_writer);
+        for (bool first = true; lines.next(); first = false) {
+            const qreal top = first ? kCodePadY : 0;
+            const qreal bottom = lines.isLast() ? kCodePadY : 0;
+            const qreal height = top + lines.height() + bottom;
             ensureRoom(height);
             m_painter.fillRect(QRectF(0, m_y, m_width, height), pdfColors::kCodeBackground);
-            text.drawLine(m_painter, i, kCodePadX, m_y + top);
+            lines.draw(m_painter, kCodePadX, m_y + top);
             m_y += height;
         }
     }

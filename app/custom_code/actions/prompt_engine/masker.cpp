@@ -479,9 +479,8 @@ QString Masker::restore(const QString &text) const
     {
         qsizetype start;
         qsizetype end;
-        qsizetype nameStart; // of "TYPE_N", between the brackets
-        qsizetype nameEnd;
         const QString *value;
+        bool back; // whether its value goes back
     };
     QList<Found> found;
     QRegularExpressionMatchIterator it = _reRestore().globalMatch(
@@ -490,35 +489,48 @@ QString Masker::restore(const QString &text) const
         const QRegularExpressionMatch match = it.next();
         const auto value = m_byPlaceholder.constFind(QLatin1Char('[') + match.captured(1) + QLatin1Char(']'));
         if (value != m_byPlaceholder.constEnd())
-            found.append(Found{match.capturedStart(), match.capturedEnd(), match.capturedStart(1), match.capturedEnd(1),
-                               &value.value()});
+            found.append(Found{match.capturedStart(), match.capturedEnd(), &value.value(), true});
     }
     if (found.isEmpty())
         return text;
 
-    // A value goes back only where the answer shows text, never into an address: a
+    // A value goes back only where the answer shows it as text, never into an address: a
     // link target such as "https://host/?d=[EMAIL_1]" would carry it to a host that the
-    // model chose. Each bracket and the name between them must be shown text (a
-    // backslash before a bracket is markdown's escape and not shown).
-    const QList<TextSpan> shown = textOutsideAddresses(matchable);
-    const auto isShown = [&shown](qsizetype start, qsizetype end) {
-        auto span = std::upper_bound(shown.begin(), shown.end(), start,
-                                     [](qsizetype at, const TextSpan &s) { return at < s.start; });
-        return span != shown.begin() && std::prev(span)->end >= end;
-    };
-    QString out;
-    qsizetype copied = 0;
-    for (const Found &placeholder : std::as_const(found)) {
-        if (!isShown(placeholder.nameStart - 1, placeholder.nameEnd) || !isShown(placeholder.end - 1, placeholder.end))
-            continue;
-        out.append(QStringView(text).mid(copied, placeholder.start - copied));
-        out.append(*placeholder.value);
-        copied = placeholder.end;
+    // model chose. Written out, values change how the answer reads ("[NAME_1]: [PHONE_1]"
+    // is a link definition, which shows nothing, where "Ahmed: 0501234567" is a line of
+    // text), so the answer is read as it will be, with its values in it. A value that
+    // lands in an address stays masked, and the answer is read again, until every value
+    // that goes back reads as text; when that takes too long, none goes back.
+    constexpr int kReadings = 4;
+    for (int reading = 0; reading < kReadings; ++reading) {
+        QString answer;
+        answer.reserve(text.size());
+        QList<TextSpan> values;
+        qsizetype copied = 0;
+        for (const Found &placeholder : std::as_const(found)) {
+            if (!placeholder.back)
+                continue;
+            answer.append(QStringView(text).mid(copied, placeholder.start - copied));
+            values.append(TextSpan{answer.size(), answer.size() + placeholder.value->size()});
+            answer.append(*placeholder.value);
+            copied = placeholder.end;
+        }
+        if (values.isEmpty())
+            break;
+        answer.append(QStringView(text).mid(copied));
+        const QList<bool> asText = valuesReadAsText(matchableText(answer), values);
+        bool settled = true;
+        qsizetype k = 0;
+        for (Found &placeholder : found) {
+            if (placeholder.back && !asText.at(k++)) {
+                placeholder.back = false;
+                settled = false;
+            }
+        }
+        if (settled)
+            return answer;
     }
-    if (copied == 0)
-        return text;
-    out.append(QStringView(text).mid(copied));
-    return out;
+    return text;
 }
 
 QCoro::Task<> Masker::save()

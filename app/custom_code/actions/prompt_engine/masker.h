@@ -41,9 +41,10 @@ public:
     // every other part unchanged; any other value unchanged.
     QJsonValue maskContent(const QJsonValue &content);
     // The text with every known placeholder (also with backslash-escaped brackets)
-    // replaced by its value, written literally, where the text read as markdown shows
-    // it as text (textOutsideAddresses): a placeholder in a link target, an image
-    // source or an autolink stays as it is.
+    // replaced by its value, written literally, wherever the answer, read as markdown
+    // with its values written out, shows that value as text (valuesReadAsText): a
+    // placeholder whose value would stand in a link target, an image source, a link
+    // definition or an autolink stays as it is.
     QString restore(const QString &text) const;
     // Stores the placeholders created since the last successful save. A failure is
     // logged; the unsaved placeholders are tried again at the next save.
