@@ -1,0 +1,120 @@
+#include "custom_code/functions/answer_document.h"
+#include "custom_code/functions/markdown_html.h"
+#include "tessel/util/resource_font.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+// The app's faces, as the screens draw with them: Epilogue, then Noto Naskh Arabic.
+QFont appFont()
+{
+    const QDir folder(QStringLiteral(":/assets/fonts"));
+    for (const QString &name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name))
+        addResourceFont(folder.filePath(name));
+    QFont font;
+    font.setFamilies({QStringLiteral("Epilogue"), QStringLiteral("Noto Naskh Arabic")});
+    font.setPixelSize(14);
+    return font;
+}
+
+// Each block of the document with where it lies, and each run of text with how it is
+// drawn, one line each.
+QStringList shape(const QTextDocument &document)
+{
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF box = document.documentLayout()->blockBoundingRect(block);
+        lines.append(QStringLiteral("%1 at %2,%3 %4x%5")
+                         .arg(block.text().trimmed())
+                         .arg(box.x())
+                         .arg(box.y())
+                         .arg(box.width())
+                         .arg(block.next().isValid() ? box.height() : 0)); // see below
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QString text = it.fragment().text().trimmed();
+            if (text.isEmpty())
+                continue;
+            lines.append(QStringLiteral("  %1: bold %2 italic %3 underline %4 families %5 link %6")
+                             .arg(text)
+                             .arg(format.fontWeight() >= QFont::Bold)
+                             .arg(format.fontItalic())
+                             .arg(format.fontUnderline())
+                             .arg(format.fontFamilies().toStringList().join(u','))
+                             .arg(format.anchorHref()));
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestAnswerDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_fonts = answerFonts(appFont()); }
+
+    // What an answer looked like when the toolkit's HTML reader read it in: the same
+    // blocks in the same places, the same text drawn the same way. (The reader added a
+    // space at the answer's end, so the last block's height is left out.)
+    void looksAsTheHtmlReaderShowedIt_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("paragraphs and spans")
+            << "Some *emphasis*, **strong**, ***both***, `code`, ~~struck~~, a [link](https://example.com \"t\"),\n"
+               "<https://auto.example.com>, www.example.org and mail@example.com; a soft break and a hard  \n"
+               "break. Entities: &copy; &amp; &lt;tag&gt; &#x41; &#0; &bogus;; <b>raw</b> and   spaces.\n\n"
+               "[local](file:///etc/passwd) ![image *alt*](https://example.com/i.png) [![in](a.png)](https://x.y)";
+        QTest::newRow("headings") << "# One\n\ntext\n\n## Two\n### Three\n#### Four\n##### Five\n###### Six\n\nend";
+        QTest::newRow("lists")
+            << "- one\n- **two**\n  - nested a\n  - nested b\n    - deeper\n- three\n\n1. first\n2. second\n\n   "
+               "with a second paragraph\n\n3. third\n\n- [ ] open\n- [x] done\n\nafter";
+        QTest::newRow("quotes") << "> quoted\n> more\n>\n> > nested\n\n- a\n  > in an item\n- b\n\n> - listed\n> - "
+                                   "too\n\nafter";
+        QTest::newRow("code") << "```python\ndef f(x):\n\treturn x  # c\n```\n\n    indented\n\n> ```\n> in a "
+                                 "quote\n> ```\n\nafter";
+        QTest::newRow("tables")
+            << "before\n\n| Product | Units | Cost |\n|---|---:|:---:|\n| Line *a* | 100 | $3.00 |\n| Long name that "
+               "wraps over two lines here | 9 | [x](https://x.y) |\n\n| a |\n|---|\n|  |\n\nafter an empty cell\n\n- | "
+               "in "
+               "|\n  |---|\n  | item |\n\nend";
+        QTest::newRow("rules and breaks")
+            << "a\n\n---\n\n***\n\n" + QString(2500, u'x') + QStringLiteral(" ") + QString(1200, u'y') + "\n\nend";
+    }
+    void looksAsTheHtmlReaderShowedIt()
+    {
+        QFETCH(QString, markdown);
+        const LaidOutAnswer written = layOutAnswer(markdown, m_fonts, 400);
+
+        QTextDocument read;
+        read.setDocumentMargin(0);
+        read.setDefaultFont(m_fonts.text);
+        QTextOption option = read.defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        read.setDefaultTextOption(option);
+        read.setDefaultStyleSheet(QStringLiteral("table { margin-top: 6px; margin-bottom: 6px; }"));
+        read.setTextWidth(400);
+        // As it was given: the cell grid, and the same layout breaks where the answer has them.
+        QString html = markdownToHtml(markdown).replace(
+            QStringLiteral("<table>"), QStringLiteral("<table border=\"0\" cellspacing=\"1\" cellpadding=\"4\">"));
+        for (QTextBlock block = written.document->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            if (text.contains(QChar(0x200B)))
+                html.replace(QString(text).remove(QChar(0x200B)), text);
+        }
+        read.setHtml(html);
+        QCOMPARE(shape(*written.document), shape(read));
+    }
+
+private:
+    AnswerFonts m_fonts;
+};
+
+QTEST_MAIN(TestAnswerDocument)
+#include "tst_answer_document.moc"
