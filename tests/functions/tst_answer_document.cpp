@@ -4,8 +4,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QSemaphore>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
+#include <QtGui/private/qtextengine_p.h>
 
 namespace {
 
@@ -19,6 +22,21 @@ QFont appFont()
     font.setFamilies({QStringLiteral("Epilogue"), QStringLiteral("Noto Naskh Arabic")});
     font.setPixelSize(14);
     return font;
+}
+
+// The font engine that each piece of the document's lines is drawn with, in order, as
+// a paint on this thread would take it: the paint shapes each piece again with the
+// engine the layout gives it. An engine belongs to the thread whose font cache made it.
+QList<QFontEngine *> enginesDrawnWith(const QTextDocument &document)
+{
+    QList<QFontEngine *> engines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextEngine *lines = block.layout()->engine();
+        lines->itemize(); // as a paint does: a laid-out block keeps its lines, not its pieces
+        for (const QScriptItem &piece : std::as_const(lines->layoutData->items))
+            engines.append(lines->fontEngine(piece));
+    }
+    return engines;
 }
 
 // Each block of the document with where it lies, and each run of text with how it is
@@ -110,6 +128,37 @@ private slots:
         }
         read.setHtml(html);
         QCOMPARE(shape(*written.document), shape(read));
+    }
+
+    // An answer laid out on another thread and handed over draws with this thread's
+    // font engines only: an engine of that thread goes with the thread, and drawn after
+    // it, it corrupts the heap (or crashes). The maker stays until the engines are
+    // compared, so that those it holds are still its own.
+    void handedOverAnswerHoldsNoFontOfItsThread()
+    {
+        const QString markdown = QStringLiteral("Plain words, **bold**, `code` and مرحبا بكم.\n\n"
+                                                "| a | b |\n|---|---|\n| 1 | [two](https://example.com) |\n");
+        const LaidOutAnswer local = layOutAnswer(markdown, m_fonts, 400);
+        const QList<QFontEngine *> ours = enginesDrawnWith(*local.document);
+        QVERIFY(ours.size() > 5);
+
+        LaidOutAnswer made;
+        QSemaphore handedOver;
+        QSemaphore compared;
+        QThread *maker = QThread::create([&, here = QThread::currentThread()] {
+            made = layOutAnswer(markdown, m_fonts, 400);
+            made.document->moveToThread(here);
+            handedOver.release();
+            compared.acquire();
+        });
+        maker->start();
+        handedOver.acquire();
+        const QList<QFontEngine *> theirs = enginesDrawnWith(*made.document);
+        made.document.reset();
+        compared.release();
+        QVERIFY(maker->wait(60000));
+        delete maker;
+        QCOMPARE(theirs, ours);
     }
 
 private:
