@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     document.setDefaultFont(layoutFonts().text);
     document.setTextWidth(360);
     document.setAnswer(fuzzText(data, size), layoutFonts().codeFamily);
+    document.alignRowBaselines();
     const QSizeF laidOut = document.documentLayout()->documentSize();
     FUZZ_CHECK(laidOut.height() >= 0, "the answer is laid out");
     FUZZ_CHECK(document.loads == 0, "nothing the answer names is loaded");

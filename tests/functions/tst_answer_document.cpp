@@ -7,8 +7,11 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextTable>
 #include <QThread>
 #include <QtGui/private/qtextengine_p.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,6 +70,21 @@ QStringList shape(const QTextDocument &document)
         }
     }
     return lines;
+}
+
+// A table's cells, row by row.
+QList<QList<QTextBlock>> cellsOf(const QTextDocument &document)
+{
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : document.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(frame);
+    QList<QList<QTextBlock>> rows;
+    for (int row = 0; table && row < table->rows(); ++row) {
+        rows.append(QList<QTextBlock>());
+        for (int column = 0; column < table->columns(); ++column)
+            rows.last().append(table->cellAt(row, column).firstCursorPosition().block());
+    }
+    return rows;
 }
 
 } // namespace
@@ -159,6 +177,59 @@ private slots:
         QVERIFY(maker->wait(60000));
         delete maker;
         QCOMPARE(theirs, ours);
+    }
+
+    // A table's cells take the direction of its first letter, whatever letters each
+    // holds, and line up at that side; the cells of a row share one baseline, though
+    // Arabic letters reach higher above it than Latin ones and code.
+    void cellsTakeTheTablesDirectionAndOneBaseline_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("Arabic") << "| النموذج | السعر | الترتيب | الوصف |\n|---|---|---|---|\n"
+                                   "| Claude 3.5 Sonnet | $3.00 | 9 | نموذج قوي |\n"
+                                   "| نموذج آخر | `$1.50` | ٢ | fast |\n"
+                                << Qt::RightToLeft;
+        QTest::newRow("English") << "| Model | Price | Rank | Note |\n|---|---|---|---|\n"
+                                    "| نموذج | $3.00 | 9 | fast |\n"
+                                    "| Claude 3.5 Sonnet | `$1.50` | ٢ | سريع |\n"
+                                 << Qt::LeftToRight;
+    }
+    void cellsTakeTheTablesDirectionAndOneBaseline()
+    {
+        QFETCH(QString, table);
+        QFETCH(Qt::LayoutDirection, direction);
+        const LaidOutAnswer answer = layOutAnswer(table, m_fonts, 400);
+        QAbstractTextDocumentLayout *layout = answer.document->documentLayout();
+        const QList<QList<QTextBlock>> rows = cellsOf(*answer.document);
+        QCOMPARE(rows.size(), 3);
+        QList<qreal> rules; // the rows' rules, from the top
+        for (const QRectF &rule : answer.rules) {
+            if (rule.height() == 1)
+                rules.append(rule.top());
+        }
+        std::sort(rules.begin(), rules.end());
+        QCOMPARE(rules.size(), rows.size() + 1);
+        for (int row = 0; row < rows.size(); ++row) {
+            QList<qreal> baselines;
+            for (const QTextBlock &cell : rows[row]) {
+                QCOMPARE(cell.textDirection(), direction);
+                const QRectF box = layout->blockBoundingRect(cell);
+                const QTextLine line = cell.layout()->lineAt(0);
+                baselines.append(box.top() + line.y() + line.ascent());
+                // Between the rules of its row, however much lower it begins.
+                QVERIFY(box.top() > rules[row] && box.bottom() < rules[row + 1]);
+                if (row == 0) // headings are centred
+                    continue;
+                const QRectF text = line.naturalTextRect();
+                if (direction == Qt::RightToLeft)
+                    QVERIFY2(qAbs(text.right() - box.width()) < 1, qPrintable(cell.text()));
+                else
+                    QVERIFY2(qAbs(text.left()) < 1, qPrintable(cell.text()));
+            }
+            for (qreal baseline : baselines)
+                QVERIFY2(qAbs(baseline - baselines.first()) < 0.1, qPrintable(rows[row].first().text()));
+        }
     }
 
 private:

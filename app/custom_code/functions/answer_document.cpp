@@ -35,6 +35,14 @@ bool beginsAt(const QTextTableCell &cell, int row, int column)
     return cell.row() == row && cell.column() == column;
 }
 
+qreal topPadding(const QTextTable *table, const QTextTableCell &cell)
+{
+    const QTextCharFormat format = cell.format();
+    return format.hasProperty(QTextFormat::TableCellTopPadding)
+        ? format.doubleProperty(QTextFormat::TableCellTopPadding)
+        : table->format().cellPadding();
+}
+
 } // namespace
 
 AnswerFonts answerFonts(const QFont &text)
@@ -69,6 +77,39 @@ QVariant AnswerDocument::loadResource(int, const QUrl &)
     return {};
 }
 
+void AnswerDocument::alignRowBaselines()
+{
+    documentLayout()->documentSize();
+    QTextCursor edit(this);
+    edit.beginEditBlock(); // one layout for every cell moved
+    for (QTextTable *table : tablesOf(this)) {
+        for (int row = 0; row < table->rows(); ++row) {
+            // How far below the row's top each cell's first baseline lies.
+            std::vector<std::pair<QTextTableCell, qreal>> baselines;
+            qreal lowest = 0;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                const QTextLayout *lines = cell.firstCursorPosition().block().layout();
+                if (!beginsAt(cell, row, column) || !lines || lines->lineCount() == 0)
+                    continue;
+                const QTextLine first = lines->lineAt(0);
+                const qreal baseline = topPadding(table, cell) + first.y() + first.ascent();
+                baselines.emplace_back(cell, baseline);
+                lowest = qMax(lowest, baseline);
+            }
+            for (auto &[cell, baseline] : baselines) {
+                if (lowest - baseline < 1.0 / 64) // the layout's own step
+                    continue;
+                QTextCharFormat format = cell.format();
+                format.setProperty(QTextFormat::TableCellTopPadding, topPadding(table, cell) + lowest - baseline);
+                cell.setFormat(format);
+            }
+        }
+    }
+    edit.endEditBlock();
+    documentLayout()->documentSize();
+}
+
 QList<QRectF> AnswerDocument::tableRules() const
 {
     QList<QRectF> rules;
@@ -91,7 +132,7 @@ QList<QRectF> AnswerDocument::tableRules() const
                 const QRectF first = layout->blockBoundingRect(cell.firstCursorPosition().block());
                 const QRectF last = layout->blockBoundingRect(cell.lastCursorPosition().block());
                 const QRectF box = QRectF(first.topLeft(), QPointF(first.right(), last.bottom()))
-                                       .adjusted(-padding, -padding, padding, padding);
+                                       .adjusted(-padding, -topPadding(table, cell), padding, padding);
                 across.insert(exact(box.left() - gap));
                 across.insert(exact(box.right()));
                 rows[row].first = qMin(rows[row].first, box.top() - gap);
@@ -140,7 +181,7 @@ LaidOutAnswer layOutAnswer(const QString &markdown, const AnswerFonts &fonts, in
     document->setDefaultFont(fonts.text);
     document->setTextWidth(width);
     document->setAnswer(markdown, fonts.codeFamily);
-    document->documentLayout()->documentSize(); // the whole layout, here
+    document->alignRowBaselines(); // the whole layout, here
     answer.rules = document->tableRules();
     answer.links = document->linkRanges();
     answer.plainText = document->withoutLayoutBreaks(document->toPlainText());

@@ -42,6 +42,11 @@ public:
     // put any in, zero-width spaces of the answer's own go with them).
     QString withoutLayoutBreaks(QString shown) const;
 
+    // Lays the document out with the cells of each table row on one baseline: a cell
+    // whose first line reaches less high above it than another's of its row (Latin
+    // letters beside Arabic ones, whose font reaches higher) begins that much lower.
+    void alignRowBaselines();
+
     // The answer carries no colour of the look: its text takes the view's text colour,
     // and the view paints the links' colour and the table rules over the laid-out
     // answer, so that a change of look changes no line.

@@ -51,6 +51,28 @@ bool mayBreakBefore(QChar c, QChar previous)
     return !c.isLowSurrogate() && !c.isMark() && c.unicode() != 0x200D && previous.unicode() != 0x200D;
 }
 
+// The direction of the first letter that has one.
+std::optional<Qt::LayoutDirection> firstStrongDirection(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
+            ++i;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 // md4c's parse of an answer written into a document. Blocks follow the rules of the
 // toolkit's HTML reader: a block that is still empty when the next begins (a list item
 // before its first paragraph, a quote before its first line) becomes that block, taking
@@ -352,13 +374,27 @@ private:
         formatChanged();
     }
 
+    // Every cell takes the direction of the table's first letter, as the text of one
+    // paragraph does: its cells line up at one side, whichever letters each holds.
     void leaveTable()
     {
         if (!m_table)
             return;
         flush();
+        QTextTable *table = m_table->table;
+        const QTextBlock first = table->document()->findBlock(table->firstPosition());
+        const auto inTable = [table](const QTextBlock &block) {
+            return block.isValid() && block.position() <= table->lastPosition();
+        };
+        std::optional<Qt::LayoutDirection> direction;
+        for (QTextBlock block = first; inTable(block) && !direction; block = block.next())
+            direction = firstStrongDirection(block.text());
+        QTextBlockFormat cellDirection;
+        cellDirection.setLayoutDirection(direction.value_or(Qt::LeftToRight));
+        for (QTextBlock block = first; inTable(block); block = block.next())
+            QTextCursor(block).mergeBlockFormat(cellDirection);
         // The answer goes on after the line that ends the table.
-        m_cursor = m_table->table->lastCursorPosition();
+        m_cursor = table->lastCursorPosition();
         m_cursor.movePosition(QTextCursor::NextBlock);
         m_indent = m_table->outerIndent;
         m_sides = m_table->outerSides;

@@ -20,10 +20,10 @@ inline constexpr int kDeepestNesting = 16;
 // Writes an answer's markdown (read by answerMarkdownFlags(): raw HTML as text) into
 // an empty document through its cursor, every format given outright: paragraphs,
 // headings, lists and quotes nested at most kDeepestNesting deep, code in codeFamily,
-// tables with a one-pixel gap between their cells for the rules, links only to http,
-// https and mailto addresses, images as their description, and a zero-width space
-// (U+200B) after every kLongestUnbrokenRun characters of a longer run outside code
-// blocks. Nothing of the
+// tables with a one-pixel gap between their cells for the rules and their cells in
+// the direction of the table's first letter, links only to http, https and mailto
+// addresses, images as their description, and a zero-width space (U+200B) after every
+// kLongestUnbrokenRun characters of a longer run outside code blocks. Nothing of the
 // application's look (palette, fonts) is read, so any thread may write a document of
 // its own. Returns whether it put any such break in.
 bool writeAnswerMarkdown(QTextDocument *document, const QString &markdown, const QString &codeFamily);
