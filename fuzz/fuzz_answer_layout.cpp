@@ -1,5 +1,5 @@
-// An answer's road to the screen: its markdown becomes the answer view's HTML, which a
-// document lays out at a pane's width with the app's fonts. Whatever the answer holds,
+// An answer's road to the screen: its markdown is written into the answer view's document,
+// which is laid out at a pane's width with the app's fonts. Whatever the answer holds,
 // this ends in bounded time and loads nothing the answer names. Input: the answer.
 //
 // fuzz_answer_layout.options sets the time limit per input, 20 s of wall time, and the
@@ -20,7 +20,7 @@
 
 namespace {
 
-// Counts what the document asks to load; an answer's images are left out of its HTML.
+// Counts what the document asks to load; an answer's images are shown as their text.
 class CountingDocument : public AnswerDocument
 {
 public:
@@ -34,9 +34,9 @@ protected:
     }
 };
 
-QFont answerFont()
+AnswerFonts layoutFonts()
 {
-    static const QFont font = [] {
+    static const AnswerFonts fonts = [] {
         const QDir folder(QStringLiteral(":/assets/fonts"));
         QStringList families;
         for (const QString &name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
@@ -47,9 +47,9 @@ QFont answerFont()
         QFont f;
         f.setFamilies(families); // Epilogue first, then the Arabic and the Latin Noto faces
         f.setPixelSize(14);
-        return f;
+        return answerFonts(f);
     }();
-    return font;
+    return fonts;
 }
 
 } // namespace
@@ -66,17 +66,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static char *qtArgv[] = {*argc > 0 ? (*argv)[0] : nullptr, nullptr};
     static QGuiApplication *app = new QGuiApplication(qtArgc, qtArgv);
     Q_UNUSED(app);
-    answerFont();
+    layoutFonts();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     CountingDocument document;
-    document.setDefaultFont(answerFont());
-    document.setDocumentMargin(0);
+    document.setDefaultFont(layoutFonts().text);
     document.setTextWidth(360);
-    document.setAnswer(fuzzText(data, size));
+    document.setAnswer(fuzzText(data, size), layoutFonts().codeFamily);
+    document.alignRowBaselines();
     const QSizeF laidOut = document.documentLayout()->documentSize();
     FUZZ_CHECK(laidOut.height() >= 0, "the answer is laid out");
     FUZZ_CHECK(document.loads == 0, "nothing the answer names is loaded");

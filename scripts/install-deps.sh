@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-translations-l10n
+  qt6-base-private-dev # one test reads what a laid-out text keeps of its fonts
   libqt6svg6 qt6-qpa-plugins
   qcoro-qt6-dev
   libsqlite3-dev sqlite3

@@ -490,11 +490,12 @@ private slots:
     void answerFromAnEndedThreadPaints()
     {
         LaidOutAnswer answer;
-        QThread *maker = QThread::create([&answer, here = QThread::currentThread()] {
+        const AnswerFonts fonts = answerFonts(QGuiApplication::font());
+        QThread *maker = QThread::create([&answer, &fonts, here = QThread::currentThread()] {
             answer = layOutAnswer(
                 QStringLiteral("Plain words, **bold**, `code` and مرحبا بكم.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n")
                     .repeated(20),
-                QGuiApplication::font(), 400);
+                fonts, 400);
             answer.document->moveToThread(here);
         });
         maker->start();

@@ -1,3 +1,4 @@
+#include "address_sanitizer.h"
 #include "heap_tuning.h"
 
 #include <QFile>
@@ -9,14 +10,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #include <unistd.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVANE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANE_TEST_ASAN 1
-#endif
 #endif
 
 namespace {

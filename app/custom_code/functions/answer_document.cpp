@@ -1,10 +1,9 @@
 #include "answer_document.h"
 
-#include "custom_code/functions/markdown_html.h"
-
 #include <QAbstractTextDocumentLayout>
-#include <QRegularExpression>
+#include <QFontDatabase>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextOption>
 #include <QTextTable>
 
@@ -15,135 +14,42 @@ namespace {
 
 constexpr char16_t kZeroWidthSpace = 0x200B;
 
-// Table rules are painted by the view into a one-pixel gap around and between the cells.
-// The same grid drawn as collapsed cell borders costs the text layout several times over:
-// laying out and painting a table then looks up the neighbours of every cell edge.
-QString withCellGrid(QString html)
+// The document's tables, nested ones too.
+QList<QTextTable *> tablesOf(const QTextDocument *document)
 {
-    return html.replace(QStringLiteral("<table>"),
-                        QStringLiteral("<table border=\"0\" cellspacing=\"1\" cellpadding=\"4\">"));
-}
-
-// Whether the HTML shows any text: something other than white space outside its tags.
-bool showsText(QStringView html)
-{
-    bool inTag = false;
-    for (QChar c : html) {
-        if (c == u'<')
-            inTag = true;
-        else if (c == u'>')
-            inTag = false;
-        else if (!inTag && !c.isSpace())
-            return true;
+    QList<QTextTable *> tables;
+    QList<QTextFrame *> frames = document->rootFrame()->childFrames();
+    while (!frames.isEmpty()) {
+        QTextFrame *frame = frames.takeLast();
+        frames.append(frame->childFrames());
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (table && table->rows() > 0 && table->columns() > 0)
+            tables.append(table);
     }
-    return false;
+    return tables;
 }
 
-// Lists and quotes nested deeper than kDeepestNesting lose their tags; an item of a list
-// that lost its tags starts a line when text came before it. md4c writes only
-// well-formed HTML and, with raw HTML read as text, every tag in it is its own.
-QString withBoundedNesting(const QString &html)
+// Whether the cell is the one that begins at its row and column, not one spanned into it.
+bool beginsAt(const QTextTableCell &cell, int row, int column)
 {
-    static const QRegularExpression tag(QStringLiteral("<(/?)(ul|ol|blockquote|li)[ >]"));
-    QString out;
-    qsizetype copied = 0;
-    std::vector<bool> dropped; // per open list or quote, whether its tags are left out
-    int depth = 0;
-    bool textSinceBreak = false;
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const bool closing = match.capturedLength(1) > 0;
-        bool drop = false;
-        if (match.capturedView(2) == u"li") {
-            drop = !dropped.empty() && dropped.back();
-        } else if (!closing) {
-            ++depth;
-            drop = depth > kDeepestNesting;
-            dropped.push_back(drop);
-        } else if (!dropped.empty()) {
-            --depth;
-            drop = dropped.back();
-            dropped.pop_back();
-        }
-        if (!drop)
-            continue;
-        const QStringView before = QStringView(html).mid(copied, match.capturedStart() - copied);
-        textSinceBreak = textSinceBreak || showsText(before);
-        out.append(before);
-        if (!closing && match.capturedView(2) == u"li" && textSinceBreak) {
-            out.append(QStringLiteral("<br>"));
-            textSinceBreak = false;
-        }
-        const qsizetype end = html.indexOf(QLatin1Char('>'), match.capturedStart());
-        copied = end < 0 ? html.size() : end + 1;
-    }
-    if (copied == 0)
-        return html;
-    out.append(QStringView(html).mid(copied));
-    return out;
+    return cell.row() == row && cell.column() == column;
 }
 
-bool breaksRun(char16_t c)
+qreal topPadding(const QTextTable *table, const QTextTableCell &cell)
 {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == kZeroWidthSpace;
-}
-
-// Whether a break may stand before c: never inside a surrogate pair, nor before a mark
-// or a joiner that belongs to the character before it.
-bool mayBreakBefore(QChar c, QChar previous)
-{
-    return !c.isLowSurrogate() && !c.isMark() && c.unicode() != 0x200D && previous.unicode() != 0x200D;
-}
-
-// md4c escapes "<", ">" and "&" in text, so a "<" opens a tag and an "&" an entity.
-// The run is counted across tags: emphasis inside a word does not break it. Sets
-// *added when a break was put in.
-QString withLayoutBreaks(const QString &html, bool *added)
-{
-    *added = false;
-    if (html.size() <= kLongestUnbrokenRun)
-        return html;
-    QString out;
-    qsizetype copied = 0;
-    qsizetype run = 0;
-    int preformatted = 0;
-    const qsizetype size = html.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = html.at(i).unicode();
-        if (c == '<') {
-            const QStringView tag = QStringView(html).mid(i, 6);
-            if (tag.startsWith(u"<pre>") || tag.startsWith(u"<pre "))
-                ++preformatted;
-            else if (tag.startsWith(u"</pre>"))
-                preformatted = qMax(0, preformatted - 1);
-            const qsizetype end = html.indexOf(QLatin1Char('>'), i);
-            i = end < 0 ? size : end;
-            continue;
-        }
-        if (breaksRun(c) || preformatted > 0) {
-            run = 0;
-            continue;
-        }
-        if (run >= kLongestUnbrokenRun && mayBreakBefore(html.at(i), html.at(i - 1))) {
-            out.append(QStringView(html).mid(copied, i - copied));
-            out.append(QChar(kZeroWidthSpace));
-            copied = i;
-            run = 0;
-        }
-        ++run;
-        if (c == '&') {
-            const qsizetype end = QStringView(html).mid(i, 12).indexOf(QLatin1Char(';'));
-            i += qMax(end, 0);
-        }
-    }
-    if (copied == 0)
-        return html;
-    *added = true;
-    out.append(QStringView(html).mid(copied));
-    return out;
+    const QTextCharFormat format = cell.format();
+    return format.hasProperty(QTextFormat::TableCellTopPadding)
+        ? format.doubleProperty(QTextFormat::TableCellTopPadding)
+        : table->format().cellPadding();
 }
 
 } // namespace
+
+AnswerFonts answerFonts(const QFont &text)
+{
+    const QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return {text, code.families().value(0, code.family())};
+}
 
 AnswerDocument::AnswerDocument(QObject *parent) : QTextDocument(parent)
 {
@@ -152,12 +58,13 @@ AnswerDocument::AnswerDocument(QObject *parent) : QTextDocument(parent)
     QTextOption option = defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setDefaultTextOption(option);
-    setDefaultStyleSheet(QStringLiteral("table { margin-top: 6px; margin-bottom: 6px; }"));
 }
 
-void AnswerDocument::setAnswer(const QString &markdown)
+void AnswerDocument::setAnswer(const QString &markdown, const QString &codeFamily)
 {
-    setHtml(withLayoutBreaks(withBoundedNesting(withCellGrid(markdownToHtml(markdown))), &m_breaksAdded));
+    if (!isEmpty())
+        clear();
+    m_breaksAdded = writeAnswerMarkdown(this, markdown, codeFamily);
 }
 
 QString AnswerDocument::withoutLayoutBreaks(QString shown) const
@@ -170,17 +77,44 @@ QVariant AnswerDocument::loadResource(int, const QUrl &)
     return {};
 }
 
+void AnswerDocument::alignRowBaselines()
+{
+    documentLayout()->documentSize();
+    QTextCursor edit(this);
+    edit.beginEditBlock(); // one layout for every cell moved
+    for (QTextTable *table : tablesOf(this)) {
+        for (int row = 0; row < table->rows(); ++row) {
+            // How far below the row's top each cell's first baseline lies.
+            std::vector<std::pair<QTextTableCell, qreal>> baselines;
+            qreal lowest = 0;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                const QTextLayout *lines = cell.firstCursorPosition().block().layout();
+                if (!beginsAt(cell, row, column) || !lines || lines->lineCount() == 0)
+                    continue;
+                const QTextLine first = lines->lineAt(0);
+                const qreal baseline = topPadding(table, cell) + first.y() + first.ascent();
+                baselines.emplace_back(cell, baseline);
+                lowest = qMax(lowest, baseline);
+            }
+            for (auto &[cell, baseline] : baselines) {
+                if (lowest - baseline < 1.0 / 64) // the layout's own step
+                    continue;
+                QTextCharFormat format = cell.format();
+                format.setProperty(QTextFormat::TableCellTopPadding, topPadding(table, cell) + lowest - baseline);
+                cell.setFormat(format);
+            }
+        }
+    }
+    edit.endEditBlock();
+    documentLayout()->documentSize();
+}
+
 QList<QRectF> AnswerDocument::tableRules() const
 {
     QList<QRectF> rules;
     QAbstractTextDocumentLayout *layout = documentLayout();
-    QList<QTextFrame *> frames = rootFrame()->childFrames();
-    while (!frames.isEmpty()) {
-        QTextFrame *frame = frames.takeLast();
-        frames.append(frame->childFrames());
-        auto *table = qobject_cast<QTextTable *>(frame);
-        if (!table || table->rows() == 0 || table->columns() == 0)
-            continue;
+    for (const QTextTable *table : tablesOf(this)) {
         const qreal padding = table->format().cellPadding();
         const qreal gap = table->format().cellSpacing();
         // Where cells begin and end across (the same for every row) and where each row
@@ -193,12 +127,12 @@ QList<QRectF> AnswerDocument::tableRules() const
         for (int row = 0; row < table->rows(); ++row) {
             for (int column = 0; column < table->columns(); ++column) {
                 const QTextTableCell cell = table->cellAt(row, column);
-                if (cell.row() != row || cell.column() != column) // spanned
+                if (!beginsAt(cell, row, column))
                     continue;
                 const QRectF first = layout->blockBoundingRect(cell.firstCursorPosition().block());
                 const QRectF last = layout->blockBoundingRect(cell.lastCursorPosition().block());
                 const QRectF box = QRectF(first.topLeft(), QPointF(first.right(), last.bottom()))
-                                       .adjusted(-padding, -padding, padding, padding);
+                                       .adjusted(-padding, -topPadding(table, cell), padding, padding);
                 across.insert(exact(box.left() - gap));
                 across.insert(exact(box.right()));
                 rows[row].first = qMin(rows[row].first, box.top() - gap);
@@ -239,21 +173,23 @@ QList<std::pair<int, int>> AnswerDocument::linkRanges() const
     return links;
 }
 
-LaidOutAnswer layOutAnswer(const QString &markdown, const QFont &font, int width)
+LaidOutAnswer layOutAnswer(const QString &markdown, const AnswerFonts &fonts, int width)
 {
     LaidOutAnswer answer;
     answer.document = std::make_unique<AnswerDocument>();
     AnswerDocument *document = answer.document.get();
-    document->setDefaultFont(font);
+    document->setDefaultFont(fonts.text);
     document->setTextWidth(width);
-    document->setAnswer(markdown);
-    document->documentLayout()->documentSize(); // the whole layout, here
+    document->setAnswer(markdown, fonts.codeFamily);
+    document->alignRowBaselines(); // the whole layout, here
     answer.rules = document->tableRules();
     answer.links = document->linkRanges();
     answer.plainText = document->withoutLayoutBreaks(document->toPlainText());
-    // Each line keeps the font it was last shaped with, and a font belongs to the thread
-    // that loaded it: gone with that thread, it would be used again by the next paint.
-    // Set anew, the next paint takes its font on its own thread.
+    // Each line keeps the font engine it was last shaped with, and an engine belongs to
+    // the thread that loaded it: gone with that thread, it would be used again by the
+    // next paint. Set anew, the layout drops that engine and keeps its lines, so the next
+    // paint takes its engine on its own thread. Qt documents neither half of this;
+    // tst_answer_document checks both.
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (QTextLayout *lines = block.layout())
             lines->setFont(lines->font());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "custom_code/functions/answer_markdown_reader.h"
+
+#include <QFont>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -7,19 +10,19 @@
 
 #include <memory>
 
-// The longest run of characters without white space that an answer's text is laid out
-// with. Laying out one unbroken run costs time that grows with the square of its
-// length (a word of 250,000 characters took seconds, one of 1,000,000 minutes); with
-// an invisible break after every so many characters the cost grows only with the
-// length of the answer. Words of any language, and the addresses people write, are far
-// shorter, so their shaping (the joining of Arabic letters above all) is never cut.
-inline constexpr qsizetype kLongestUnbrokenRun = 1000;
+// The fonts an answer is laid out in, as values: the thread that lays it out reads no
+// font of the application or of the system's look itself (the interface thread may
+// replace those while it works).
+struct AnswerFonts
+{
+    QFont text;
+    QString codeFamily;
 
-// The deepest nesting of lists and quotes that an answer is laid out with. Reading the
-// HTML of nested lists into the document costs time that grows with the square of
-// their depth (4,000 levels, 8 KB of markdown, took 5 s). Deeper items are shown as
-// lines of the deepest item kept; answers that people read nest a few levels at most.
-inline constexpr int kDeepestNesting = 16;
+    bool operator==(const AnswerFonts &) const = default;
+};
+
+// The text font with the system's fixed-pitch family for code. Interface thread only.
+AnswerFonts answerFonts(const QFont &text);
 
 // The document of one answer on screen. It loads no resource: an image or style sheet
 // named in an answer is neither read from disk nor fetched (a plain document reads
@@ -30,18 +33,19 @@ class AnswerDocument : public QTextDocument
 public:
     explicit AnswerDocument(QObject *parent = nullptr);
 
-    // Replaces the content with the answer: its markdown's HTML (markdownToHtml: raw
-    // HTML as text, only web and mail links, no images), tables with a one-pixel
-    // gap between their cells for the rules, lists and quotes nested at most
-    // kDeepestNesting deep, and a zero-width space (U+200B) after every
-    // kLongestUnbrokenRun characters of a longer run outside code blocks. Only the shown
-    // text gains the breaks; the answer itself stays as it is. Lines wrap at word
-    // boundaries, or anywhere within a word wider than the line. The layout happens when
-    // the size is first asked for.
-    void setAnswer(const QString &markdown);
+    // Replaces the content with the answer as writeAnswerMarkdown writes it, code in the
+    // family given. Only the shown text gains the layout's breaks; the answer itself
+    // stays as it is. Lines wrap at word boundaries, or anywhere within a word wider than
+    // the line. The layout happens when the size is first asked for.
+    void setAnswer(const QString &markdown, const QString &codeFamily);
     // A text taken from the shown answer less the breaks that setAnswer put in (when it
     // put any in, zero-width spaces of the answer's own go with them).
     QString withoutLayoutBreaks(QString shown) const;
+
+    // Lays the document out with the cells of each table row on one baseline: a cell
+    // whose first line reaches less high above it than another's of its row (Latin
+    // letters beside Arabic ones, whose font reaches higher) begins that much lower.
+    void alignRowBaselines();
 
     // The answer carries no colour of the look: its text takes the view's text colour,
     // and the view paints the links' colour and the table rules over the laid-out
@@ -70,7 +74,8 @@ struct LaidOutAnswer
     QString plainText; // less the layout's breaks
 };
 
-// Reads the markdown into a new document with the font and lays it out at the width. Any
-// thread may make an answer (the file threads do), then hand its document on with
-// moveToThread.
-LaidOutAnswer layOutAnswer(const QString &markdown, const QFont &font, int width);
+// Writes the markdown into a new document in the fonts and lays it out at the width.
+// Any thread may make an answer (the file threads do), then hand its document on with
+// moveToThread: what the layout keeps of the fonts it was shaped with is dropped before
+// it returns.
+LaidOutAnswer layOutAnswer(const QString &markdown, const AnswerFonts &fonts, int width);

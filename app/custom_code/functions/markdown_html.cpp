@@ -31,13 +31,6 @@ QString escapedAttribute(QString text)
         .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
 }
 
-bool isPermittedLink(const QString &href)
-{
-    static const QRegularExpression scheme(QStringLiteral("\\A([A-Za-z][A-Za-z0-9+.\\-]*):"));
-    const QString name = scheme.match(href).captured(1).toLower();
-    return name == QLatin1String("http") || name == QLatin1String("https") || name == QLatin1String("mailto");
-}
-
 // The file an image source names, as an address that a rich editor reads, when it is an
 // existing file inside one of the folders; otherwise empty.
 QString permittedImage(const QString &source, const QStringList &folders)
@@ -103,6 +96,13 @@ QString withPermittedAddresses(const QString &html, const QStringList &imageFold
 }
 
 } // namespace
+
+bool isPermittedLink(const QString &href)
+{
+    static const QRegularExpression scheme(QStringLiteral("\\A([A-Za-z][A-Za-z0-9+.\\-]*):"));
+    const QString name = scheme.match(href).captured(1).toLower();
+    return name == QLatin1String("http") || name == QLatin1String("https") || name == QLatin1String("mailto");
+}
 
 unsigned answerMarkdownFlags()
 {

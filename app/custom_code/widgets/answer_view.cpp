@@ -55,10 +55,12 @@ void AnswerView::makeAnswer(const QString &markdown, const QFont &font, int widt
     *m_latest = making;
     auto made = std::make_shared<LaidOutAnswer>();
     QThread *interface = thread();
-    const auto layOut = [made, markdown, font, width, interface, making, latest = m_latest] {
+    // Taken here: the file thread reads nothing of the look that this thread may change.
+    const AnswerFonts fonts = answerFonts(font);
+    const auto layOut = [made, markdown, fonts, width, interface, making, latest = m_latest] {
         if (*latest != making) // superseded before it began
             return false;
-        *made = layOutAnswer(markdown, font, width);
+        *made = layOutAnswer(markdown, fonts, width);
         made->document->moveToThread(interface);
         return true;
     };
