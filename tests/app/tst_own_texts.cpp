@@ -3,6 +3,8 @@
 // force, and follow a switch of it like every other text.
 
 #include "app_timings.h"
+#include "components/action_feedback.h"
+#include "custom_code/actions/stores/store_action.h"
 #include "custom_code/widgets/prompt_window.h"
 #include "fake_audio_player.h"
 #include "pages/multi_prompt_workspace/prompt_bar.h"
@@ -152,6 +154,33 @@ private slots:
         QVERIFY(arabic.endsWith(reason));
         const QString why = arabic.chopped(reason.size());
         QVERIFY(!why.isEmpty() && readsArabic(why));
+    }
+
+    // The screen shows a failure that the core tells with an own text in the language in
+    // force; a failure's text from outside stays as it came.
+    void failuresReadInTheLanguageInForce_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("own, english") << "en" << true << "Couldn't save the change. Please try again.";
+        QTest::newRow("own, arabic") << "ar" << true << "تعذّر حفظ التغيير. حاول مرة أخرى.";
+        QTest::newRow("outside, english") << "en" << false << "disk I/O error";
+        QTest::newRow("outside, arabic") << "ar" << false << "disk I/O error";
+    }
+    void failuresReadInTheLanguageInForce()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, own);
+        QFETCH(QString, shown);
+        QWidget window;
+        m_appearance->setLocale(language);
+        const ActionResult failure = own ? ActionResult::ownTextFailure(kStoreSaveFailed)
+                                         : ActionResult::failure(QStringLiteral("disk I/O error"));
+        QCOMPARE(failureText(&window, failure), shown);
+        // Passed on as a value's failure, it keeps its text.
+        QCOMPARE(failureText(&window, ActionValue<int>::failure(failure).result()), shown);
+        QCOMPARE(failureText(&window, ActionResult::success()), QString());
     }
 };
 

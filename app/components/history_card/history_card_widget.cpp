@@ -301,7 +301,7 @@ QCoro::Task<void> HistoryCard::openChat()
     if (!window)
         co_return;
     if (!opened) {
-        showNoticeSnackBar(window, QStringLiteral("Couldn't open the chat. Please try again."));
+        showNoticeSnackBar(window, TsLocalizations::of(window).getText(QStringLiteral("ag5xbv5d")));
         co_return;
     }
     goNamed(window, QStringLiteral("MultiPromptWorkspace"));

@@ -2,6 +2,7 @@
 
 #include "app_timings.h"
 #include "auth/auth_util.h"
+#include "components/action_feedback.h"
 #include "components/auth_user_stream/auth_user_stream.h"
 #include "components/balance_card/balance_card.h"
 #include "components/package_card/package_card.h"
@@ -297,7 +298,7 @@ QCoro::Task<> CreditColumn::checkout(QPointer<CreditColumn> self)
             pushNamedAuth(self, QStringLiteral("MultiPromptWorkspace"), true);
         } else {
             self->m_model->checkoutUrl.reset();
-            showNoticeSnackBar(self, opened.message(), 4000);
+            showNoticeSnackBar(self, failureText(self, opened.result()), 4000);
         }
     }
     safeSetState(self);

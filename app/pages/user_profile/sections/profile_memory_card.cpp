@@ -2,6 +2,7 @@
 
 #include "about_me_box.h"
 #include "app_state.h"
+#include "components/action_feedback.h"
 #include "custom_code/actions/stores/memory_store.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
@@ -40,7 +41,7 @@ QCoro::Task<void> switchMemory(QPointer<UserProfileModel> model, QPointer<QWidge
         model->updatePage();
     }
     if (context)
-        showNoticeSnackBar(context, stored.message(), kNoticeMs);
+        showNoticeSnackBar(context, failureText(context, stored), kNoticeMs);
 }
 
 QCoro::Task<void> saveAboutMe(QPointer<UserProfileModel> model, QPointer<QWidget> context)
@@ -53,7 +54,7 @@ QCoro::Task<void> saveAboutMe(QPointer<UserProfileModel> model, QPointer<QWidget
     if (!saved) {
         // The box stays editable with what was typed, so nothing is lost.
         if (context)
-            showNoticeSnackBar(context, saved.message(), kNoticeMs);
+            showNoticeSnackBar(context, failureText(context, saved), kNoticeMs);
         co_return;
     }
     model->editingAboutMe = false;
