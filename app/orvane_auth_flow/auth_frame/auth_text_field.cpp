@@ -32,7 +32,7 @@ AuthTextField::AuthTextField(const QString &label, QLineEdit *input, bool passwo
     row->setContentsMargins(16, 8, 12, 8);
     row->addLayout(text, 1);
     if (password) {
-        m_toggle = new TsEyeToggle(QStringLiteral("password"), 24, 24, std::move(onToggleVisibility), this);
+        m_toggle = new TsEyeToggle(TsEyeToggle::Secret::Password, 24, 24, std::move(onToggleVisibility), this);
         row->addWidget(m_toggle, 0, Qt::AlignVCenter);
         setTextVisible(false);
     }
