@@ -96,7 +96,7 @@ ProfileMemoryCard::ProfileMemoryCard(UserProfileModel *model, QWidget *parent)
         m_model->aboutMeTextController = m_box;
     }
     m_box->setParent(m_aboutArea);
-    connect(m_box, &QPlainTextEdit::textChanged, this, &ProfileMemoryCard::updateCounter);
+    connect(m_box, &QTextEdit::textChanged, this, &ProfileMemoryCard::updateCounter);
     m_counter = new TsLabel(m_aboutArea);
     m_counter->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
 
@@ -154,7 +154,7 @@ void ProfileMemoryCard::applyLook()
     m_box->setAccessibleName(hint);
     theme.bodyMedium().applyTo(m_box);
     m_box->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
+        QStringLiteral("QTextEdit { background: %1; color: %2; border: 1px solid %3; "
                        "border-radius: 8px; padding: 4px; }")
             .arg(theme.primaryBackground().name(), theme.primaryText().name(), theme.alternate().name()));
     m_box->ensurePolished(); // a later polish under the sheet would take the hint's colour back
