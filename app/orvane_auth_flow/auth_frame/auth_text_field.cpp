@@ -1,6 +1,7 @@
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
 
 #include "orvane_auth_flow/auth_frame/auth_frame_colors.h"
+#include "tessel/field_direction.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_eye_toggle.h"
 #include "tessel/ts_label.h"
@@ -21,6 +22,7 @@ AuthTextField::AuthTextField(const QString &label, QLineEdit *input, bool passwo
     setAttribute(Qt::WA_StyledBackground, false);
     m_input->setParent(this);
     m_input->setFrame(false);
+    emptyFieldFollowsInterface(m_input);
     m_input->setAccessibleName(label);
     m_input->installEventFilter(this);
     auto *text = new QVBoxLayout;

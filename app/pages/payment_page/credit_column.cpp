@@ -10,6 +10,7 @@
 #include "custom_code/functions/bidi_isolate.h"
 #include "custom_code/functions/credit_price.h"
 #include "payment_page_model.h"
+#include "tessel/field_direction.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
 #include "tessel/notice_bar.h"
@@ -130,6 +131,7 @@ QWidget *CreditColumn::buildPackagePanel()
     m_customAmount = new QLineEdit(m_packagePanel);
     m_customAmount->setObjectName(QStringLiteral("customAmount"));
     m_customAmount->setMinimumHeight(44);
+    emptyFieldFollowsInterface(m_customAmount);
     // A decimal keyboard where there is one; no filter of what is typed.
     m_customAmount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(m_customAmount);

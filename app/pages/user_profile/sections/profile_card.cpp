@@ -12,6 +12,7 @@
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "platform_services.h"
+#include "tessel/field_direction.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_drop_down.h"
 #include "tessel/tessel_theme.h"
@@ -76,6 +77,7 @@ QWidget *ProfileCard::buildProfileBlock()
     m_nameField = new QLineEdit(currentUserDisplayName(), block);
     m_nameField->setObjectName(QStringLiteral("displayNameField"));
     m_nameField->setFixedWidth(200);
+    emptyFieldFollowsInterface(m_nameField);
     if (!m_model->displayNameTextController)
         m_model->displayNameTextController = m_nameField;
     m_email = new TsLabel(block);
