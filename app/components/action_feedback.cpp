@@ -1,12 +1,20 @@
 #include "action_feedback.h"
 
+#include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
+
+QString failureText(const QWidget *context, const ActionResult &result)
+{
+    if (result.textKey().isEmpty())
+        return result.message();
+    return TsLocalizations::of(context).getText(result.textKey());
+}
 
 void reportFailure(QWidget *context, const ActionResult &result)
 {
     if (!result && context)
-        showNoticeSnackBar(context, result.message());
+        showNoticeSnackBar(context, failureText(context, result));
 }
 
 QCoro::Task<bool> saveThenClose(QPointer<QWidget> content, std::function<QCoro::Task<ActionResult>()> save)

@@ -9,6 +9,10 @@
 
 // How a screen shows what became of a store or core action.
 
+// The failure's text as the screen shows it: an own text in the language in force at the
+// context, any other as it came; empty on success.
+QString failureText(const QWidget *context, const ActionResult &result);
+
 // A failure's text in the notice bar over the context's window; success shows nothing.
 void reportFailure(QWidget *context, const ActionResult &result);
 

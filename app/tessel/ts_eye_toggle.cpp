@@ -1,5 +1,6 @@
 #include "ts_eye_toggle.h"
 
+#include "internationalization.h"
 #include "tessel_theme.h"
 
 namespace {
@@ -14,8 +15,7 @@ TesselIconButton::Configuration eyeLook(int iconSize, int buttonSize)
 
 } // namespace
 
-TsEyeToggle::TsEyeToggle(const QString &what, int iconSize, int buttonSize, std::function<void()> onToggle,
-                         QWidget *parent)
+TsEyeToggle::TsEyeToggle(Secret secret, int iconSize, int buttonSize, std::function<void()> onToggle, QWidget *parent)
     : TesselIconButton(
         eyeLook(iconSize, buttonSize),
         [toggle = std::move(onToggle)]() -> QCoro::Task<void> {
@@ -24,7 +24,7 @@ TsEyeToggle::TsEyeToggle(const QString &what, int iconSize, int buttonSize, std:
             co_return;
         },
         QString(), parent)
-    , m_what(what)
+    , m_secret(secret)
 {
     setFocusPolicy(Qt::NoFocus);
     setTextShown(false);
@@ -37,7 +37,16 @@ void TsEyeToggle::setTextShown(bool shown)
     Configuration look = configuration();
     look.icon.glyph = shown ? TsGlyph::Visibility : TsGlyph::VisibilityOff;
     setConfiguration(look);
-    const QString name = (shown ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + m_what;
+    showName();
+}
+
+void TsEyeToggle::showName()
+{
+    // Whole phrases, as each language words them: "Show password", "Hide password";
+    // "Show key", "Hide key".
+    static const QString keys[2][2] = {{QStringLiteral("69chv94g"), QStringLiteral("eyzm2yaq")},
+                                       {QStringLiteral("oplbfghl"), QStringLiteral("bi5a36k8")}};
+    const QString name = TsLocalizations::of(this).getText(keys[m_secret == Secret::Key][m_textShown]);
     setAccessibleName(name);
     setToolTip(name);
 }
@@ -47,4 +56,5 @@ void TsEyeToggle::applyLook()
     Configuration look = configuration();
     look.icon.color = TesselTheme::of(this).secondaryText();
     setConfiguration(look);
+    showName();
 }

@@ -38,7 +38,7 @@ private slots:
         LogCapture log(lcDb());
         const ActionResult opened = openUserDatabase(QStringLiteral("a/b"));
         QVERIFY(!opened);
-        QCOMPARE(opened.message(), QStringLiteral("Couldn't open your chats on this computer. Please try again."));
+        QCOMPARE(opened.textKey(), QStringLiteral("s82zdy7r")); // "Couldn't open your chats on this computer. ..."
         QCOMPARE(log.lines().size(), 1);
         QVERIFY(log.lines().first().startsWith(QStringLiteral("openUserDatabase failed: ")));
         QVERIFY(!SQLiteManager::hasDatabase());

@@ -80,7 +80,8 @@ QString textOf(const QWidget *widget)
     if (const auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
         return edit->toPlainText() + QStringLiteral(" | ") + edit->placeholderText();
     if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
-        return edit->toPlainText() + QStringLiteral(" | ") + edit->accessibleDescription();
+        return edit->toPlainText() + QStringLiteral(" | ") + edit->placeholderText() + QStringLiteral(" | ")
+            + edit->accessibleDescription();
     return {};
 }
 

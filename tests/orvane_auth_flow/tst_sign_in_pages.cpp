@@ -23,6 +23,7 @@
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "platform_services.h"
 #include "sign_in_world.h"
+#include "tessel/internationalization.h"
 #include "tessel/nav/app_state_notifier.h"
 #include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
@@ -90,6 +91,27 @@ private slots:
         const QColor dim = TesselTheme::dark().secondaryText();
         QCOMPARE(fields[0]->visibilityToggle()->effectiveIcon().color, dim);
         QCOMPARE(fields[0]->findChild<QLabel *>()->palette().color(QPalette::WindowText), dim);
+    }
+
+    // An empty field's caret stands at the interface's reading start: at the right once
+    // Arabic is in force, at the left again in English.
+    void emptyFieldsStartWhereTheInterfaceReads()
+    {
+        Auth3Create *create = m_world->page<Auth3Create>();
+        const QList<AuthTextField *> fields = create->findChildren<AuthTextField *>();
+        QVERIFY(fields.size() >= 4);
+        // Where a paint places the caret: drawn, the field scrolls its text into place.
+        const auto startsAtTheRight = [](QLineEdit *input) {
+            input->grab();
+            const QRect caret = input->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            return caret.center().x() > input->width() / 2;
+        };
+        for (const QString &language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+            setAppLanguage(create, language);
+            QCoreApplication::processEvents();
+            for (AuthTextField *field : fields)
+                QCOMPARE(startsAtTheRight(field->input()), language == QLatin1String("ar"));
+        }
     }
 
     // A press anywhere in a field's box, its label row included, gives its input the

@@ -4,6 +4,7 @@
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "platform_services.h"
 #include "sign_in_world.h"
+#include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 
 #include <QDir>
@@ -77,11 +78,23 @@ private slots:
         w.cloud.documents().clearFaults();
     }
 
-    // Neither the user's database file nor the shared one opens: the gate says so and
-    // sends the user nowhere, rather than stopping without a word.
+    // Neither the user's database file nor the shared one opens: the gate says so, in the
+    // language in force, and sends the user nowhere, rather than stopping without a word.
+    void aDatabaseThatCannotOpenIsTold_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("english") << "en"
+                                 << "Couldn't open your chats on this computer. Please try again.";
+        QTest::newRow("arabic") << "ar"
+                                << "تعذّر فتح محادثاتك على هذا الحاسوب. حاول مرة أخرى.";
+    }
     void aDatabaseThatCannotOpenIsTold()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, told);
         SignInWorld w;
+        setAppLanguage(w.router().view(), language);
         const QString uid = w.cloud.identity().addAccount("fay@example.com", "pw-Fay-1", "Fay", true);
         w.cloud.documents().putDocument("users/" + uid, {{"account_type", typed::string("corp_admin")}});
         const QDir folder(SQLiteManager::databaseFolder());
@@ -91,7 +104,7 @@ private slots:
         }
         awaitTask(PlatformServices::identity().signInWithEmailAndPassword("fay@example.com", "pw-Fay-1"));
         QTRY_VERIFY_WITH_TIMEOUT(w.notices()->isShowing(), 5000);
-        QCOMPARE(w.takeNotices(), QStringList{"Couldn't open your chats on this computer. Please try again."});
+        QCOMPARE(w.takeNotices(), QStringList{told});
         QVERIFY(!w.gateHasRouted());
     }
 };

@@ -9,6 +9,7 @@
 #include "custom_code/widgets/answer_view.h"
 #include "custom_code/widgets/prompt_window.h"
 #include "custom_code/widgets/prompt_workspace_strip.h"
+#include "field_direction_checks.h"
 #include "file_picker.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
@@ -486,19 +487,7 @@ private slots:
     // Empty, the prompt field takes the interface's direction (its caret at the reading
     // start); each paragraph typed or pasted into it stands in its own text's direction.
     // So in a field made in either language, and after a switch.
-    void promptFieldFollowsTheInterfaceAndEachParagraph_data()
-    {
-        QTest::addColumn<QString>("madeIn");
-        QTest::addColumn<QString>("shownIn");
-        QTest::newRow("english") << "en"
-                                 << "en";
-        QTest::newRow("arabic from the start") << "ar"
-                                               << "ar";
-        QTest::newRow("switched to arabic") << "en"
-                                            << "ar";
-        QTest::newRow("switched to english") << "ar"
-                                             << "en";
-    }
+    void promptFieldFollowsTheInterfaceAndEachParagraph_data() { addFieldLanguageRows(); }
     void promptFieldFollowsTheInterfaceAndEachParagraph()
     {
         QFETCH(QString, madeIn);
@@ -510,29 +499,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         m_appearance->setLocale(shownIn);
         settle();
-        PromptField *field = bar.field();
-        const bool arabic = shownIn == QLatin1String("ar");
-        // Whether the caret at a position stands in the right half of the field.
-        const auto atTheRight = [field](int position) {
-            QTextCursor cursor(field->document());
-            cursor.setPosition(position);
-            return field->cursorRect(cursor).center().x() > field->viewport()->width() / 2;
-        };
-        QCOMPARE(atTheRight(0), arabic);
-
-        field->setFocus();
-        for (const QChar letter : QStringLiteral("مرحبا بكم")) // typed as an Arabic keyboard sends it
-            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(letter), Qt::NoModifier);
-        QTest::keyClick(field, Qt::Key_Return);
-        QTest::keyClicks(field, QStringLiteral("Hello there"));
-        QVERIFY(atTheRight(0)); // the Arabic paragraph starts at the right
-        QVERIFY(!atTheRight(field->document()->findBlockByNumber(1).position()));
-
-        field->clear();
-        QCOMPARE(atTheRight(0), arabic);
-        field->insertPlainText(QStringLiteral("Hello\nمرحبا")); // as a paste puts it in
-        QVERIFY(!atTheRight(0));
-        QVERIFY(atTheRight(field->document()->findBlockByNumber(1).position()));
+        verifyParagraphsTakeTheirOwnDirection(bar.field(), shownIn == QLatin1String("ar"));
     }
 
     void screenshots_data() { addScreenshotRows(); }

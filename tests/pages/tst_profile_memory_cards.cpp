@@ -5,6 +5,7 @@
 #include "components/toggle_switch/toggle_switch.h"
 #include "custom_code/actions/stores/memory_store.h"
 #include "database_test_support.h"
+#include "field_direction_checks.h"
 #include "pages/user_profile/sections/about_me_box.h"
 #include "pages/user_profile/sections/profile_masking_card.h"
 #include "pages/user_profile/sections/profile_memory_card.h"
@@ -14,6 +15,7 @@
 #include "profile_section_fixture.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_icon_button.h"
+#include "tessel/ts_appearance.h"
 #include "tessel/ts_button.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -240,6 +243,54 @@ private slots:
         QVERIFY(!m_memory->aboutMeBox()->isReadOnly());
         QCOMPARE(m_memory->aboutMeBox()->toPlainText(), QStringLiteral("  Short answers.   More."));
         QCOMPARE(TsAppState::instance().userMemoryText, QStringLiteral("Short answers."));
+    }
+
+    // The box is 4 lines tall while short, grows with its text, wrapped lines too, and
+    // stops at 8 lines, scrolling beyond; up to 8 lines, it shows all of them.
+    void aboutMeGrowsFromFourToEightLines()
+    {
+        TsAppState::instance().userMemoryEnabled = true;
+        m_model->editingAboutMe = true;
+        refresh();
+        AboutMeBox *box = m_memory->aboutMeBox();
+        const auto heightWith = [box](const QString &text) {
+            box->setPlainText(text);
+            return box->height();
+        };
+        const int empty = heightWith(QString());
+        QCOMPARE(heightWith(QStringLiteral("1\n2\n3\n4")), empty);
+        const int six = heightWith(QStringLiteral("1\n2\n3\n4\n5\n6"));
+        QVERIFY(six > empty);
+        const int eight = heightWith(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
+        QVERIFY(eight > six);
+        QCOMPARE(heightWith(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12")), eight);
+        QVERIFY(box->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(heightWith(QStringLiteral("wrapped ").repeated(300)), eight); // one paragraph
+        // Lines of Arabic stand taller than Latin ones: up to 8, all of them still show.
+        heightWith(QStringList(8, QStringLiteral("مرحبا بكم")).join(QLatin1Char('\n')));
+        QCOMPARE(box->verticalScrollBar()->maximum(), 0);
+    }
+
+    // Empty, the about-me box takes the interface's direction (its caret at the reading
+    // start); each paragraph typed or pasted into it stands in its own text's direction.
+    // So in a box made in either language, and after a switch.
+    void aboutMeFollowsTheInterfaceAndEachParagraph_data() { addFieldLanguageRows(); }
+    void aboutMeFollowsTheInterfaceAndEachParagraph()
+    {
+        QFETCH(QString, madeIn);
+        QFETCH(QString, shownIn);
+        TsAppearance appearance;
+        appearance.setLocale(madeIn);
+        TsAppState::instance().userMemoryEnabled = true;
+        m_model->editingAboutMe = true;
+        m_model->aboutMeTextController = nullptr; // the card makes its box in the language in force
+        ProfileMemoryCard card(m_model);
+        card.resize(700, 400);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        appearance.setLocale(shownIn);
+        QCoreApplication::processEvents();
+        verifyParagraphsTakeTheirOwnDirection(card.aboutMeBox(), shownIn == QLatin1String("ar"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/stores/chats_store.h"
+#include "custom_code/actions/stores/store_action.h"
 #include "database_test_support.h"
 #include "log_capture.h"
 #include "log_categories.h"
@@ -95,10 +96,11 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("logged");
-        QTest::addColumn<QString>("message");
-        const QString change = QStringLiteral("Couldn't save the change. Please try again.");
+        // The keys of the own texts the screen shows.
+        QTest::addColumn<QString>("textKey");
+        const QString change = kStoreSaveFailed;
         QTest::newRow("list") << "list"
-                              << "getAllChats" << QStringLiteral("Couldn't load your chats. Please try again.");
+                              << "getAllChats" << QStringLiteral("3gox8k3g"); // "Couldn't load your chats. ..."
         QTest::newRow("star") << "star"
                               << "toggleStarred" << change;
         QTest::newRow("rename") << "rename"
@@ -107,7 +109,7 @@ private slots:
                                 << "deleteChat" << change;
         QTest::newRow("project") << "project"
                                  << "setChatProject" << change;
-        const QString send = QStringLiteral("Sending failed. Please try again.");
+        const QString send = kSendFailed;
         QTest::newRow("new chat") << "create"
                                   << "createChat" << send;
         QTest::newRow("prompt") << "prompt"
@@ -117,7 +119,7 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(QString, logged);
-        QFETCH(QString, message);
+        QFETCH(QString, textKey);
         SQLiteManager::closeDatabase();
         LogCapture log(lcDb());
         ActionResult result;
@@ -136,7 +138,7 @@ private slots:
         else
             result = awaitTask(setChatProject(1, 2));
         QVERIFY(!result);
-        QCOMPARE(result.message(), message);
+        QCOMPARE(result.textKey(), textKey);
         QVERIFY(log.lines().last().startsWith(logged + QStringLiteral(" failed: ")));
         QVERIFY(!readHistoryChat(1));
     }

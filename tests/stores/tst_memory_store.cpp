@@ -2,6 +2,7 @@
 #include "await_outcome.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/stores/memory_store.h"
+#include "custom_code/actions/stores/store_action.h"
 #include "database_test_support.h"
 #include "log_capture.h"
 #include "log_categories.h"
@@ -53,22 +54,22 @@ private slots:
     void failuresAreReportedAndKeepTheState_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("message");
-        const QString setting = QStringLiteral("Couldn't save the setting. Please try again.");
-        const QString change = QStringLiteral("Couldn't save the change. Please try again.");
+        // The keys of the own texts the screen shows.
+        QTest::addColumn<QString>("textKey");
+        const QString setting = QStringLiteral("pthp1d0w"); // "Couldn't save the setting. ..."
         QTest::newRow("loadUserMemory") << "loadUserMemory"
-                                        << QStringLiteral("Couldn't load your memory. Please try again.");
+                                        << QStringLiteral("39blg5u6"); // "Couldn't load your memory. ..."
         QTest::newRow("saveUserMemory") << "saveUserMemory" << setting;
         QTest::newRow("setMemoryEnabled") << "setMemoryEnabled" << setting;
         QTest::newRow("loadMaskWords") << "loadMaskWords"
-                                       << QStringLiteral("Couldn't load your mask words. Please try again.");
-        QTest::newRow("addMaskWord") << "addMaskWord" << change;
-        QTest::newRow("removeMaskWord") << "removeMaskWord" << change;
+                                       << QStringLiteral("g7p82pjn"); // "Couldn't load your mask words. ..."
+        QTest::newRow("addMaskWord") << "addMaskWord" << kStoreSaveFailed;
+        QTest::newRow("removeMaskWord") << "removeMaskWord" << kStoreSaveFailed;
     }
     void failuresAreReportedAndKeepTheState()
     {
         QFETCH(QString, action);
-        QFETCH(QString, message);
+        QFETCH(QString, textKey);
         TsAppState &state = TsAppState::instance();
         state.userMemoryText = QStringLiteral("kept");
         SQLiteManager::closeDatabase();
@@ -87,7 +88,7 @@ private slots:
         else
             result = awaitTask(removeMaskWord(QStringLiteral("x")));
         QVERIFY(!result);
-        QCOMPARE(result.message(), message);
+        QCOMPARE(result.textKey(), textKey);
         QVERIFY(log.lines().last().startsWith(action + QStringLiteral(" failed: ")));
         QCOMPARE(state.userMemoryEnabled, false);
         QCOMPARE(state.userMemoryText, QStringLiteral("kept"));

@@ -2,6 +2,7 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/stores/chats_store.h"
 #include "custom_code/actions/stores/projects_store.h"
+#include "custom_code/actions/stores/store_action.h"
 #include "database_test_support.h"
 #include "log_capture.h"
 #include "log_categories.h"
@@ -40,7 +41,7 @@ QList<ProjectSummary> load()
 {
     const ActionValue<QList<ProjectSummary>> projects = awaitTask(loadProfileProjects());
     if (!projects)
-        qFatal("loadProfileProjects failed: %s", qPrintable(projects.message()));
+        qFatal("loadProfileProjects failed: %s", qPrintable(projects.textKey()));
     return projects.value();
 }
 
@@ -191,7 +192,7 @@ private slots:
         const ActionResult deleted = awaitTask(deleteProject(project));
 
         QVERIFY(!deleted);
-        QCOMPARE(deleted.message(), QStringLiteral("Couldn't save the change. Please try again."));
+        QCOMPARE(deleted.textKey(), kStoreSaveFailed);
         QVERIFY(log.lines().last().startsWith(QStringLiteral("deleteProject failed: ")));
         QCOMPARE(load().first().value(QStringLiteral("factCount")).toInt(), 1);
         QCOMPARE(load().first().value(QStringLiteral("chatCount")).toInt(), 1);
@@ -209,7 +210,7 @@ private slots:
         SQLiteManager::closeDatabase();
         const ActionValue<QList<ProjectSummary>> projects = awaitTask(loadProfileProjects());
         QVERIFY(!projects);
-        QCOMPARE(projects.message(), QStringLiteral("Couldn't load your projects. Please try again."));
+        QCOMPARE(projects.textKey(), QStringLiteral("znqo86z2")); // "Couldn't load your projects. ..."
         QVERIFY(log.lines().last().startsWith(QStringLiteral("loadProfileProjects failed: ")));
         const ActionResult created = awaitTask(createProject(QStringLiteral("x")));
         QVERIFY(!created);

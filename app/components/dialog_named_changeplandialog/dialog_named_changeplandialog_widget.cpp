@@ -200,7 +200,7 @@ QCoro::Task<void> DialogNamedChangeplandialog::save(QPointer<DialogNamedChangepl
         co_return;
     self->m_saving = false;
     if (!status) {
-        showNoticeSnackBar(self, QStringLiteral("Could not change the plan. Please try again."), kNoticeMs);
+        showNoticeSnackBar(self, TsLocalizations::of(self).getText(QStringLiteral("w0qomxxc")), kNoticeMs);
         co_return;
     }
     showNoticeSnackBar(self, QStringLiteral("Plan updated"), kNoticeMs);

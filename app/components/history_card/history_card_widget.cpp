@@ -84,7 +84,6 @@ HistoryCard::HistoryCard(QWidget *parent)
     m_exportProgress = new QProgressBar(this);
     m_exportProgress->setTextVisible(false);
     m_exportProgress->setFixedSize(125, 4);
-    m_exportProgress->setAccessibleName(QStringLiteral("Export progress"));
     m_exportProgress->hide();
     m_open = new TsButton(
         QString(), [self]() -> QCoro::Task<void> { if (self) co_await self->openChat(); }, options, this);
@@ -189,7 +188,8 @@ void HistoryCard::applyLook()
         button->setConfiguration(configuration);
     }
     m_edit->setAccessibleName(texts.getText(QStringLiteral("g1izgftx")));
-    m_delete->setAccessibleName(QStringLiteral("Delete Chat"));
+    m_delete->setAccessibleName(texts.getText(QStringLiteral("9vivjs1q")));
+    m_exportProgress->setAccessibleName(texts.getText(QStringLiteral("d7rxgxa6")));
     m_star->setAccessibleName(texts.getText(QStringLiteral("mvqzd5ks")));
     showChat();
 }
@@ -301,7 +301,7 @@ QCoro::Task<void> HistoryCard::openChat()
     if (!window)
         co_return;
     if (!opened) {
-        showNoticeSnackBar(window, QStringLiteral("Couldn't open the chat. Please try again."));
+        showNoticeSnackBar(window, TsLocalizations::of(window).getText(QStringLiteral("ag5xbv5d")));
         co_return;
     }
     goNamed(window, QStringLiteral("MultiPromptWorkspace"));

@@ -17,7 +17,7 @@ KeyField::KeyField(QLineEdit *input, std::function<void()> onToggle, QWidget *pa
     m_input->setFrame(false);
     emptyFieldFollowsInterface(m_input);
     m_input->installEventFilter(this);
-    m_eye = new TsEyeToggle(QStringLiteral("key"), 22, 30, std::move(onToggle), this);
+    m_eye = new TsEyeToggle(TsEyeToggle::Secret::Key, 22, 30, std::move(onToggle), this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 6, 4);
     row->setSpacing(6);

@@ -1,5 +1,6 @@
 #include "usage_table.h"
 
+#include "components/action_feedback.h"
 #include "components/card_frame/card_frame.h"
 #include "custom_code/actions/prompt_engine/usage_ledger.h"
 #include "tessel/tessel_icon_button.h"
@@ -135,7 +136,7 @@ void UsageTable::_load()
         m_firstDay = summary.firstDay;
         m_error.clear();
     } else {
-        m_error = loaded.message();
+        m_error = failureText(this, loaded.result());
     }
     m_loading = false;
     rebuildTable();

@@ -40,7 +40,7 @@ QCoro::Task<ActionResult> writeCompany(std::shared_ptr<CompanyCheckoutState> sta
         state->newCompany = CompaniesRecord::getDocumentFromData(companyData(request), DocumentReference{path});
     } catch (const std::exception &error) {
         logFailure("Writing the new company failed: ", error);
-        co_return ActionResult::failure(companySetupFailedText());
+        co_return companySetupFailure();
     }
     co_return ActionResult::success();
 }
@@ -55,7 +55,7 @@ QCoro::Task<ActionResult> recordAdmin(std::shared_ptr<CompanyCheckoutState> stat
         co_await PlatformServices::documents().update(user.path, fields);
     } catch (const std::exception &error) {
         logFailure("Making the user the company's admin failed: ", error);
-        co_return ActionResult::failure(companySetupFailedText());
+        co_return companySetupFailure();
     }
     state->adminRecorded = true;
     co_return ActionResult::success();
@@ -95,7 +95,7 @@ QCoro::Task<ActionValue<std::optional<CompanyCheckoutOutcome>>> takeStock(std::s
             stored = co_await storedCompany(path);
         } catch (const std::exception &error) {
             logFailure("Reading the company set up before failed: ", error);
-            co_return Stock::failure(companySetupFailedText());
+            co_return Stock::failure(companySetupFailure());
         }
         if (!stored) {
             // Gone, and with it anything a checkout could have paid for: start afresh.
@@ -113,7 +113,7 @@ QCoro::Task<ActionValue<std::optional<CompanyCheckoutOutcome>>> takeStock(std::s
     }
     const ActionValue<std::optional<CompaniesRecord>> own = co_await readOwnCompany();
     if (!own)
-        co_return Stock::failure(own.message());
+        co_return Stock::failure(own.result());
     const std::optional<CompaniesRecord> &company = own.value();
     if (company && isActiveCompany(*company))
         co_return Stock::success(CompanyCheckoutOutcome::AlreadyActive);
@@ -128,9 +128,10 @@ QCoro::Task<ActionValue<std::optional<CompanyCheckoutOutcome>>> takeStock(std::s
 
 } // namespace
 
-QString companySetupFailedText()
+ActionResult companySetupFailure()
 {
-    return QStringLiteral("Couldn't set up your company. Please try again.");
+    // "Couldn't set up your company. Please try again."
+    return ActionResult::ownTextFailure(QStringLiteral("mj2g28na"));
 }
 
 bool isActiveCompany(const CompaniesRecord &company)
@@ -159,7 +160,7 @@ QCoro::Task<ActionValue<std::optional<CompaniesRecord>>> readOwnCompany()
         co_return Own::success(company);
     } catch (const std::exception &error) {
         logFailure("Reading the user's own company failed: ", error);
-        co_return Own::failure(companySetupFailedText());
+        co_return Own::failure(companySetupFailure());
     }
 }
 
@@ -173,22 +174,22 @@ QCoro::Task<ActionValue<CompanyCheckoutOutcome>> completeCompanyCheckout(std::sh
         co_return Outcome::success(CompanyCheckoutOutcome::Activated);
     const std::optional<DocumentReference> user = currentUserReference();
     if (!user)
-        co_return Outcome::failure(companySetupFailedText());
+        co_return Outcome::failure(companySetupFailure());
     const ActionValue<std::optional<CompanyCheckoutOutcome>> stock = co_await takeStock(state);
     if (!stock)
-        co_return Outcome::failure(stock.message());
+        co_return Outcome::failure(stock.result());
     if (stock.value())
         co_return Outcome::success(*stock.value());
 
     if (!state->newCompany) {
         const ActionResult written = co_await writeCompany(state, request);
         if (!written)
-            co_return Outcome::failure(written.message());
+            co_return Outcome::failure(written);
     }
     if (!state->adminRecorded) {
         const ActionResult recorded = co_await recordAdmin(state, *user);
         if (!recorded)
-            co_return Outcome::failure(recorded.message());
+            co_return Outcome::failure(recorded);
     }
     if (!request.planKey)
         co_return Outcome::failure(checkoutFailedText());
@@ -198,7 +199,7 @@ QCoro::Task<ActionValue<CompanyCheckoutOutcome>> completeCompanyCheckout(std::sh
     state->checkoutUrl = co_await callCreateCorporateCheckout(companyId, planKey, request.isAnnual);
     const ActionValue<QString> opened = openCheckoutPage(state->checkoutUrl, openPage);
     if (!opened)
-        co_return Outcome::failure(opened.message());
+        co_return Outcome::failure(opened.result());
 
     const bool active = co_await waitForCompanyActivation(companyId);
     state->companyActivated = active;

@@ -58,11 +58,12 @@ QCoro::Task<ActionValue<CompanyCheckoutOutcome>> completeCompanyCheckout(std::sh
 
 // The company the signed-in user runs, read afresh: the one their user document names
 // while it says "corp_admin", if that company exists and names them as its admin. None
-// otherwise; a read that fails is a failure with companySetupFailedText().
+// otherwise; a read that fails is companySetupFailure().
 QCoro::Task<ActionValue<std::optional<CompaniesRecord>>> readOwnCompany();
 
 // Whether the company's subscription is "active".
 bool isActiveCompany(const CompaniesRecord &company);
 
-// What a screen shows when the company or its admin could not be written.
-QString companySetupFailedText();
+// The failure a screen shows when the company or its admin could not be written, told
+// with an own text.
+ActionResult companySetupFailure();

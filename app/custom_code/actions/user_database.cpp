@@ -8,8 +8,8 @@ ActionResult openUserDatabase(const QString &uid)
     try {
         SQLiteManager::openUserDatabase(uid);
     } catch (const std::exception &error) {
-        return storeFailure("openUserDatabase", error,
-                            QStringLiteral("Couldn't open your chats on this computer. Please try again."));
+        // "Couldn't open your chats on this computer. Please try again."
+        return storeFailure("openUserDatabase", error, QStringLiteral("s82zdy7r"));
     }
     return ActionResult::success();
 }

@@ -2,6 +2,7 @@
 
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
+#include "components/action_feedback.h"
 #include "custom_code/actions/session_key.h"
 #include "custom_code/actions/user_database.h"
 #include "detached_task.h"
@@ -90,10 +91,10 @@ QCoro::Task<void> Auth3Login::logIn()
     if (vault.result)
         safeSetState(self);
     else
-        showNoticeSnackBar(this, vault.result.message());
+        showNoticeSnackBar(this, failureText(this, vault.result));
     const ActionResult opened = openUserDatabase(currentUserUid());
     if (!opened) {
-        showNoticeSnackBar(this, opened.message());
+        showNoticeSnackBar(this, failureText(this, opened));
         co_return;
     }
     launchDetached(pushWorkspace(self.data(), !self.isNull()), QStringLiteral("Auth3Login:"));

@@ -8,6 +8,7 @@
 #include "orvane_auth_flow/auth_frame/auth_back_button.h"
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 #include "platform_services.h"
+#include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
 #include "tessel/notice_bar.h"
 #include "tessel/ts_button.h"
@@ -104,7 +105,7 @@ QCoro::Task<void> Auth3Verifyemail::resendEmail()
     if (sent)
         showNoticeSnackBar(this, QStringLiteral("Email sent. Check your inbox"));
     else
-        showNoticeSnackBar(this, QStringLiteral("Couldn't send the email. Please try again."));
+        showNoticeSnackBar(this, TsLocalizations::of(this).getText(QStringLiteral("v3zhb9fj")));
 }
 
 QCoro::Task<void> Auth3Verifyemail::backToLogIn()

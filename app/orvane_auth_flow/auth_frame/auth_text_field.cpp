@@ -1,6 +1,7 @@
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
 
 #include "orvane_auth_flow/auth_frame/auth_frame_colors.h"
+#include "tessel/field_direction.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_eye_toggle.h"
 #include "tessel/ts_label.h"
@@ -21,6 +22,7 @@ AuthTextField::AuthTextField(const QString &label, QLineEdit *input, bool passwo
     setAttribute(Qt::WA_StyledBackground, false);
     m_input->setParent(this);
     m_input->setFrame(false);
+    emptyFieldFollowsInterface(m_input);
     m_input->setAccessibleName(label);
     m_input->installEventFilter(this);
     auto *text = new QVBoxLayout;
@@ -32,7 +34,7 @@ AuthTextField::AuthTextField(const QString &label, QLineEdit *input, bool passwo
     row->setContentsMargins(16, 8, 12, 8);
     row->addLayout(text, 1);
     if (password) {
-        m_toggle = new TsEyeToggle(QStringLiteral("password"), 24, 24, std::move(onToggleVisibility), this);
+        m_toggle = new TsEyeToggle(TsEyeToggle::Secret::Password, 24, 24, std::move(onToggleVisibility), this);
         row->addWidget(m_toggle, 0, Qt::AlignVCenter);
         setTextVisible(false);
     }

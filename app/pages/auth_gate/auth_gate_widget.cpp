@@ -2,6 +2,7 @@
 
 #include "auth/auth_util.h"
 #include "backend/schema/users_record.h"
+#include "components/action_feedback.h"
 #include "custom_code/actions/user_database.h"
 #include "detached_task.h"
 #include "document_client.h"
@@ -89,7 +90,7 @@ QCoro::Task<std::optional<QString>> freshAccountType(QString uid, QPointer<QWidg
     if (cached && cached->reference() == UsersRecord::referenceFor(uid))
         co_return cached->accountType();
     if (context)
-        showNoticeSnackBar(context, QStringLiteral("Couldn't load your account. Please try again."));
+        showNoticeSnackBar(context, TsLocalizations::of(context).getText(QStringLiteral("y4ddy1bw")));
     co_return std::nullopt;
 }
 
@@ -104,7 +105,7 @@ QCoro::Task<void> AuthGate::routeByAccountType()
         const QString uid = currentUserUid();
         const ActionResult opened = openUserDatabase(uid);
         if (!opened) {
-            showNoticeSnackBar(this, opened.message());
+            showNoticeSnackBar(this, failureText(this, opened));
             co_return;
         }
         // The cached document may still be missing or stale (at start-up, or right after

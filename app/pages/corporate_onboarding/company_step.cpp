@@ -1,6 +1,7 @@
 #include "company_step.h"
 
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
+#include "tessel/field_direction.h"
 #include "tessel/notice_bar.h"
 
 #include <QLabel>
@@ -14,6 +15,7 @@ QLineEdit *makeField(QWidget *parent)
     auto *field = new QLineEdit(parent);
     field->setFixedWidth(300);
     field->setFixedHeight(44);
+    emptyFieldFollowsInterface(field);
     return field;
 }
 

@@ -3,6 +3,7 @@
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_icon_button.h"
+#include "tessel/ts_back_button.h"
 #include "tessel/ts_label.h"
 
 #include <QLabel>
@@ -50,15 +51,18 @@ OnboardingSection::OnboardingSection(CorporateOnboarding *page, int backToStep)
     m_column->setContentsMargins(24, 16, 24, 24);
     m_column->setSpacing(16);
     const QPointer<OnboardingSection> self(this);
-    TesselIconButton::Configuration look;
-    look.icon = {TsGlyph::ArrowBack, 24, TesselTheme::of(page).primaryText()};
-    m_back = new TesselIconButton(
+    const TsBackButton::Look look = [](const TesselTheme &theme) {
+        TesselIconButton::Configuration arrow;
+        arrow.icon = {TsGlyph::ArrowBack, 24, theme.primaryText()};
+        return arrow;
+    };
+    m_back = new TsBackButton(
         look,
         [self]() -> QCoro::Task<void> {
             if (self)
                 co_await self->back();
         },
-        QStringLiteral("Back"), this);
+        this);
     m_column->addWidget(m_back, 0, Qt::AlignLeading | Qt::AlignTop);
 }
 

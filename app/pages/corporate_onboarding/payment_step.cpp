@@ -1,5 +1,6 @@
 #include "payment_step.h"
 
+#include "components/action_feedback.h"
 #include "custom_code/actions/company_checkout.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
 #include "tessel/notice_bar.h"
@@ -54,7 +55,7 @@ QCoro::Task<void> PaymentStep::completeCheckout()
         co_return;
     if (!done) {
         // The step stays, ready for another press on the same company.
-        showNoticeSnackBar(self, done.message(), 4000);
+        showNoticeSnackBar(self, failureText(self, done.result()), 4000);
         co_return;
     }
     switch (done.value()) {

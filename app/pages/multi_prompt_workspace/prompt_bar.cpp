@@ -1,7 +1,6 @@
 #include "pages/multi_prompt_workspace/prompt_bar.h"
 
 #include "custom_code/functions/attachment_kinds.h"
-#include "tessel/field_direction.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_label.h"
@@ -12,8 +11,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,12 +33,9 @@ QToolButton *roundButton(const QString &glyph, QWidget *parent)
 
 } // namespace
 
-PromptField::PromptField(QWidget *parent) : QTextEdit(parent)
+PromptField::PromptField(QWidget *parent) : TsPlainTextField(parent)
 {
     setObjectName(QStringLiteral("promptField"));
-    // A paste or drop of formatted text arrives as its plain text.
-    setAcceptRichText(false);
-    emptyFieldFollowsInterface(this);
     setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -61,15 +55,6 @@ int PromptField::heightForLines(int lines) const
         + margins.bottom() + 2;
 }
 
-int PromptField::visualLineCount() const
-{
-    // Visual lines, so a long wrapped line grows the field too.
-    int lines = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
-    return lines;
-}
-
 void PromptField::setHint(const QString &hint)
 {
     m_hint = hint;
@@ -79,7 +64,7 @@ void PromptField::setHint(const QString &hint)
 
 void PromptField::paintEvent(QPaintEvent *event)
 {
-    QTextEdit::paintEvent(event);
+    TsPlainTextField::paintEvent(event);
     if (m_hint.isEmpty() || !document()->isEmpty())
         return;
     QPainter painter(viewport());
@@ -93,7 +78,8 @@ void PromptField::paintEvent(QPaintEvent *event)
 
 QSize PromptField::sizeHint() const
 {
-    return {QTextEdit::sizeHint().width(), heightForLines(std::clamp(visualLineCount(), 1, 5))};
+    // Visual lines, so a long wrapped line grows the field too.
+    return {TsPlainTextField::sizeHint().width(), heightForLines(std::clamp(visualLineCount(), 1, 5))};
 }
 
 PromptBar::PromptBar(QWidget *parent)

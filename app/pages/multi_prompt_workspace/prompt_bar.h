@@ -1,20 +1,19 @@
 #pragma once
 
 #include "tessel/ts_look.h"
+#include "tessel/ts_plain_text_field.h"
 #include "tessel/util/uploaded_file.h"
 
 #include <QList>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <QWidget>
 
 class QHBoxLayout;
 class QToolButton;
 
 // The prompt field: 1 to 5 lines, scrolling beyond; Enter inserts a line break. It holds
-// plain text only. Each paragraph stands in its own text's direction, an empty field in
-// the interface's.
-class PromptField : public QTextEdit
+// plain text only, each paragraph in its own text's direction.
+class PromptField : public TsPlainTextField
 {
     Q_OBJECT
 public:
@@ -23,7 +22,6 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     // The height that shows `lines` lines of the field's font.
     int heightForLines(int lines) const;
-    int visualLineCount() const;
     // The hint shown while the field is empty, inset from both ends in either reading
     // direction (the toolkit's own hint touches the end edge in right to left).
     void setHint(const QString &hint);

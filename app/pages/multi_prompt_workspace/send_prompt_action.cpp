@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "auth/auth_util.h"
 #include "backend/schema/users_record.h"
+#include "components/action_feedback.h"
 #include "custom_code/actions/prompt_engine/fan_out.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
 #include "custom_code/actions/session_key.h"
@@ -11,6 +12,7 @@
 #include "custom_code/actions/user_folders.h"
 #include "log_categories.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
+#include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 
 #include <QDateTime>
@@ -39,6 +41,7 @@ public:
         if (m_page)
             showNoticeSnackBar(m_page, text, durationMs);
     }
+    void notice(const ActionResult &failure, int durationMs) const { notice(failureText(m_page, failure), durationMs); }
     void stopIdle() const
     {
         m_model->sendStatus = kIdle;
@@ -58,6 +61,7 @@ public:
         giveBackPrompt();
         stopIdle();
     }
+    void refuse(const ActionResult &failure, int durationMs) const { refuse(failureText(m_page, failure), durationMs); }
     double screenWidth() const
     {
         if (m_page && m_page->window())
@@ -128,7 +132,7 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
         co_return;
     }
     if (!key.result) {
-        steps.refuse(key.result.message(), 4000);
+        steps.refuse(key.result, 4000);
         co_return;
     }
 
@@ -151,14 +155,14 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
         const qint64 chatId = QDateTime::currentMSecsSinceEpoch();
         const ActionResult created = co_await createChat(chatId);
         if (!created) {
-            steps.refuse(created.message(), 4000);
+            steps.refuse(created, 4000);
             co_return;
         }
         state.currentChatId = chatId;
         steps.refresh();
         const ActionResult attached = co_await setChatProject(chatId, state.currentProjectId);
         if (!attached)
-            steps.notice(attached.message(), 4000);
+            steps.notice(attached, 4000);
         const ActionValue<QList<ProjectSummary>> projects = co_await loadProfileProjects();
         if (projects) {
             model.reloadedProjects = projects.value();
@@ -177,7 +181,7 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
         model.savedMediaPaths = copied.paths.join(QLatin1Char('\n'));
         model.mediaPaths = model.savedMediaPaths;
         if (!notCopied.isEmpty())
-            steps.notice(QStringLiteral("Some files could not be attached and were not sent."), 4000);
+            steps.notice(TsLocalizations::of(steps.m_page).getText(QStringLiteral("qaii35ht")), 4000);
         steps.refresh();
     }
 
@@ -185,7 +189,7 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
     const QString promptText = model.promptText;
     const ActionValue<qint64> saved = co_await savePrompt(chatId, mediaPaths, promptText);
     if (!saved) {
-        steps.refuse(saved.message(), 4000);
+        steps.refuse(saved.result(), 4000);
         co_return;
     }
     model.lastInsertRows = {saved.value()};
@@ -231,6 +235,6 @@ QCoro::Task<> sendPrompt(std::shared_ptr<MultiPromptWorkspaceModel> model, QPoin
         co_await sendAfterAccepted(steps);
     } catch (const std::exception &error) {
         qCInfo(lcEngine).noquote() << (QStringLiteral("send failed: ") + QString::fromUtf8(error.what()));
-        steps.refuse(kSendFailed, 4000);
+        steps.refuse(ActionResult::ownTextFailure(kSendFailed), 4000);
     }
 }

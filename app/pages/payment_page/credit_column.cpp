@@ -2,6 +2,7 @@
 
 #include "app_timings.h"
 #include "auth/auth_util.h"
+#include "components/action_feedback.h"
 #include "components/auth_user_stream/auth_user_stream.h"
 #include "components/balance_card/balance_card.h"
 #include "components/package_card/package_card.h"
@@ -9,6 +10,7 @@
 #include "custom_code/functions/bidi_isolate.h"
 #include "custom_code/functions/credit_price.h"
 #include "payment_page_model.h"
+#include "tessel/field_direction.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
 #include "tessel/notice_bar.h"
@@ -129,6 +131,7 @@ QWidget *CreditColumn::buildPackagePanel()
     m_customAmount = new QLineEdit(m_packagePanel);
     m_customAmount->setObjectName(QStringLiteral("customAmount"));
     m_customAmount->setMinimumHeight(44);
+    emptyFieldFollowsInterface(m_customAmount);
     // A decimal keyboard where there is one; no filter of what is typed.
     m_customAmount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(m_customAmount);
@@ -297,7 +300,7 @@ QCoro::Task<> CreditColumn::checkout(QPointer<CreditColumn> self)
             pushNamedAuth(self, QStringLiteral("MultiPromptWorkspace"), true);
         } else {
             self->m_model->checkoutUrl.reset();
-            showNoticeSnackBar(self, opened.message(), 4000);
+            showNoticeSnackBar(self, failureText(self, opened.result()), 4000);
         }
     }
     safeSetState(self);

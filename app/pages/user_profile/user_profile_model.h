@@ -13,10 +13,10 @@
 
 #include <QLineEdit>
 #include <QList>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTextEdit>
 #include <memory>
 #include <optional>
 
@@ -61,7 +61,7 @@ public:
     std::optional<QStringList> maskWordsAfterRemove;
 
     std::optional<bool> memorySwitchValue;
-    QPointer<QPlainTextEdit> aboutMeTextController;
+    QPointer<QTextEdit> aboutMeTextController;
 
     std::optional<QList<ProjectSummary>> projectsAfterCreate;
     std::optional<QList<ProjectSummary>> projectsAfterFactEdit;

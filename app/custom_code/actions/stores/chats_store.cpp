@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kListFailed = QStringLiteral("Couldn't load your chats. Please try again.");
+const QString kListFailed = QStringLiteral("3gox8k3g"); // "Couldn't load your chats. Please try again."
 
 // A value of the row, or nothing when that column cannot be read.
 template<class Read>
@@ -36,7 +36,7 @@ ActionValue<QList<qint64>> listChats(bool starredOnly, const QString &searchText
     try {
         return ActionValue<QList<qint64>>::success(SQLiteManager::instance().getAllChatIds(starredOnly, searchText));
     } catch (const std::exception &error) {
-        return ActionValue<QList<qint64>>::failure(storeFailure("getAllChats", error, kListFailed).message());
+        return ActionValue<QList<qint64>>::failure(storeFailure("getAllChats", error, kListFailed));
     }
 }
 
@@ -65,7 +65,7 @@ QCoro::Task<ActionValue<qint64>> savePrompt(qint64 chatId, QString mediaPaths, Q
         promptId = SQLiteManager::instance().savePrompt(chatId, mediaPaths, promptText);
     });
     if (!saved)
-        co_return ActionValue<qint64>::failure(saved.message());
+        co_return ActionValue<qint64>::failure(saved);
     co_return ActionValue<qint64>::success(promptId);
 }
 

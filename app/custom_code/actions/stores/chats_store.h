@@ -20,8 +20,9 @@ struct HistoryChat
     bool starred = false;
 };
 
-// What the send tells the user when its chat or its prompt cannot be stored.
-inline const QString kSendFailed = QStringLiteral("Sending failed. Please try again.");
+// The key of what the send tells the user when its chat or its prompt cannot be stored
+// ("Sending failed. Please try again.").
+inline const QString kSendFailed = QStringLiteral("w8fw3ya2");
 
 // The stored chats, for the screens that list and change them. A failure is logged as
 // "<action> failed: <error>" and reported with the text the screen shows.

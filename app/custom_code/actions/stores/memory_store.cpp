@@ -11,9 +11,11 @@ const QString kCreateMaskWords = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS mask_words (id INTEGER PRIMARY KEY AUTOINCREMENT, word TEXT NOT NULL UNIQUE "
     "COLLATE NOCASE);");
 
-const QString kSettingFailed = QStringLiteral("Couldn't save the setting. Please try again.");
-const QString kMemoryLoadFailed = QStringLiteral("Couldn't load your memory. Please try again.");
-const QString kWordsLoadFailed = QStringLiteral("Couldn't load your mask words. Please try again.");
+// The keys of what the memory store tells the user: "Couldn't save the setting. Please try
+// again.", "Couldn't load your memory. ..." and "Couldn't load your mask words. ...".
+const QString kSettingFailed = QStringLiteral("pthp1d0w");
+const QString kMemoryLoadFailed = QStringLiteral("39blg5u6");
+const QString kWordsLoadFailed = QStringLiteral("g7p82pjn");
 
 void showMemory(bool enabled, const QString &text)
 {
@@ -81,7 +83,7 @@ QCoro::Task<ActionValue<QStringList>> loadMaskWords()
             words.append(word.isNull() ? QString() : word.toString());
         }
     } catch (const std::exception &error) {
-        co_return ActionValue<QStringList>::failure(storeFailure("loadMaskWords", error, kWordsLoadFailed).message());
+        co_return ActionValue<QStringList>::failure(storeFailure("loadMaskWords", error, kWordsLoadFailed));
     }
     co_return ActionValue<QStringList>::success(words);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kLoadFailed = QStringLiteral("Couldn't load your projects. Please try again.");
+const QString kLoadFailed = QStringLiteral("znqo86z2"); // "Couldn't load your projects. Please try again."
 
 // Runs the statements so that all of them stand or none does. A savepoint, so that it
 // also nests inside a transaction that is already open.
@@ -96,8 +96,7 @@ QCoro::Task<ActionValue<QList<ProjectSummary>>> loadProfileProjects()
                                            {QStringLiteral("chatCount"), chats.size()}});
         }
     } catch (const std::exception &error) {
-        co_return ActionValue<QList<ProjectSummary>>::failure(
-            storeFailure("loadProfileProjects", error, kLoadFailed).message());
+        co_return ActionValue<QList<ProjectSummary>>::failure(storeFailure("loadProfileProjects", error, kLoadFailed));
     }
     co_return ActionValue<QList<ProjectSummary>>::success(projects);
 }

@@ -4,10 +4,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QTextBlock>
 #include <algorithm>
 
-AboutMeBox::AboutMeBox(QWidget *parent) : QPlainTextEdit(parent)
+AboutMeBox::AboutMeBox(QWidget *parent) : TsPlainTextField(parent)
 {
     setObjectName(QStringLiteral("aboutMeBox"));
     setTabChangesFocus(true);
@@ -24,12 +23,9 @@ int AboutMeBox::length() const
 
 QSize AboutMeBox::sizeHint() const
 {
-    // The plain-text layout measures its height in lines: the visual lines of the text.
-    const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), kMinLines, kMaxLines);
+    const int lines = std::clamp(visualLineCount(), kMinLines, kMaxLines);
     const QMargins margins = contentsMargins();
-    const int height = lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + margins.top()
-        + margins.bottom();
-    return {QPlainTextEdit::sizeHint().width(), height};
+    return {TsPlainTextField::sizeHint().width(), textHeightOfLines(lines) + margins.top() + margins.bottom()};
 }
 
 void AboutMeBox::fitHeight()
@@ -64,7 +60,7 @@ void AboutMeBox::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QPlainTextEdit::keyPressEvent(event);
+    TsPlainTextField::keyPressEvent(event);
 }
 
 void AboutMeBox::insertFromMimeData(const QMimeData *source)
@@ -84,10 +80,10 @@ void AboutMeBox::inputMethodEvent(QInputMethodEvent *event)
 {
     const QString commit = fitted(event->commitString());
     if (isReadOnly() || commit.size() == event->commitString().size()) {
-        QPlainTextEdit::inputMethodEvent(event);
+        TsPlainTextField::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent cut(event->preeditString(), event->attributes());
     cut.setCommitString(commit, event->replacementStart(), event->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&cut);
+    TsPlainTextField::inputMethodEvent(&cut);
 }

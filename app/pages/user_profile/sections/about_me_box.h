@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "tessel/ts_plain_text_field.h"
 
 // The about-me box of the memory card: 4 lines tall when short, growing with its text
-// up to 8 lines and scrolling beyond. It holds at most kMaxLength characters (UTF-16
-// units): typing past the limit is refused, and a paste, drop or input-method commit is
-// cut to the room that is left, never inside a surrogate pair.
-class AboutMeBox : public QPlainTextEdit
+// up to 8 lines and scrolling beyond. It holds plain text, each paragraph in its own
+// text's direction, and at most kMaxLength characters (UTF-16 units, a line break
+// counting one): typing past the limit is refused, and a paste, drop or input-method
+// commit is cut to the room that is left, never inside a surrogate pair.
+class AboutMeBox : public TsPlainTextField
 {
     Q_OBJECT
 public:

@@ -2,9 +2,11 @@
 
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
+#include "components/action_feedback.h"
 #include "components/delete_account/delete_account.h"
 #include "components/tap_area/tap_area.h"
 #include "custom_code/actions/delete_my_account.h"
+#include "custom_code/functions/bidi_isolate.h"
 #include "detached_task.h"
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
@@ -142,8 +144,9 @@ QCoro::Task<void> AccountDeletionSection::deleteAccount()
     model->deleteAccountResult = deletion ? QStringLiteral("deleted") : deletion.message();
     if (deletion) {
         if (!deletion.value().isEmpty())
-            showNoticeSnackBar(this, QStringLiteral("Your account is deleted, but these files could not be removed: ")
-                                         + deletion.value().join(QStringLiteral(", ")));
+            showNoticeSnackBar(this,
+                               TsLocalizations::of(this).getText(QStringLiteral("w6s9cnv2"))
+                                   + isolateDirection(deletion.value().join(QStringLiteral(", "))));
         // Held across the sign-out, so that it does not rebuild the routes under the
         // page; the page goes to the create-account page itself.
         const PreparedAuthEvent authEvent = prepareAuthEvent(this);
@@ -152,7 +155,7 @@ QCoro::Task<void> AccountDeletionSection::deleteAccount()
         goNamedAuth(self, QStringLiteral("auth_3_Create"), !self.isNull());
         co_return;
     }
-    showNoticeSnackBar(this, deletion.message(), 4000);
+    showNoticeSnackBar(this, failureText(this, deletion.result()), 4000);
     m_deleting = false;
     model->updatePage();
 }

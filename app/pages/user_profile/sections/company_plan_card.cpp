@@ -202,7 +202,7 @@ QCoro::Task<void> CompanyPlanCard::cancelPlan(QPointer<CompanyPlanCard> self)
     if (result)
         showNoticeSnackBar(self, *result, kNoticeMs);
     else
-        showNoticeSnackBar(self, QStringLiteral("Could not cancel the subscription. Please try again."), kNoticeMs);
+        showNoticeSnackBar(self, TsLocalizations::of(self).getText(QStringLiteral("8kd3ushf")), kNoticeMs);
     if (QPointer<UserProfileModel> model = self->m_model) {
         model->cancelPlanResult = result;
         model->updatePage();

@@ -12,6 +12,7 @@
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "platform_services.h"
+#include "tessel/field_direction.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_drop_down.h"
 #include "tessel/tessel_theme.h"
@@ -76,6 +77,7 @@ QWidget *ProfileCard::buildProfileBlock()
     m_nameField = new QLineEdit(currentUserDisplayName(), block);
     m_nameField->setObjectName(QStringLiteral("displayNameField"));
     m_nameField->setFixedWidth(200);
+    emptyFieldFollowsInterface(m_nameField);
     if (!m_model->displayNameTextController)
         m_model->displayNameTextController = m_nameField;
     m_email = new TsLabel(block);
@@ -148,22 +150,33 @@ void ProfileCard::ensureCountryDropDown()
         }
         m_model->countryValueController = std::make_unique<FormFieldController<QString>>(m_model->countryValue);
     }
-    const TesselTheme &theme = TesselTheme::of(this);
     TesselDropDownOptions options;
-    options.hintText = TsLocalizations::of(this).getText(QStringLiteral("b19ija15"));
     options.options = getCountryList();
     options.width = 200;
     options.height = 40;
-    options.fillColor = theme.secondaryBackground();
-    options.textStyle = theme.bodyMedium();
     options.margin = QMargins(12, 4, 8, 4);
     options.onChanged = [this](const std::optional<QString> &value) {
         m_model->updatePage([model = m_model, value] { model->countryValue = value; });
     };
     m_countryDropDown = new TesselDropDown(m_model->countryValueController.get(), options, m_countrySlot);
     m_countryDropDown->setObjectName(QStringLiteral("countryDropDown"));
-    m_countryDropDown->setAccessibleName(QStringLiteral("Country"));
     m_countrySlot->layout()->addWidget(m_countryDropDown);
+    applyCountryDropDownLook();
+}
+
+void ProfileCard::applyCountryDropDownLook()
+{
+    if (!m_countryDropDown)
+        return;
+    const TesselTheme &theme = TesselTheme::of(this);
+    const TsLocalizations texts = TsLocalizations::of(this);
+    TesselDropDownOptions options = m_countryDropDown->options();
+    options.hintText = texts.getText(QStringLiteral("b19ija15"));
+    options.fillColor = theme.secondaryBackground();
+    options.textStyle = theme.bodyMedium();
+    m_countryDropDown->setOptions(options);
+    // Named by what it holds, not by its hint.
+    m_countryDropDown->setAccessibleName(texts.getText(QStringLiteral("bpufkvke")));
 }
 
 QCoro::Task<void> ProfileCard::saveProfile()
@@ -206,6 +219,7 @@ void ProfileCard::applyLook()
     m_spent->setLabel(texts.getText(QStringLiteral("2426hbhy")));
     m_accountType->setLabel(texts.getText(QStringLiteral("bpoh3uyj")));
     alignTextToStart({m_nameView, m_email, m_countryView});
+    applyCountryDropDownLook();
 }
 
 void ProfileCard::refresh()

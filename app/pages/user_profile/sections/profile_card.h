@@ -44,6 +44,8 @@ private:
     QWidget *buildProfileBlock();
     QWidget *buildStatTiles();
     void ensureCountryDropDown();
+    // The drop-down's hint, colours and name in the language and theme in force.
+    void applyCountryDropDownLook();
     QCoro::Task<void> saveProfile();
 
     UserProfileModel *m_model;

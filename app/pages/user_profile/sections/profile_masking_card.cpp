@@ -196,6 +196,8 @@ void ProfileMaskingCard::showWords(const QStringList &words)
     const TesselTheme &theme = TesselTheme::of(this);
     const QPointer<UserProfileModel> model(m_model);
     const QPointer<QWidget> self(this);
+    // "Remove " and the word, which stays as the user typed it.
+    const QString removeText = TsLocalizations::of(this).getText(QStringLiteral("4xfskei8"));
     for (const QString &word : words) {
         auto *row = new QWidget(this);
         row->setObjectName(QStringLiteral("maskWordRow"));
@@ -215,7 +217,7 @@ void ProfileMaskingCard::showWords(const QStringList &words)
                     window = self->window();
                 co_await removeWord(window, model, word);
             },
-            QStringLiteral("Remove %1").arg(word), row);
+            removeText + word, row);
         layout->addWidget(label, 1);
         layout->addWidget(remove);
         m_list->addWidget(row);

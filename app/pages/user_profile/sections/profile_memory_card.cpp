@@ -2,6 +2,7 @@
 
 #include "about_me_box.h"
 #include "app_state.h"
+#include "components/action_feedback.h"
 #include "custom_code/actions/stores/memory_store.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
@@ -40,7 +41,7 @@ QCoro::Task<void> switchMemory(QPointer<UserProfileModel> model, QPointer<QWidge
         model->updatePage();
     }
     if (context)
-        showNoticeSnackBar(context, stored.message(), kNoticeMs);
+        showNoticeSnackBar(context, failureText(context, stored), kNoticeMs);
 }
 
 QCoro::Task<void> saveAboutMe(QPointer<UserProfileModel> model, QPointer<QWidget> context)
@@ -53,7 +54,7 @@ QCoro::Task<void> saveAboutMe(QPointer<UserProfileModel> model, QPointer<QWidget
     if (!saved) {
         // The box stays editable with what was typed, so nothing is lost.
         if (context)
-            showNoticeSnackBar(context, saved.message(), kNoticeMs);
+            showNoticeSnackBar(context, failureText(context, saved), kNoticeMs);
         co_return;
     }
     model->editingAboutMe = false;
@@ -95,7 +96,7 @@ ProfileMemoryCard::ProfileMemoryCard(UserProfileModel *model, QWidget *parent)
         m_model->aboutMeTextController = m_box;
     }
     m_box->setParent(m_aboutArea);
-    connect(m_box, &QPlainTextEdit::textChanged, this, &ProfileMemoryCard::updateCounter);
+    connect(m_box, &QTextEdit::textChanged, this, &ProfileMemoryCard::updateCounter);
     m_counter = new TsLabel(m_aboutArea);
     m_counter->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
 
@@ -153,7 +154,7 @@ void ProfileMemoryCard::applyLook()
     m_box->setAccessibleName(hint);
     theme.bodyMedium().applyTo(m_box);
     m_box->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
+        QStringLiteral("QTextEdit { background: %1; color: %2; border: 1px solid %3; "
                        "border-radius: 8px; padding: 4px; }")
             .arg(theme.primaryBackground().name(), theme.primaryText().name(), theme.alternate().name()));
     m_box->ensurePolished(); // a later polish under the sheet would take the hint's colour back

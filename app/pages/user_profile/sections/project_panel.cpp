@@ -190,7 +190,7 @@ QWidget *ProjectPanel::makeFactRow(const QJsonObject &fact, QPointer<UserProfile
             const QPointer<QWidget> window = windowOf(self);
             co_await deleteFactNow(window, model, projectId, factId);
         },
-        QStringLiteral("Delete"), row);
+        texts.getText(QStringLiteral("wy1edh7x")), row);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
