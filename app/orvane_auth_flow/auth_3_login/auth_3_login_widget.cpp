@@ -5,6 +5,7 @@
 #include "auth/firebase_auth_manager.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/session_key.h"
+#include "detached_task.h"
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
 #include "tessel/nav/nav.h"
@@ -84,6 +85,7 @@ QCoro::Task<void> Auth3Login::logIn()
     }
     SQLiteManager::openUserDatabase(currentUserUid());
     // Not awaited: the push ends only when the workspace is popped again.
-    pushNamedAuth(self, QStringLiteral("MultiPromptWorkspace"), !self.isNull());
+    launchDetached(pushNamedAuth(self, QStringLiteral("MultiPromptWorkspace"), !self.isNull()),
+                   QStringLiteral("push workspace:"));
     safeSetState(self);
 }

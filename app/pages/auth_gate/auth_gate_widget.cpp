@@ -104,9 +104,9 @@ QCoro::Task<void> AuthGate::routeByAccountType()
         if (type.isEmpty())
             goNamed(this, QStringLiteral("auth_3_verifyemail"));
         else if (type == QLatin1String("corp_member"))
-            pushNamed(this, QStringLiteral("MultiPromptWorkspace"));
+            launchDetached(pushNamed(this, QStringLiteral("MultiPromptWorkspace")), QStringLiteral("push workspace:"));
         else if (type == QLatin1String("orvane_solo"))
-            pushNamed(this, QStringLiteral("PaymentPage"));
+            launchDetached(pushNamed(this, QStringLiteral("PaymentPage")), QStringLiteral("push payment:"));
         else
             goNamed(this, QStringLiteral("MultiPromptWorkspace"));
     } catch (const std::exception &error) {

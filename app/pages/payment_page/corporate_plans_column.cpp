@@ -5,6 +5,7 @@
 #include "components/corp_card_full/corp_card_full.h"
 #include "custom_code/functions/corporate_plans.h"
 #include "custom_code/functions/is_public_domain.h"
+#include "detached_task.h"
 #include "payment_page_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
@@ -69,5 +70,5 @@ void CorporatePlansColumn::openPlan(const CorporatePlan &plan)
         {"selectedPlan", plan.monthlyPrice}, {"selectedPlanYearly", plan.yearlyPrice}, {"planKey", plan.key}};
     for (const auto &[name, value] : values)
         query.append({QString::fromLatin1(name), serializeParam(value).value_or(QString())});
-    pushNamed(this, QStringLiteral("CorporateOnboarding"), query);
+    launchDetached(pushNamed(this, QStringLiteral("CorporateOnboarding"), query), QStringLiteral("push onboarding:"));
 }
