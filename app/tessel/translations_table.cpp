@@ -367,6 +367,11 @@ const Row kNewProjectSheet[] = {
     {u"wicvm0ff", u"large", u""},
 };
 
+// Texts of our own, where the app tells of a failure that the screens' texts do not cover.
+const Row kOwnTexts[] = {
+    {u"w3kd9x2m", u"Something went wrong. Please try again.", u"حدث خطأ ما. يُرجى المحاولة مرة أخرى."},
+};
+
 // Spare keys: used by no screen, empty in both languages.
 const Row kSpare[] = {
     {u"3quyoe0j", u"", u""},
@@ -435,6 +440,7 @@ const QHash<QString, TsTranslationEntry> &kTranslationsMap()
         addGroup(built, kProjectNameSheet);
         addGroup(built, kButton5);
         addGroup(built, kNewProjectSheet);
+        addGroup(built, kOwnTexts);
         addGroup(built, kSpare);
         return built;
     }();
