@@ -370,6 +370,7 @@ const Row kNewProjectSheet[] = {
 // Texts of our own, where the app tells of a failure that the screens' texts do not cover.
 const Row kOwnTexts[] = {
     {u"w3kd9x2m", u"Something went wrong. Please try again.", u"حدث خطأ ما. يُرجى المحاولة مرة أخرى."},
+    {u"r5hq8v1z", u"Couldn't save your profile. Please try again.", u"تعذّر حفظ ملفك الشخصي. يُرجى المحاولة مرة أخرى."},
 };
 
 // Spare keys: used by no screen, empty in both languages.

@@ -26,6 +26,7 @@
 #include "screen_shots.h"
 #include "sign_in_world.h"
 #include "tessel/modal_overlay.h"
+#include "tessel/notice_bar.h"
 #include "tessel/tessel_drop_down.h"
 #include "tessel/ts_button.h"
 #include "update_checker.h"
@@ -400,6 +401,27 @@ private slots:
         QCOMPARE(page->model()->updateCheckResult, serviceDown ? QStringLiteral("failed") : QStringLiteral("ok"));
         QCOMPARE(w().takeNotices(), notices);
         QCOMPARE(w().cloud.updateFeed().feedReads(), serviceDown ? 0 : 1);
+    }
+
+    // With the document service down, Save Profile says that nothing was saved and keeps
+    // the form open with what was typed.
+    void saveProfileFailureIsShown()
+    {
+        signIn(QStringLiteral("corp_member"),
+               {{QStringLiteral("display_name"), typed::string(QStringLiteral("Ann Old"))}});
+        UserProfile *page = openProfile();
+        QVERIFY(page);
+        ProfileCard *card = page->profileCard();
+        card->editPill()->click();
+        QTRY_VERIFY(card->nameField()->isVisibleTo(page));
+        card->nameField()->setText(QStringLiteral("Ann New"));
+        w().cloud.server().stop();
+        card->savePill()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w().notices()->isShowing(), 5000);
+        QCOMPARE(w().takeNotices(), QStringList{QStringLiteral("Couldn't save your profile. Please try again.")});
+        QVERIFY(page->model()->editingProfile);
+        QVERIFY(card->nameField()->isVisibleTo(page));
+        QCOMPARE(card->nameField()->text(), QStringLiteral("Ann New"));
     }
 
     void logOut_data()

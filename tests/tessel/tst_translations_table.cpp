@@ -47,7 +47,7 @@ const QStringView kAllKeys[] = {
     u"i7jzxg1k",
     u"97jz1en2", u"malfiljh", u"4bv07ddn", u"d7fbf9t4", u"b0t7m0cj", u"cvutnvnk", u"12wqt4e4", u"vvwrvcwn",
     u"wicvm0ff",
-    u"w3kd9x2m",
+    u"w3kd9x2m", u"r5hq8v1z",
     u"3quyoe0j", u"66jhchvg", u"nhhi0gy3", u"j630amj5", u"ve9nn13p", u"9qbfp1ql", u"ewvybnba", u"wuef25yl",
     u"ofq9j68x", u"ukn7x78g", u"v1mmvr4l", u"pca0jhy5", u"m4v8s2wo", u"v0jypoah", u"mh2jl98g", u"kj0irdsq",
     u"8l8xs5zu", u"6t86em9q", u"qu2df8e5", u"v97c7x01", u"sqzoyiic", u"5exe22wi", u"ulqvf21k", u"e1arzcpk",
@@ -88,7 +88,7 @@ private slots:
         const auto &table = kTranslationsMap();
         const QSet<QString> expected = toSet(kAllKeys);
         QCOMPARE(expected.size(), int(std::size(kAllKeys))); // no key listed twice
-        QCOMPARE(table.size(), 235);
+        QCOMPARE(table.size(), 236);
 
         const QRegularExpression shape(QStringLiteral("\\A[a-z0-9]{8}\\z"));
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
