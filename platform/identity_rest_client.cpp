@@ -374,8 +374,8 @@ void IdentityRestClient::endSession()
 
 void IdentityRestClient::endRefusedSession(const QString &code)
 {
-    qWarning("Identity: the token service refused the session's refresh (%s); the user is signed out.",
-             qPrintable(code));
+    qCWarning(lcAuth, "Identity: the token service refused the session's refresh (%s); the user is signed out.",
+              qPrintable(code));
     endSession();
 }
 
