@@ -84,6 +84,9 @@ QStringList pendingDetachedTasks()
 
 void endDetachedTasks()
 {
+    const QStringList waiting = pendingDetachedTasks();
+    if (!waiting.isEmpty())
+        qCInfo(lcUi).noquote() << QStringLiteral("Ending the tasks still waiting: ") + waiting.join(QLatin1Char(' '));
     TaskEnd::reach();
     for (const QString &what : pendingDetachedTasks())
         qCWarning(lcUi).noquote() << what << "still pending at the end of the program";

@@ -149,8 +149,8 @@ private slots:
 
     // The program reads the remembered sign-in from the secret store at start; here the
     // store answers only once the program has painted its first page and is ending. The
-    // program still ends cleanly (under the sanitizers: nothing of that read is left
-    // behind).
+    // program ends that read, which is still waiting, and exits cleanly (under the
+    // sanitizers: nothing of it is left behind).
     void endsWhileTheSecretStoreIsReading()
     {
         SlowSecretService secrets;
@@ -161,10 +161,17 @@ private slots:
         QVERIFY(cloud.isListening());
         writeConfiguration(cloud);
 
-        const Run run = runProgram(secrets.environment(), [&secrets] { secrets.answerHeld(); });
+        QProcessEnvironment environment = secrets.environment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvane.ui.info=true"));
+        const Run run = runProgram(environment, [&secrets] { secrets.answerHeld(); });
         QVERIFY2(run.finished, "the program did not end");
         QVERIFY2(run.output.startsWith("first-paint "), run.errors.constData());
         QVERIFY2(secrets.heldRequests() > 0, "the program did not ask the secret store");
+        const qsizetype ending = run.errors.indexOf("Ending the tasks still waiting: ");
+        QVERIFY2(ending >= 0, run.errors.constData());
+        const QByteArray waiting = run.errors.mid(ending, run.errors.indexOf('\n', ending) - ending);
+        QVERIFY2(waiting.contains("restore session:"), waiting.constData());
+        QVERIFY2(!run.errors.contains("still pending at the end of the program"), run.errors.constData());
         QVERIFY2(run.exitCode == 0, run.errors.constData());
     }
 
