@@ -1,6 +1,7 @@
 #include "app_state.h"
 
 #include "app_preferences.h"
+#include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 
@@ -41,7 +42,11 @@ void TsAppState::initializePersistedState()
         try {
             if (const auto stored = preference.stored(*prefs))
                 field = *stored;
+        } catch (const std::exception &error) {
+            qCWarning(lcPrefs).noquote() << QStringLiteral("A saved switch was not read; it keeps its value: ")
+                    + QString::fromUtf8(error.what());
         } catch (...) {
+            qCWarning(lcPrefs, "A saved switch was not read; it keeps its value.");
         }
     };
     safeInit(AppPreferences::privacyMode, m_isPrivacyModeEnabled);

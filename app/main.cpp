@@ -45,6 +45,7 @@ std::optional<QString> orvaneMain(QMainWindow &window)
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [shell] { delete shell.data(); });
         shell->mainWindow()->show();
     } catch (const std::exception &error) {
+        // The host prints the reason and shows it where there is a screen.
         return QStringLiteral("Orvane could not start: %1").arg(QString::fromUtf8(error.what()));
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "host_main.h"
 
 #include "app_config.h"
+#include "detached_task.h"
 #include "first_paint_reporter.h"
 #include "heap_tuning.h"
 #include "main.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include <cstdio>
 
@@ -39,6 +41,10 @@ int hostMain(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
+    // Once the window has gone, and before the application object goes, every task that
+    // is still waiting (a secret-store read, a feed read, a page's load) is ended, so that
+    // none is left suspended in memory when the process exits.
+    const auto endTasks = qScopeGuard([] { endDetachedTasks(); });
 
     const QString configPath = QDir(QApplication::applicationDirPath()).filePath(AppConfig::fileName());
     const AppConfigResult config = loadAppConfig(configPath);

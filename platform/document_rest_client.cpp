@@ -1,5 +1,6 @@
 #include "document_rest_client.h"
 
+#include "detached_task.h"
 #include "document_values.h"
 #include "http_call.h"
 #include "log_categories.h"
@@ -211,7 +212,8 @@ private:
             return;
         m_busy = true;
         m_readAgain = false;
-        pollOnce(QPointer<RestDocumentWatch>(this), m_settings, m_segments);
+        launchDetached(pollOnce(QPointer<RestDocumentWatch>(this), m_settings, m_segments),
+                       QStringLiteral("document watch:"), lcNet());
     }
 
     // Nobody awaits a poll, so it catches every failure itself: one that escaped would

@@ -339,18 +339,19 @@ HttpStream::HttpStream(const HttpCall &call)
     });
     restartDeadline(call.m_timeout);
 
-    if (call.m_hasOwner) {
-        const auto abandon = [this] {
-            m_abandoned = true;
-            abort();
-            m_pending = true;
-            resumeWaiter(); // last: the waiter may end and destroy this stream
-        };
-        if (call.m_owner)
-            connect(call.m_owner, &QObject::destroyed, this, abandon);
-        else
-            abandon();
+    const auto abandon = [this] {
+        m_abandoned = true;
+        abort();
+        m_pending = true;
+        resumeWaiter(); // last: the waiter may end and destroy this stream
+    };
+    if ((call.m_hasOwner && !call.m_owner) || TaskEnd::reached()) {
+        abandon();
+        return;
     }
+    if (call.m_hasOwner)
+        connect(call.m_owner, &QObject::destroyed, this, abandon);
+    m_end.emplace(abandon);
 }
 
 HttpStream::~HttpStream()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "task_end.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
@@ -68,7 +70,8 @@ public:
     // The request is abandoned (aborted; send() gives Abandoned) when `owner` is destroyed,
     // and its waiter resumes at once, inside the owner's destruction, so that a coroutine
     // tied to an owner ends with it. The owner is a QObject other than a widget: a widget's
-    // QPointers are still set while its destroyed() runs.
+    // QPointers are still set while its destroyed() runs. Every request is abandoned in
+    // the same way when the tasks of its thread end (task_end.h).
     HttpCall &owner(QObject *owner);
 
     // The requests of the calling thread that have not ended yet. A test waits for none
@@ -144,6 +147,7 @@ private:
     QPointer<QNetworkAccessManager> m_manager; // lent by m_pool while the stream lives
     QNetworkReply *m_reply = nullptr;
     QTimer m_deadline;
+    std::optional<TaskEndWatch> m_end;
     std::coroutine_handle<> m_waiter;
     bool m_pending = false;
     bool m_timedOut = false;

@@ -1,5 +1,6 @@
 #include "identity_rest_client.h"
 
+#include "detached_task.h"
 #include "http_call.h"
 #include "log_categories.h"
 #include "secret_store.h"
@@ -368,13 +369,13 @@ void IdentityRestClient::endSession()
     if (self)
         emit idTokenChanged(std::nullopt);
     if (self)
-        persist(); // runs on by itself; it logs its own failures
+        launchDetached(persist(), QStringLiteral("sign-out:"), lcAuth()); // it logs its own failures
 }
 
 void IdentityRestClient::endRefusedSession(const QString &code)
 {
-    qWarning("Identity: the token service refused the session's refresh (%s); the user is signed out.",
-             qPrintable(code));
+    qCWarning(lcAuth, "Identity: the token service refused the session's refresh (%s); the user is signed out.",
+              qPrintable(code));
     endSession();
 }
 
@@ -433,8 +434,9 @@ QCoro::Task<void> IdentityRestClient::restoreSession()
         // of the token service that is not a token ends the session.
         restored = refreshed || !refreshRefused(failure);
         if (!restored)
-            qWarning("Identity: the token service refused the remembered session (%s); the user is signed out.",
-                     qPrintable(failure));
+            qCWarning(lcAuth,
+                      "Identity: the token service refused the remembered session (%s); the user is signed out.",
+                      qPrintable(failure));
     }
     if (!self || self->m_serial != serial)
         co_return; // a sign-in or sign-out happened meanwhile and has told everyone

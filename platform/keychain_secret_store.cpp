@@ -1,13 +1,14 @@
 #include "keychain_secret_store.h"
 
 #include "log_categories.h"
+#include "next_signal.h"
+#include "task_end.h"
 
 #include <utility>
 
 #include <QPointer>
 #include <QtGlobal>
 
-#include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -19,7 +20,8 @@ struct JobOutcome
 };
 
 // Starts `job` and waits for it. The job deletes itself once finished; one that times
-// out is left to finish (and delete itself) on its own.
+// out is left to finish (and delete itself) on its own, and one still running when the
+// program's tasks end goes with them.
 QCoro::Task<JobOutcome> runJob(QKeychain::Job *job, std::chrono::milliseconds timeout)
 {
     job->setAutoDelete(true);
@@ -36,18 +38,23 @@ QCoro::Task<JobOutcome> runJob(QKeychain::Job *job, std::chrono::milliseconds ti
     const QMetaObject::Connection connection = QObject::connect(job, &QKeychain::Job::finished, collect);
     job->start();
     if (!finished && guard)
-        co_await qCoro(job, &QKeychain::Job::finished, timeout);
+        co_await nextSignal(job, &QKeychain::Job::finished, timeout);
     QObject::disconnect(connection);
-    if (!finished) {
+    if (finished)
+        co_return outcome;
+    outcome.error = QKeychain::OtherError;
+    if (TaskEnd::reached())
+        delete guard.data(); // with its request to the secret service, which nobody reads now
+    else
         qCWarning(lcAuth, "Secret store: the system's secret service did not answer in time.");
-        outcome.error = QKeychain::OtherError;
-    }
     co_return outcome;
 }
 
 // One line per process is enough to tell that secrets are not kept.
 void logFailure(const char *what, QKeychain::Error error)
 {
+    if (TaskEnd::reached())
+        return; // cut short by the end of the program, not failed by the store
     static bool logged = false;
     if (std::exchange(logged, true))
         return;

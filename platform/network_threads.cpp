@@ -21,6 +21,9 @@ public:
         for (Worker &worker : m_workers) {
             worker.thread->quit();
             worker.thread->wait();
+            // Once its thread has ended nothing runs on it; a deleteLater() from the end
+            // of the thread would find no event loop left to do it.
+            delete worker.context;
             delete worker.thread;
         }
     }
@@ -55,7 +58,6 @@ private:
         thread->setObjectName(QStringLiteral("Network reader"));
         auto *context = new QObject;
         context->moveToThread(thread);
-        QObject::connect(thread, &QThread::finished, context, &QObject::deleteLater);
         thread->start();
         m_workers.push_back({thread, context, std::make_shared<std::atomic<int>>(0)});
         return m_workers.back();

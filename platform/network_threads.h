@@ -1,5 +1,7 @@
 #pragma once
 
+#include "detached_task.h"
+#include "log_categories.h"
 #include "thread_handover.h"
 
 #include <QCoro/QCoroTask>
@@ -44,8 +46,9 @@ QCoro::Task<T> onNetworkThread(std::function<QCoro::Task<T>()> work)
         }
     };
     return awaitHandover<T>([work = std::move(work)](std::shared_ptr<ThreadHandover<T>> handover) {
-        NetworkThreads::start(
-            [handover, work](std::function<void()> done) { There::run(handover, work, std::move(done)); });
+        NetworkThreads::start([handover, work](std::function<void()> done) {
+            launchDetached(There::run(handover, work, std::move(done)), QStringLiteral("network read:"), lcNet());
+        });
         return true;
     });
 }

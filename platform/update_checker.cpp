@@ -1,6 +1,7 @@
 #include "update_checker.h"
 
 #include "app_config.h"
+#include "detached_task.h"
 #include "http_call.h"
 #include "log_categories.h"
 
@@ -18,7 +19,8 @@ FeedUpdateChecker::FeedUpdateChecker(QString runningVersion, std::chrono::millis
     , m_readTimeout(readTimeout)
     , m_schedule(new QTimer(this))
 {
-    connect(m_schedule, &QTimer::timeout, this, [this] { readFeed(); });
+    connect(m_schedule, &QTimer::timeout, this,
+            [this] { launchDetached(readFeedQuietly(), QStringLiteral("update feed:"), lcNet()); });
 }
 
 QCoro::Task<void> FeedUpdateChecker::setFeedUrl(QUrl feedUrl)
@@ -39,11 +41,12 @@ QCoro::Task<void> FeedUpdateChecker::setScheduledCheckInterval(std::chrono::seco
 
 QCoro::Task<void> FeedUpdateChecker::checkForUpdates(bool inForeground)
 {
-    Q_UNUSED(inForeground); // both kinds only tell of a newer version
     if (m_feedUrl.isEmpty())
         throw std::runtime_error("no update feed is set");
-    readFeed();
-    co_return;
+    if (inForeground)
+        co_await readFeed();
+    else
+        launchDetached(readFeedQuietly(), QStringLiteral("update feed:"), lcNet());
 }
 
 QCoro::Task<void> FeedUpdateChecker::readFeed()
@@ -51,27 +54,37 @@ QCoro::Task<void> FeedUpdateChecker::readFeed()
     QPointer<FeedUpdateChecker> self(this);
     const HttpExchange reply = co_await HttpCall("GET", m_feedUrl).timeout(m_readTimeout).owner(this).send();
     if (!self)
-        co_return;
+        throw std::runtime_error("the update checker went away");
     const auto done = qScopeGuard([self] {
         if (self)
             emit self->feedRead();
     });
     if (!reply.ok()) {
-        qCInfo(lcNet).noquote() << QStringLiteral("update feed not read: %1")
-                                           .arg(reply.outcome == HttpExchange::Outcome::Finished
-                                                    ? QStringLiteral("HTTP %1").arg(reply.status)
-                                                    : reply.errorString);
-        co_return;
+        const QString reason = reply.outcome == HttpExchange::Outcome::Finished
+            ? QStringLiteral("HTTP %1").arg(reply.status)
+            : reply.errorString;
+        throw std::runtime_error(QStringLiteral("update feed not read: %1").arg(reason).toStdString());
     }
-    const FeedEntry newest = newestEntry(reply.body);
-    if (newest.version.isEmpty() || !isNewer(newest.version, self->m_runningVersion)
-        || newest.version == self->m_announcedVersion)
+    const std::optional<FeedEntry> newest = newestEntry(reply.body);
+    if (!newest)
+        throw std::runtime_error("update feed not read: it is not a feed");
+    if (newest->version.isEmpty() || !isNewer(newest->version, self->m_runningVersion)
+        || newest->version == self->m_announcedVersion)
         co_return;
-    self->m_announcedVersion = newest.version;
-    emit self->newerVersionAvailable(newest.version, newest.pageUrl);
+    self->m_announcedVersion = newest->version;
+    emit self->newerVersionAvailable(newest->version, newest->pageUrl);
 }
 
-FeedUpdateChecker::FeedEntry FeedUpdateChecker::newestEntry(const QByteArray &feed)
+QCoro::Task<void> FeedUpdateChecker::readFeedQuietly()
+{
+    try {
+        co_await readFeed();
+    } catch (const std::exception &error) {
+        qCInfo(lcNet).noquote() << QString::fromUtf8(error.what());
+    }
+}
+
+std::optional<FeedUpdateChecker::FeedEntry> FeedUpdateChecker::newestEntry(const QByteArray &feed)
 {
     FeedEntry newest;
     QXmlStreamReader xml(feed);
@@ -93,7 +106,7 @@ FeedUpdateChecker::FeedEntry FeedUpdateChecker::newestEntry(const QByteArray &fe
         }
     }
     if (xml.hasError())
-        return {};
+        return std::nullopt;
     // Only a web page that comes over https is offered to the user.
     if (!newest.pageUrl.isValid() || newest.pageUrl.host().isEmpty() || !isPermittedServiceUrl(newest.pageUrl))
         newest.pageUrl = QUrl();

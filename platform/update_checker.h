@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <optional>
 
 // Learns from the maker's appcast feed whether a newer version exists and tells the
 // application, which shows the version's page. It never downloads or runs anything.
@@ -18,9 +19,11 @@ public:
 
     // Each throws std::runtime_error when it cannot do what it is asked.
     virtual QCoro::Task<void> setFeedUrl(QUrl feedUrl) = 0;
-    // Reads the feed on its own every `interval` from now on.
+    // Reads the feed on its own every `interval` from now on; those reads fail quietly.
     virtual QCoro::Task<void> setScheduledCheckInterval(std::chrono::seconds interval) = 0;
-    // Starts one read of the feed; returns once it has started.
+    // One read of the feed. In the foreground (a check the user asked for) it returns
+    // once the feed has been read, and throws when the feed could not be read or was no
+    // feed; in the background it returns once the read has started and fails quietly.
     virtual QCoro::Task<void> checkForUpdates(bool inForeground) = 0;
 
 signals:
@@ -46,8 +49,9 @@ public:
         QUrl pageUrl;
     };
     // The newest entry of a feed whose version isVersion, or an empty one when it names
-    // none. Its page is kept only when it uses https (or http to this machine).
-    static FeedEntry newestEntry(const QByteArray &feed);
+    // none; nothing when the text is not well-formed XML. Its page is kept only when it
+    // uses https (or http to this machine).
+    static std::optional<FeedEntry> newestEntry(const QByteArray &feed);
     // A version of at most 64 characters: dotted numbers ("1.2.10"), perhaps followed by
     // "-" and a pre-release tag of dotted identifiers of letters, digits and "-" ("rc1",
     // "beta.2").
@@ -64,7 +68,10 @@ signals:
     void feedRead();
 
 private:
+    // Throws std::runtime_error when the feed could not be read or was no feed.
     QCoro::Task<void> readFeed();
+    // The same, its failure logged and dropped.
+    QCoro::Task<void> readFeedQuietly();
 
     QString m_runningVersion;
     std::chrono::milliseconds m_readTimeout;

@@ -19,6 +19,7 @@ packages=(
   poppler-utils
   xvfb xauth
   ffmpeg
+  dbus-daemon
 )
 # Node.js and npm run the emulators of the interoperability test; a machine that
 # already has both (from any source) keeps its own.

@@ -1,6 +1,7 @@
 #include "auth_user_streams.h"
 
 #include "auth/auth_util.h"
+#include "detached_task.h"
 #include "identity_client.h"
 #include "log_categories.h"
 #include "platform_services.h"
@@ -53,5 +54,5 @@ void startAuthUserStreams()
                      &AuthUserStreams::userRecordEvent, Qt::UniqueConnection);
     QObject::connect(&jwtTokenStream(), &JwtTokenStream::idTokenEvent, &streams, &AuthUserStreams::idTokenEvent,
                      Qt::UniqueConnection);
-    restoreRememberedSession();
+    launchDetached(restoreRememberedSession(), QStringLiteral("restore session:"), lcAuth());
 }

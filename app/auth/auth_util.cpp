@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "app_timings.h"
 #include "backend/sqlite/sqlite_manager.h"
+#include "detached_task.h"
 #include "document_client.h"
 #include "identity_client.h"
 #include "log_categories.h"
@@ -171,7 +172,7 @@ void OrvaneUserStream::pass()
     const std::optional<IdentityUser> user = m_waiting;
     BaseAuthUser wrapper(user);
     setCurrentUser(wrapper);
-    syncPendingEmailChange(user);
+    launchDetached(syncPendingEmailChange(user), QStringLiteral("email change:"), lcAuth());
     emit userEvent(wrapper);
 }
 
@@ -252,7 +253,7 @@ void JwtTokenStream::onTokenChanged(const std::optional<IdentityUser> &user)
         emit idTokenEvent(false);
         return;
     }
-    fetchToken(QPointer<JwtTokenStream>(this), serial);
+    launchDetached(fetchToken(QPointer<JwtTokenStream>(this), serial), QStringLiteral("ID token:"), lcAuth());
 }
 
 QCoro::Task<void> JwtTokenStream::fetchToken(QPointer<JwtTokenStream> self, quint64 serial)
@@ -385,7 +386,7 @@ QCoro::Task<void> syncPendingEmailChange(std::optional<IdentityUser> user)
     const std::optional<QString> now = storedRequest(pending);
     const std::optional<IdentityUser> account = sourceUser();
     if (now && *now != *request && account && account->uid == uid)
-        syncPendingEmailChange(account);
+        launchDetached(syncPendingEmailChange(account), QStringLiteral("email change:"), lcAuth());
 }
 
 void setCurrentUserRecord(std::optional<UsersRecord> record)

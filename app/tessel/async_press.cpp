@@ -1,15 +1,23 @@
 #include "async_press.h"
 
+#include "detached_task.h"
 #include "log_categories.h"
+#include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 
 #include <exception>
+#include <optional>
+
+namespace {
+
+// "Something went wrong. Please try again."
+const QString kPressFailedKey = QStringLiteral("w3kd9x2m");
 
 QCoro::Task<> runGuardedPress(QPointer<QWidget> button, AsyncPressHandler handler,
                               std::function<void(bool loading)> setLoading, QString what)
 {
     setLoading(true);
-    QString failure;
+    std::optional<QString> failure;
     try {
         if (handler)
             co_await handler();
@@ -20,10 +28,21 @@ QCoro::Task<> runGuardedPress(QPointer<QWidget> button, AsyncPressHandler handle
     }
     if (button)
         setLoading(false);
-    if (failure.isNull())
+    if (!failure)
         co_return;
-    qCWarning(lcUi).noquote() << what + QStringLiteral(" press failed: ") + failure;
-    // The user pressed and waited: the failure is theirs to see, also when the button
+    qCWarning(lcUi).noquote() << what + QStringLiteral(" press failed: ") + *failure;
+    // The user pressed and waited: that it failed is theirs to see, also when the button
     // has gone (the notice then shows in the main window).
-    showNoticeSnackBar(button.data(), failure);
+    QWidget *context = button.data();
+    showNoticeSnackBar(context, TsLocalizations::of(context).getText(kPressFailedKey));
+}
+
+} // namespace
+
+void startGuardedPress(QPointer<QWidget> button, AsyncPressHandler handler,
+                       std::function<void(bool loading)> setLoading, QString what)
+{
+    QString label = what;
+    launchDetached(runGuardedPress(std::move(button), std::move(handler), std::move(setLoading), std::move(what)),
+                   std::move(label));
 }

@@ -56,10 +56,10 @@ void TesselIconButton::press()
 {
     if (m_loading)
         return;
-    runGuardedPress(this, m_onPressed,
-                    [this](bool loading) {
-                        m_loading = loading;
-                        update();
-                    },
-                    QStringLiteral("Icon button \"%1\"").arg(accessibleName()));
+    startGuardedPress(this, m_onPressed,
+                      [this](bool loading) {
+                          m_loading = loading;
+                          update();
+                      },
+                      QStringLiteral("Icon button \"%1\"").arg(accessibleName()));
 }

@@ -435,6 +435,8 @@ const Row kOwnTexts[] = {
     {u"v3zhb9fj", u"Couldn't send the email. Please try again.", u"تعذّر إرسال البريد الإلكتروني. حاول مرة أخرى."},
     {u"w6s9cnv2", u"Your account is deleted, but these files could not be removed: ",
      u"حُذف حسابك، لكن تعذّرت إزالة هذه الملفات: "},
+    {u"w3kd9x2m", u"Something went wrong. Please try again.", u"حدث خطأ ما. يُرجى المحاولة مرة أخرى."},
+    {u"r5hq8v1z", u"Couldn't save your profile. Please try again.", u"تعذّر حفظ ملفك الشخصي. يُرجى المحاولة مرة أخرى."},
 };
 
 // Spare keys: used by no screen, empty in both languages.

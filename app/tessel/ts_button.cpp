@@ -137,8 +137,8 @@ void TsButton::press()
 {
     if (m_loading)
         return;
-    runGuardedPress(this, m_onPressed, [this](bool loading) { setLoading(loading); },
-                    QStringLiteral("Button \"%1\"").arg(text()));
+    startGuardedPress(this, m_onPressed, [this](bool loading) { setLoading(loading); },
+                      QStringLiteral("Button \"%1\"").arg(text()));
 }
 
 void TsButton::setLoading(bool loading)

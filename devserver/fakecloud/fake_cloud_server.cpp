@@ -269,6 +269,14 @@ bool FakeCloudServer::listen(quint16 port, const QHostAddress &address)
     return m_server.listen(address, port);
 }
 
+void FakeCloudServer::stop()
+{
+    m_server.close();
+    const auto connections = findChildren<Connection *>(Qt::FindDirectChildrenOnly);
+    for (Connection *connection : connections)
+        delete connection;
+}
+
 quint16 FakeCloudServer::port() const
 {
     return m_server.serverPort();

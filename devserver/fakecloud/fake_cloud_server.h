@@ -96,6 +96,9 @@ public:
     ~FakeCloudServer() override;
 
     bool listen(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost);
+    // Goes down as a server whose machine went off line: the open connections close and
+    // every later connection is refused.
+    void stop();
     quint16 port() const;
     QString errorString() const;
     // "http://127.0.0.1:PORT" without a trailing slash.

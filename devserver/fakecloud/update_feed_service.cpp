@@ -20,7 +20,7 @@ ReplyScript UpdateFeedService::handle(const HttpRequest &request, const QByteArr
     const QString feed = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"><channel>"
                                         "<title>Orvane</title>%1</channel></rss>\n")
                              .arg(items);
-    return ReplyScript::full(200, "application/rss+xml; charset=utf-8", feed.toUtf8());
+    return applyFault(m_faults.take(), ReplyScript::full(200, "application/rss+xml; charset=utf-8", feed.toUtf8()));
 }
 
 } // namespace fakecloud

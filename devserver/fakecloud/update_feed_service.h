@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_cloud_server.h"
+#include "reply_faults.h"
 
 #include <QString>
 
@@ -24,12 +25,14 @@ public:
     }
     // Answers the feed with a 302 to `location` instead (empty: no redirect).
     void setRedirect(const QByteArray &location) { m_redirect = location; }
+    void queueFault(const ReplyFault &fault, int times = 1) { m_faults.push(fault, times); }
     int feedReads() const { return m_reads; }
 
 private:
     QString m_version;
     QString m_pageUrl;
     QByteArray m_redirect;
+    FaultQueue m_faults;
     int m_reads = 0;
 };
 

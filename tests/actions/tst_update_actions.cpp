@@ -218,25 +218,84 @@ private slots:
         QSignalSpy newer(&checker, &UpdateChecker::newerVersionAvailable);
         QSignalSpy reads(&checker, &FeedUpdateChecker::feedRead);
         QCOMPARE(awaitTask(checkForUpdatesNow()), QStringLiteral("ok"));
-        QVERIFY(reads.wait());
+        QCOMPARE(reads.count(), 1);
         QCOMPARE(newer.count(), shown ? 1 : 0);
         if (shown)
             QCOMPARE(newer.first().at(1).toUrl(), QUrl(offeredPage));
     }
 
-    void redirectedFeedIsNotFollowed()
+    // A check the user asked for answers "failed" when the feed was not read: the service
+    // down, the connection dropped, a redirect (never followed), or a reply that is no feed.
+    void userCheckFailsWithoutAFeed_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("none") << ""
+                              << "ok"
+                              << "";
+        QTest::newRow("service down") << "down"
+                                      << "failed"
+                                      << "ORVANE updater: manual check failed: update feed not read: ";
+        QTest::newRow("connection dropped") << "drop"
+                                            << "failed"
+                                            << "ORVANE updater: manual check failed: update feed not read: ";
+        QTest::newRow("redirect") << "redirect"
+                                  << "failed"
+                                  << "ORVANE updater: manual check failed: update feed not read: HTTP 302";
+        QTest::newRow("no feed") << "corrupt"
+                                 << "failed"
+                                 << "ORVANE updater: manual check failed: update feed not read: it is not a feed";
+    }
+    void userCheckFailsWithoutAFeed()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(QString, answer);
+        QFETCH(QString, logged);
+        auto owned = std::make_unique<FeedUpdateChecker>(QStringLiteral("1.0.0"), std::chrono::seconds(5));
+        FeedUpdateChecker &checker = *owned;
+        PlatformServices::setUpdateChecker(std::move(owned));
+        fakecloud::UpdateFeedService &feed = m_cloud->updateFeed();
+        feed.setNewestVersion(QStringLiteral("9.0"), QStringLiteral("https://orvane.example/"));
+        awaitTask(initAutoUpdater());
+        if (trouble == QLatin1String("down"))
+            m_cloud->server().stop();
+        else if (trouble == QLatin1String("drop"))
+            feed.queueFault(fakecloud::ReplyFault::drop(), 3); // Qt tries a request up to three times
+        else if (trouble == QLatin1String("redirect"))
+            feed.setRedirect(m_cloud->server().origin().toUtf8() + "/updates/appcast-macos.xml?again");
+        else if (trouble == QLatin1String("corrupt"))
+            feed.queueFault(fakecloud::ReplyFault::corrupt());
+        QSignalSpy newer(&checker, &UpdateChecker::newerVersionAvailable);
+        LogCapture log;
+        QCOMPARE(awaitTask(checkForUpdatesNow()), answer);
+        QCOMPARE(newer.count(), trouble.isEmpty() ? 1 : 0);
+        const QStringList failures = log.lines().filter(QStringLiteral("manual check failed"));
+        QCOMPARE(failures.size(), logged.isEmpty() ? 0 : 1);
+        if (!logged.isEmpty())
+            QVERIFY2(failures.first().startsWith(logged), qPrintable(failures.first()));
+        if (trouble == QLatin1String("redirect"))
+            QCOMPARE(feed.feedReads(), 1);
+    }
+
+    // The daily check and a check in the background stay quiet about a feed they could
+    // not read: one log line, no failure.
+    void backgroundCheckStaysQuiet()
     {
         auto owned = std::make_unique<FeedUpdateChecker>(QStringLiteral("1.0.0"), std::chrono::seconds(5));
         FeedUpdateChecker &checker = *owned;
         PlatformServices::setUpdateChecker(std::move(owned));
-        m_cloud->updateFeed().setNewestVersion(QStringLiteral("9.0"), QStringLiteral("https://orvane.example/"));
-        m_cloud->updateFeed().setRedirect(m_cloud->server().origin().toUtf8() + "/updates/appcast-macos.xml?again");
-        QSignalSpy newer(&checker, &UpdateChecker::newerVersionAvailable);
+        awaitTask(checker.setFeedUrl(updateFeedUrl()));
+        m_cloud->server().stop();
         QSignalSpy reads(&checker, &FeedUpdateChecker::feedRead);
-        QCOMPARE(awaitTask(checkForUpdatesNow()), QStringLiteral("ok"));
-        QVERIFY(reads.wait());
-        QCOMPARE(m_cloud->updateFeed().feedReads(), 1);
-        QCOMPARE(newer.count(), 0);
+        LogCapture log;
+        awaitTask(checker.checkForUpdates(false));
+        QVERIFY(reads.count() == 1 || reads.wait());
+        QCOMPARE(log.lines().filter(QStringLiteral("update feed not read: ")).size(), 1);
+
+        awaitTask(checker.setScheduledCheckInterval(std::chrono::seconds(1)));
+        QVERIFY(reads.wait(3000));
+        QCOMPARE(log.lines().filter(QStringLiteral("update feed not read: ")).size(), 2);
     }
 };
 

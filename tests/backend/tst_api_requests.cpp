@@ -4,6 +4,8 @@
 #include "backend/api_requests/get_open_router_models_call.h"
 #include "fakecloud/model_list_service.h"
 #include "fakecloud_fixture.h"
+#include "log_capture.h"
+#include "log_categories.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -218,11 +220,15 @@ private slots:
             address = QStringLiteral("http://127.0.0.1:%1/api/v1/models").arg(probe.serverPort());
             probe.close();
         }
+        LogCapture log(lcNet());
         const ApiCallResponse response =
             awaitTask(ApiManager::instance().makeApiCall(QStringLiteral("t"), ApiCallType::GET, address, {}, {}));
         QCOMPARE(response.statusCode, -1);
         QVERIFY(!response.jsonBody.has_value());
         QVERIFY(!response.succeeded());
+        // The reason is not lost: the caller sees no status, the log says why.
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY2(log.lines().first().startsWith(QStringLiteral("t failed: ")), qPrintable(log.lines().first()));
     }
 };
 

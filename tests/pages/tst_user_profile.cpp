@@ -1,6 +1,7 @@
 #include "app_state.h"
 #include "auth/auth_util.h"
 #include "await_outcome.h"
+#include "backend/firebase/firebase_config.h"
 #include "backend/sqlite/sqlite_database.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/initials_badge/initials_badge.h"
@@ -26,6 +27,7 @@
 #include "screen_shots.h"
 #include "sign_in_world.h"
 #include "tessel/modal_overlay.h"
+#include "tessel/notice_bar.h"
 #include "tessel/tessel_drop_down.h"
 #include "tessel/ts_button.h"
 #include "update_checker.h"
@@ -62,24 +64,6 @@ void answerDialog(QWidget *window, const QString &answer)
         }
     QFAIL(qPrintable(QStringLiteral("no button ") + answer));
 }
-
-// An update checker that starts every check, or none.
-class StubChecker : public UpdateChecker
-{
-public:
-    explicit StubChecker(bool works) : m_works(works) { }
-    QCoro::Task<void> setFeedUrl(QUrl) override { co_return; }
-    QCoro::Task<void> setScheduledCheckInterval(std::chrono::seconds) override { co_return; }
-    QCoro::Task<void> checkForUpdates(bool) override
-    {
-        if (!m_works)
-            throw std::runtime_error("no updater here");
-        co_return;
-    }
-
-private:
-    bool m_works;
-};
 
 } // namespace
 
@@ -391,29 +375,58 @@ private slots:
         QCOMPARE(w().takeNotices(), QStringList());
     }
 
+    // The feed read: nothing of the page's own; the update service down: the failure.
     void checkForUpdates_data()
     {
-        QTest::addColumn<bool>("works");
+        QTest::addColumn<bool>("serviceDown");
         QTest::addColumn<QStringList>("notices");
-        QTest::newRow("started") << true << QStringList();
-        QTest::newRow("failed") << false
-                                << QStringList{
-                                       QStringLiteral("Couldn\u2019t check for updates. Please try again later.")};
+        QTest::newRow("feed read") << false << QStringList();
+        QTest::newRow("service down") << true
+                                      << QStringList{QStringLiteral(
+                                             "Couldn\u2019t check for updates. Please try again later.")};
     }
     void checkForUpdates()
     {
-        QFETCH(bool, works);
+        QFETCH(bool, serviceDown);
         QFETCH(QStringList, notices);
         resetAutoUpdaterForTesting();
-        PlatformServices::setUpdateChecker(std::make_unique<StubChecker>(works));
+        AppConfig config = bundledAppConfig();
+        config.updatesBaseUrl = w().cloud.updatesBaseUrl();
+        setBundledAppConfig(config);
+        PlatformServices::setUpdateChecker(
+            std::make_unique<FeedUpdateChecker>(QStringLiteral("1.0.0"), std::chrono::seconds(3)));
         signIn(QStringLiteral("corp_member"));
         UserProfile *page = openProfile();
         QVERIFY(page);
+        if (serviceDown)
+            w().cloud.server().stop();
         TsButton *button = page->updatesRow()->checkButton();
         SignInWorld::press(button);
-        QTRY_VERIFY(!button->isLoading());
-        QCOMPARE(page->model()->updateCheckResult, works ? QStringLiteral("ok") : QStringLiteral("failed"));
+        QTRY_VERIFY_WITH_TIMEOUT(!button->isLoading(), 5000);
+        QCOMPARE(page->model()->updateCheckResult, serviceDown ? QStringLiteral("failed") : QStringLiteral("ok"));
         QCOMPARE(w().takeNotices(), notices);
+        QCOMPARE(w().cloud.updateFeed().feedReads(), serviceDown ? 0 : 1);
+    }
+
+    // With the document service down, Save Profile says that nothing was saved and keeps
+    // the form open with what was typed.
+    void saveProfileFailureIsShown()
+    {
+        signIn(QStringLiteral("corp_member"),
+               {{QStringLiteral("display_name"), typed::string(QStringLiteral("Ann Old"))}});
+        UserProfile *page = openProfile();
+        QVERIFY(page);
+        ProfileCard *card = page->profileCard();
+        card->editPill()->click();
+        QTRY_VERIFY(card->nameField()->isVisibleTo(page));
+        card->nameField()->setText(QStringLiteral("Ann New"));
+        w().cloud.server().stop();
+        card->savePill()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w().notices()->isShowing(), 5000);
+        QCOMPARE(w().takeNotices(), QStringList{QStringLiteral("Couldn't save your profile. Please try again.")});
+        QVERIFY(page->model()->editingProfile);
+        QVERIFY(card->nameField()->isVisibleTo(page));
+        QCOMPARE(card->nameField()->text(), QStringLiteral("Ann New"));
     }
 
     void logOut_data()

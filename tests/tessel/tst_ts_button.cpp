@@ -97,7 +97,8 @@ private slots:
         QTRY_COMPARE(log.lines().filter("boom").size(), 2);
     }
 
-    // A handler that fails tells the user in the notice bar, not only the log.
+    // A handler that fails tells the user in the notice bar, in words of our own: the
+    // error's text goes to the log only.
     void failedPressShowsANotice()
     {
         QWidget window;
@@ -110,11 +111,13 @@ private slots:
             },
             optionsWith(14, std::nullopt), &window);
         window.show();
+        LogCapture log;
         QTest::mouseClick(button, Qt::LeftButton);
         NoticeBarHost *bar = NoticeBarHost::forContext(&window);
         QTRY_VERIFY(bar->isShowing());
-        QCOMPARE(bar->text(), QStringLiteral("The store is full"));
+        QCOMPARE(bar->text(), QStringLiteral("Something went wrong. Please try again."));
         QVERIFY(!button->isLoading());
+        QCOMPARE(log.lines().filter(QStringLiteral("The store is full")).size(), 1);
     }
 
     // The focus look shows for focus that came from the keyboard, not after a click.

@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "app_timings.h"
 #include "http_call.h"
+#include "log_categories.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,15 +96,18 @@ ApiManager &ApiManager::instance()
 QCoro::Task<ApiCallResponse> ApiManager::makeApiCall(QString callName, ApiCallType callType, QString apiUrl,
                                                      ApiMap headers, ApiMap params)
 {
-    Q_UNUSED(callName) // names the call in logs of other clients; this one logs nothing
     Q_UNUSED(callType) // GET is the only kind
     if (!apiUrl.startsWith(QLatin1String("http")))
         apiUrl = QStringLiteral("https://") + apiUrl;
+    // The caller reads a failure as a response without status; the reason goes to the log.
     try {
         co_return co_await urlRequest(apiUrl, headers, params);
+    } catch (const std::exception &error) {
+        qCInfo(lcNet).noquote() << callName + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
     } catch (...) {
-        co_return ApiCallResponse{};
+        qCInfo(lcNet).noquote() << callName + QStringLiteral(" failed: unknown error");
     }
+    co_return ApiCallResponse{};
 }
 
 QCoro::Task<ApiCallResponse> ApiManager::urlRequest(QString apiUrl, ApiMap headers, ApiMap params)

@@ -51,6 +51,17 @@ void logCallFailure(const QString &name, const std::exception &error)
     qCInfo(lcNet).noquote() << QStringLiteral("Error calling ") + name + QStringLiteral(": ") + describeCallFailure(error);
 }
 
+// The text a key call gives for a failure, logged: the service's own message where it is
+// fit to show, else `fallback`.
+QString keyCallFailure(const char *wrapper, const std::exception &error, const QString &fallback)
+{
+    qCInfo(lcNet).noquote() << QString::fromLatin1(wrapper) + QStringLiteral(" failed: ") + describeCallFailure(error);
+    const auto *functionsError = dynamic_cast<const FunctionsError *>(&error);
+    if (functionsError && isShowableMessage(functionsError->code(), functionsError->message()))
+        return functionsError->message().trimmed();
+    return fallback;
+}
+
 // Calls a callable whose result is one text field.
 QCoro::Task<std::optional<QString>> callForText(QString name, QJsonValue payload, QString field)
 {
@@ -131,11 +142,8 @@ QCoro::Task<QString> callSetCompanyProvisioningKey(QString key)
         if (!result.isObject() || !isTrue(result.toObject(), QStringLiteral("ok")))
             co_return kSaveKeyFailed;
         TsAppState::instance().sessionKey.clear();
-    } catch (const FunctionsError &error) {
-        co_return isShowableMessage(error.code(), error.message()) ? error.message().trimmed() : kSaveKeyFailed;
     } catch (const std::exception &error) {
-        qCInfo(lcNet).noquote() << QStringLiteral("callSetCompanyProvisioningKey failed: ") + describeCallFailure(error);
-        co_return kSaveKeyFailed;
+        co_return keyCallFailure("callSetCompanyProvisioningKey", error, kSaveKeyFailed);
     }
     co_await refillSessionKey();
     co_return QString();
@@ -149,12 +157,9 @@ QCoro::Task<QString> callClearCompanyProvisioningKey()
             co_return kRevokeKeyFailed;
         TsAppState::instance().sessionKey.clear();
         co_return QString();
-    } catch (const FunctionsError &error) {
-        co_return isShowableMessage(error.code(), error.message()) ? error.message().trimmed() : kRevokeKeyFailed;
     } catch (const std::exception &error) {
-        qCInfo(lcNet).noquote() << QStringLiteral("callClearCompanyProvisioningKey failed: ") + describeCallFailure(error);
+        co_return keyCallFailure("callClearCompanyProvisioningKey", error, kRevokeKeyFailed);
     }
-    co_return kRevokeKeyFailed;
 }
 
 QCoro::Task<std::optional<QString>> callChangeCorporatePlan(QString companyId, QString newPlan, bool isAnnual)

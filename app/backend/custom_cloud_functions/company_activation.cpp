@@ -2,11 +2,10 @@
 
 #include "app_timings.h"
 #include "document_client.h"
+#include "next_signal.h"
 #include "platform_services.h"
 
 #include <QTimer>
-
-#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -55,8 +54,8 @@ QCoro::Task<bool> waitForCompanyActivation(QString companyId)
     if (companyId.isEmpty() || !PlatformServices::hasDocuments())
         co_return false;
     ActivationWaiter waiter(PlatformServices::documents().watch(QStringLiteral("companies/") + companyId));
-    const bool active = co_await qCoro(&waiter, &ActivationWaiter::decided);
-    co_return active;
+    const std::optional<bool> active = co_await nextSignal(&waiter, &ActivationWaiter::decided);
+    co_return active.value_or(false);
 }
 
 #include "company_activation.moc"

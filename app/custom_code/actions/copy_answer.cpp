@@ -3,6 +3,7 @@
 #include "clipboard.h"
 #include "custom_code/actions/user_folders.h"
 #include "custom_code/functions/markdown_html.h"
+#include "log_categories.h"
 #include "platform_services.h"
 
 #include <QRegularExpression>
@@ -79,8 +80,9 @@ QCoro::Task<bool> copyAnswerToClipboard(std::optional<QString> text)
     if (text && text->contains(QLatin1String("!["))) {
         try {
             mediaFolder.append(orvaneUserFolderNow(kOrvaneMediaFolder));
-        } catch (const UserFileError &) {
+        } catch (const UserFileError &error) {
             // Without the folder no image is kept; the copy goes on.
+            qCInfo(lcFiles).noquote() << QStringLiteral("Copy without images: ") + QString::fromUtf8(error.what());
         }
     }
     const std::optional<CopiedAnswer> copied = composeCopiedAnswer(text.value_or(QString()), mediaFolder);

@@ -68,7 +68,7 @@ Written writeOne(const QString &path, const QByteArray &bytes)
     try {
         return {writeTemporary(path, bytes), QString()};
     } catch (const std::exception &error) {
-        return {QString(), QString::fromUtf8(error.what())};
+        return {QString(), QString::fromUtf8(error.what())}; // the batch reports it with the file
     }
 }
 

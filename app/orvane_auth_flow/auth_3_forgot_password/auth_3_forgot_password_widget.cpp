@@ -1,6 +1,7 @@
 #include "orvane_auth_flow/auth_3_forgot_password/auth_3_forgot_password_widget.h"
 
 #include "auth/firebase_auth_manager.h"
+#include "detached_task.h"
 #include "orvane_auth_flow/auth_frame/auth_back_button.h"
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
@@ -60,5 +61,5 @@ QCoro::Task<void> Auth3ForgotPassword::sendResetLink()
     if (!accepted || !self)
         co_return;
     showNoticeSnackBar(this, QStringLiteral("Password reset link sent. Check your email."));
-    pushNamed(this, QStringLiteral("auth_3_Login"));
+    launchDetached(pushNamed(this, QStringLiteral("auth_3_Login")), QStringLiteral("push log-in:"));
 }

@@ -4,6 +4,7 @@
 #include "auth/firebase_auth_manager.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/schema/users_record.h"
+#include "detached_task.h"
 #include "functions_error.h"
 #include "orvane_auth_flow/auth_frame/auth_back_button.h"
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
@@ -117,5 +118,5 @@ QCoro::Task<void> Auth3Verifyemail::backToLogIn()
     if (!self)
         co_return;
     clearRedirectLocation(this);
-    pushNamedAuth(self, QStringLiteral("auth_3_Login"), !self.isNull());
+    launchDetached(pushNamedAuth(self, QStringLiteral("auth_3_Login"), !self.isNull()), QStringLiteral("push log-in:"));
 }

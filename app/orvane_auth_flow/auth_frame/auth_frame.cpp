@@ -1,6 +1,7 @@
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 
 #include "components/app_icon/app_icon.h"
+#include "detached_task.h"
 #include "orvane_auth_flow/auth_frame/auth_frame_colors.h"
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
 #include "tessel/internationalization.h"
@@ -304,8 +305,9 @@ QWidget *AuthFrame::addLink(const QString &leadKey, const QString &linkKey, cons
             TransitionInfo instant;
             instant.hasTransition = true;
             instant.durationMs = 0;
-            pushNamed(self, routeName, {},
-                      QVariantMap{{TransitionInfo::transitionInfoKey(), QVariant::fromValue(instant)}});
+            launchDetached(pushNamed(self, routeName, {},
+                                     QVariantMap{{TransitionInfo::transitionInfoKey(), QVariant::fromValue(instant)}}),
+                           QStringLiteral("push:"));
         },
         nullptr);
     keepText(line, [this, line, leadKey, linkKey] {

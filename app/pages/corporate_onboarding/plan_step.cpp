@@ -1,5 +1,6 @@
 #include "plan_step.h"
 
+#include "detached_task.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
 #include "pages/corporate_onboarding/feature_item.h"
 #include "tessel/nav/nav.h"
@@ -94,7 +95,7 @@ PlanStep::PlanStep(CorporateOnboarding *page) : OnboardingSection(page, 1)
 
 QCoro::Task<void> PlanStep::back()
 {
-    pushNamed(this, QStringLiteral("PaymentPage"));
+    launchDetached(pushNamed(this, QStringLiteral("PaymentPage")), QStringLiteral("push payment:"));
     co_return;
 }
 

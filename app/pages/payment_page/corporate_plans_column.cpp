@@ -92,5 +92,5 @@ QCoro::Task<> CorporatePlansColumn::openPlan(QPointer<CorporatePlansColumn> self
         {"selectedPlan", plan.monthlyPrice}, {"selectedPlanYearly", plan.yearlyPrice}, {"planKey", plan.key}};
     for (const auto &[name, value] : values)
         query.append({QString::fromLatin1(name), serializeParam(value).value_or(QString())});
-    pushNamed(self, QStringLiteral("CorporateOnboarding"), query);
+    launchDetached(pushNamed(self, QStringLiteral("CorporateOnboarding"), query), QStringLiteral("push onboarding:"));
 }

@@ -9,6 +9,7 @@
 #include "custom_code/actions/checkout_page.h"
 #include "custom_code/functions/bidi_isolate.h"
 #include "custom_code/functions/credit_price.h"
+#include "detached_task.h"
 #include "payment_page_model.h"
 #include "tessel/field_direction.h"
 #include "tessel/internationalization.h"
@@ -297,7 +298,8 @@ QCoro::Task<> CreditColumn::checkout(QPointer<CreditColumn> self)
             co_return;
         if (opened) {
             self->m_model->checkoutUrl = opened.value();
-            pushNamedAuth(self, QStringLiteral("MultiPromptWorkspace"), true);
+            launchDetached(pushNamedAuth(self, QStringLiteral("MultiPromptWorkspace"), true),
+                           QStringLiteral("push workspace:"));
         } else {
             self->m_model->checkoutUrl.reset();
             showNoticeSnackBar(self, failureText(self, opened.result()), 4000);

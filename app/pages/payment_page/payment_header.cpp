@@ -5,6 +5,7 @@
 #include "components/initials_badge/initials_badge.h"
 #include "components/tap_area/tap_area.h"
 #include "custom_code/functions/get_initials.h"
+#include "detached_task.h"
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
@@ -50,7 +51,9 @@ PaymentHeader::PaymentHeader(QWidget *parent)
 
     connect(m_workspaceLink, &QPushButton::clicked, this,
             [this] { goNamed(this, QStringLiteral("MultiPromptWorkspace")); });
-    connect(m_avatar, &QAbstractButton::clicked, this, [this] { pushNamed(this, QStringLiteral("UserProfile")); });
+    connect(m_avatar, &QAbstractButton::clicked, this, [this] {
+        launchDetached(pushNamed(this, QStringLiteral("UserProfile")), QStringLiteral("push profile:"));
+    });
     connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, this, &PaymentHeader::readName);
     readName();
     applyLook();

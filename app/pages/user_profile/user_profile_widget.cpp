@@ -7,6 +7,7 @@
 #include "components/usage_table/usage_table.h"
 #include "custom_code/actions/stores/memory_store.h"
 #include "custom_code/actions/stores/projects_store.h"
+#include "detached_task.h"
 #include "log_categories.h"
 #include "pages/user_profile/sections/account_deletion_section.h"
 #include "pages/user_profile/sections/key_management_panel.h"
@@ -213,7 +214,7 @@ void UserProfile::showEvent(QShowEvent *event)
                 emit page->pageLoadEnded();
             }
         };
-        run(QPointer<UserProfile>(this));
+        launchDetached(run(QPointer<UserProfile>(this)), QStringLiteral("profile load:"));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "detached_task.h"
 #include "log_categories.h"
+#include "next_signal.h"
 #include "tessel/internationalization.h"
 #include "tessel/media/media_audio_player.h"
 #include "tessel/tessel_icon_button.h"
@@ -11,7 +12,6 @@
 
 #include <QAudioOutput>
 #include <QComboBox>
-#include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,7 +118,10 @@ QCoro::Task<> TesselVideoPlayer::_initializePlayer(QPointer<TesselVideoPlayer> s
     while (self && player->error() == QMediaPlayer::NoError
            && player->mediaStatus() != QMediaPlayer::LoadedMedia && player->mediaStatus() != QMediaPlayer::BufferedMedia
            && player->mediaStatus() != QMediaPlayer::InvalidMedia) {
-        co_await qCoro(self.data(), &TesselVideoPlayer::setupProgress);
+        TesselVideoPlayer *shown = self.data();
+        const std::optional<std::monostate> progress = co_await nextSignal(shown, &TesselVideoPlayer::setupProgress);
+        if (!progress) // gone, or the program's end
+            co_return;
     }
     if (!self) // gone meanwhile: nothing to register or touch
         co_return;

@@ -1,6 +1,7 @@
 #include "ts_router.h"
 
 #include "app_timings.h"
+#include "next_signal.h"
 #include "tessel/heap_release.h"
 #include "tessel/nav/loading_page.h"
 #include "tessel/nav/serialization_util.h"
@@ -13,13 +14,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <QCoro/QCoroSignal>
-
 Q_LOGGING_CATEGORY(lcRouter, "orvane.router", QtInfoMsg)
 
 // Carries the value a pushed page is popped with to the pusher's task, which resumes at
-// a later turn of the event loop (the signal is awaited queued), never inside a change
-// of the stack.
+// a later turn of the event loop, never inside a change of the stack.
 class TsPushResult : public QObject
 {
     Q_OBJECT
@@ -31,7 +29,10 @@ namespace {
 
 QCoro::Task<QVariant> awaitPopResult(std::shared_ptr<TsPushResult> pushResult)
 {
-    co_return co_await qCoro(pushResult.get(), &TsPushResult::popped);
+    TsPushResult *result = pushResult.get();
+    // Nothing when the program's tasks end before the page went.
+    const std::optional<QVariant> popped = co_await nextSignal(result, &TsPushResult::popped);
+    co_return popped.value_or(QVariant());
 }
 
 const char *const kRouterProperty = "_tsRouter";

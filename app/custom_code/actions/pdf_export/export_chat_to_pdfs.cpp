@@ -197,6 +197,7 @@ QCoro::Task<QString> exportChatToPdfs(qint64 chatId, QString title, PdfExportPro
         try {
             co_await documents[waiting];
         } catch (const std::exception &) {
+            // The export has failed already, and says why below; nothing is kept.
         }
     }
     qCInfo(lcFiles).noquote() << QStringLiteral("PDF export failed: ") + *failure;

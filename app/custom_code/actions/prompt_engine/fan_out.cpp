@@ -10,14 +10,13 @@
 #include "custom_code/actions/prompt_engine/request_assembly.h"
 #include "custom_code/actions/prompt_engine/session_pane.h"
 #include "custom_code/actions/prompt_engine/shared_json.h"
+#include "detached_task.h"
 #include "log_categories.h"
+#include "task_end.h"
 
 #include <QSet>
 
-#include <qcoro/qcorotimer.h>
-
 #include <optional>
-#include <vector>
 
 namespace PromptEngine {
 
@@ -217,23 +216,21 @@ QCoro::Task<> fireParallelOpenRouterRequests(QString apiKey, QString promptText,
     }
 
     const MessageMasking masking = messageMaskingOf(masker);
-    std::vector<QCoro::Task<>> launched;
-    launched.reserve(models.size());
     for (qsizetype i = 0; i < models.size(); ++i) {
         if (!stillOnRunDatabase(epoch))
             co_return;
         ModelCall call = callFor(i);
         call.messages = buildModelMessages({models.at(i), memory.text, editorModel, instruction,
                                             histories.find(platformOf(models.at(i))), masking, userContent});
-        launched.push_back(_executeSingleModelCall(std::move(call)));
+        // Each call catches its own failures and goes on without the caller.
+        launchDetached(_executeSingleModelCall(std::move(call)), QStringLiteral("model call:"), lcEngine());
         if (i + 1 < models.size())
-            co_await QCoro::sleepFor(std::chrono::milliseconds(appTimings().launchGapMs));
+            co_await pauseFor(std::chrono::milliseconds(appTimings().launchGapMs));
     }
 
     // Placeholders that masking the history created.
     if (masker)
         co_await masker->save();
-    // The launched calls go on without the caller.
 }
 
 } // namespace PromptEngine

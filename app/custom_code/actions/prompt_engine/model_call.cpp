@@ -14,11 +14,10 @@
 #include "custom_code/actions/prompt_engine/usage_ledger.h"
 #include "custom_code/actions/table_files.h"
 #include "log_categories.h"
+#include "task_end.h"
 #include "tessel/util/json_text.h"
 
 #include <QJsonDocument>
-
-#include <qcoro/qcorotimer.h>
 
 #include <optional>
 #include <stdexcept>
@@ -41,19 +40,25 @@ struct InFlightCall
     InFlightCall &operator=(const InFlightCall &) = delete;
 };
 
-// Lets a call write only into the database its run began on. Once the user has changed,
-// every later write of the call is dropped, with one console line. Copies share the line.
+// Lets a call write only into the database its run began on, and only while the program
+// runs. Once the user has changed, or the program's tasks have ended (its request was cut
+// short, not answered), every later write of the call is dropped, with one console line.
+// Copies share the line.
 class WriteGate
 {
 public:
     explicit WriteGate(const ModelCall &call) : m_modelId(call.modelId), m_epoch(call.databaseEpoch) {}
     bool open() const
     {
-        if (SQLiteManager::databaseEpoch() == m_epoch)
+        const bool ending = TaskEnd::reached();
+        if (SQLiteManager::databaseEpoch() == m_epoch && !ending)
             return true;
         if (!*m_logged) {
             *m_logged = true;
-            qCInfo(lcEngine).noquote() << QStringLiteral("Answer of %1 dropped: the user changed while it was running").arg(m_modelId);
+            qCInfo(lcEngine).noquote()
+                << (ending ? QStringLiteral("Answer of %1 dropped: the program ended while it was running")
+                           : QStringLiteral("Answer of %1 dropped: the user changed while it was running"))
+                       .arg(m_modelId);
         }
         return false;
     }
@@ -231,7 +236,7 @@ QCoro::Task<RequestOutcome> requestPhase(ModelCall call, WriteGate gate)
     for (const int delayMs : {appTimings().firstRetryDelayMs, appTimings().secondRetryDelayMs}) {
         if (!result.error || !isRetryableError(*result.error) || !gate.open())
             break;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        co_await pauseFor(std::chrono::milliseconds(delayMs));
         try {
             result = co_await _streamCompletion(call.apiKey, body, timeout);
         } catch (...) {

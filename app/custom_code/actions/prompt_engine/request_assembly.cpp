@@ -414,8 +414,10 @@ PlatformHistories loadPlatformHistories(qint64 chatId)
     try {
         for (const GetResponsesByChatRow &row : SQLiteManager::instance().getResponsesByChat(chatId))
             rows.append(row.data);
-    } catch (const std::exception &) {
-        return {}; // the run goes on without history
+    } catch (const std::exception &error) {
+        // The run goes on without the chat's earlier answers.
+        qCInfo(lcEngine).noquote() << QStringLiteral("Chat history not read: ") + QString::fromUtf8(error.what());
+        return {};
     }
     return buildPlatformHistories(rows);
 }

@@ -1,6 +1,7 @@
 #include "returned_media.h"
 
 #include "custom_code/actions/user_folders.h"
+#include "log_categories.h"
 
 #include <QtEndian>
 
@@ -112,7 +113,9 @@ std::optional<QString> saveReturnedImageNow(const QString &dataUrl, qint64 chatI
         return std::nullopt;
     try {
         return saveGenerated(*bytes, chatId, QStringLiteral("orvane_images"), promptId, modelId, QStringLiteral("png"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCInfo(lcFiles).noquote()
+            << QStringLiteral("Returned image of %1 not saved: %2").arg(modelId, QString::fromUtf8(error.what()));
         return std::nullopt;
     }
 }
@@ -143,7 +146,9 @@ std::optional<QString> saveReturnedAudioBytesNow(const QByteArray &bytes, qint64
             return saveGenerated(bytes, chatId, QStringLiteral("orvane_audio"), promptId, modelId, kind);
         return saveGenerated(kind == QLatin1String("pcm") ? _wrapPcm16AsWav(bytes) : bytes, chatId,
                              QStringLiteral("orvane_audio"), promptId, modelId, QStringLiteral("wav"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCInfo(lcFiles).noquote()
+            << QStringLiteral("Returned audio of %1 not saved: %2").arg(modelId, QString::fromUtf8(error.what()));
         return std::nullopt;
     }
 }

@@ -15,7 +15,7 @@ auto leniently(Read read) -> std::optional<std::decay_t<decltype(read())>>
     try {
         return read();
     } catch (const std::exception &) {
-        return std::nullopt;
+        return std::nullopt; // the card shows that value empty; the chat stays listed and whole
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform_services.h"
 #include "tessel/field_direction.h"
 #include "tessel/internationalization.h"
+#include "tessel/notice_bar.h"
 #include "tessel/tessel_drop_down.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
@@ -25,6 +26,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kNoticeMs = 4000;
+// "Couldn't save your profile. Please try again."
+const QString kSaveFailedKey = QStringLiteral("r5hq8v1z");
 
 QString accountTypeOf(const std::optional<UsersRecord> &record)
 {
@@ -181,6 +186,7 @@ void ProfileCard::applyCountryDropDownLook()
 
 QCoro::Task<void> ProfileCard::saveProfile()
 {
+    const QPointer<ProfileCard> self(this);
     const QPointer<UserProfileModel> model(m_model);
     const std::optional<DocumentReference> reference = currentUserReference();
     if (!reference)
@@ -192,8 +198,10 @@ QCoro::Task<void> ProfileCard::saveProfile()
     try {
         co_await PlatformServices::documents().update(reference->path, createUsersRecordData(values));
     } catch (const std::exception &error) {
-        // The form stays open with what was typed.
+        // The form stays open with what was typed, and the user learns that nothing was saved.
         qCWarning(lcUi).noquote() << QStringLiteral("Save Profile failed: ") + QString::fromUtf8(error.what());
+        if (self)
+            showNoticeSnackBar(self, TsLocalizations::of(self).getText(kSaveFailedKey), kNoticeMs);
         co_return;
     }
     if (model)

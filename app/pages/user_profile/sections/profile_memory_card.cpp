@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "components/action_feedback.h"
 #include "custom_code/actions/stores/memory_store.h"
+#include "detached_task.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
@@ -77,7 +78,7 @@ ProfileMemoryCard::ProfileMemoryCard(UserProfileModel *model, QWidget *parent)
     connect(m_switch, &QCheckBox::toggled, this, [this, guardedModel](bool on) {
         if (!guardedModel)
             return;
-        [[maybe_unused]] QCoro::Task<void> switching = switchMemory(guardedModel, QPointer<QWidget>(window()), on);
+        launchDetached(switchMemory(guardedModel, QPointer<QWidget>(window()), on), QStringLiteral("memory switch:"));
     });
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(m_title, 1);

@@ -8,6 +8,7 @@
 #include "components/tap_area/tap_area.h"
 #include "components/theme_toggle/theme_toggle.h"
 #include "custom_code/functions/get_initials.h"
+#include "detached_task.h"
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
@@ -112,7 +113,9 @@ QWidget *ProfileSidebar::buildNavigation()
 
     connect(m_workspace, &TapArea::clicked, this, [this] { goNamed(this, QStringLiteral("MultiPromptWorkspace")); });
     connect(m_chatHistory, &TapArea::clicked, this, [this] { goNamed(this, QStringLiteral("ChatHistory")); });
-    connect(m_payment, &TapArea::clicked, this, [this] { pushNamed(this, QStringLiteral("PaymentPage")); });
+    connect(m_payment, &TapArea::clicked, this, [this] {
+        launchDetached(pushNamed(this, QStringLiteral("PaymentPage")), QStringLiteral("push payment:"));
+    });
     connect(m_manageKey, &TapArea::clicked, this,
             [this] { m_model->updatePage([model = m_model] { model->showKeyManagement = true; }); });
     return scroller;
