@@ -3,6 +3,7 @@
 #include "detached_task.h"
 #include "log_categories.h"
 #include "platform_services.h"
+#include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_util.h"
 #include "update_checker.h"
@@ -18,11 +19,13 @@ QCoro::Task<void> offerNewerVersion(QPointer<QWidget> window, QString version, Q
     if (!window)
         co_return;
     try {
-        // Built before the await: g++ 12 cannot compile this list inside the co_await.
-        const QStringList buttons{QStringLiteral("Later"), QStringLiteral("Open page")};
-        const int choice = co_await showMessageDialog(window, QStringLiteral("Update available"),
-                                                      QStringLiteral("Orvane %1 is available.").arg(version),
-                                                      buttons, 0);
+        // Every argument is named before the await: g++ 12 miscompiles temporaries made
+        // inside a co_await's arguments.
+        const TsLocalizations texts = TsLocalizations::of(window);
+        const QStringList buttons{texts.getText(QStringLiteral("k2rw7n4d")), texts.getText(QStringLiteral("p8vq3m1x"))};
+        const QString title = texts.getText(QStringLiteral("u5hc9t2e"));
+        const QString message = texts.getText(QStringLiteral("z6jd4s8a")).arg(version);
+        const int choice = co_await showMessageDialog(window, title, message, buttons, 0);
         if (choice == 1 && page.isValid())
             launchURL(page.toString(), LinkKind::SecurePage);
     } catch (const std::exception &error) {

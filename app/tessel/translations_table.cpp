@@ -437,6 +437,10 @@ const Row kOwnTexts[] = {
      u"حُذف حسابك، لكن تعذّرت إزالة هذه الملفات: "},
     {u"w3kd9x2m", u"Something went wrong. Please try again.", u"حدث خطأ ما. يُرجى المحاولة مرة أخرى."},
     {u"r5hq8v1z", u"Couldn't save your profile. Please try again.", u"تعذّر حفظ ملفك الشخصي. يُرجى المحاولة مرة أخرى."},
+    {u"u5hc9t2e", u"Update available", u"يتوفّر تحديث"},
+    {u"z6jd4s8a", u"Orvane %1 is available.", u"يتوفّر الإصدار %1 من Orvane."},
+    {u"k2rw7n4d", u"Later", u"لاحقًا"},
+    {u"p8vq3m1x", u"Open page", u"فتح الصفحة"},
 };
 
 // Spare keys: used by no screen, empty in both languages.

@@ -2,10 +2,11 @@
 #include "my_app.h"
 #include "platform_services.h"
 #include "shell_fixture.h"
+#include "tessel/ts_appearance.h"
 #include "update_checker.h"
 
-#include <QMainWindow>
 #include <QAbstractButton>
+#include <QMainWindow>
 #include <QTest>
 
 namespace {
@@ -48,16 +49,21 @@ private slots:
 
     void newerVersionOffersItsPage_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("opened");
-        QTest::newRow("open page") << "Open page" << 1;
-        QTest::newRow("later") << "Later" << 0;
+        QTest::newRow("open page") << QStringLiteral("en") << QStringLiteral("Open page") << 1;
+        QTest::newRow("later") << QStringLiteral("en") << QStringLiteral("Later") << 0;
+        QTest::newRow("open page, Arabic") << "ar" << QStringLiteral("فتح الصفحة") << 1;
+        QTest::newRow("later, Arabic") << "ar" << QStringLiteral("لاحقًا") << 0;
     }
     void newerVersionOffersItsPage()
     {
+        QFETCH(QString, language);
         QFETCH(QString, button);
         QFETCH(int, opened);
         MyApp shell(m_shell->mainWindow());
+        TsAppearance::instance()->setLocale(language);
         shell.mainWindow()->show();
         const QUrl page(QStringLiteral("https://orvane.example/releases/2.0.0"));
         m_checker->announce(QStringLiteral("2.0.0"), page);
