@@ -180,8 +180,8 @@ private slots:
     }
 
     // A table's cells take the direction of its first letter, whatever letters each
-    // holds, and line up at that side; the cells of a row share one baseline, though
-    // Arabic letters reach higher above it than Latin ones and code.
+    // holds, and line up at that side, as the table itself does; the cells of a row share
+    // one baseline, though Arabic letters reach higher above it than Latin ones and code.
     void cellsTakeTheTablesDirectionAndOneBaseline_data()
     {
         QTest::addColumn<QString>("table");
@@ -199,7 +199,8 @@ private slots:
     {
         QFETCH(QString, table);
         QFETCH(Qt::LayoutDirection, direction);
-        const LaidOutAnswer answer = layOutAnswer(table, m_fonts, 400);
+        const int width = 600;
+        const LaidOutAnswer answer = layOutAnswer(table, m_fonts, width);
         QAbstractTextDocumentLayout *layout = answer.document->documentLayout();
         const QList<QList<QTextBlock>> rows = cellsOf(*answer.document);
         QCOMPARE(rows.size(), 3);
@@ -210,6 +211,17 @@ private slots:
         }
         std::sort(rules.begin(), rules.end());
         QCOMPARE(rules.size(), rows.size() + 1);
+        qreal leftmost = 1e9;
+        qreal rightmost = -1e9;
+        for (const QRectF &rule : answer.rules) {
+            leftmost = qMin(leftmost, rule.left());
+            rightmost = qMax(rightmost, rule.right());
+        }
+        QVERIFY(rightmost - leftmost < 0.9 * width); // narrower than the answer
+        if (direction == Qt::RightToLeft)
+            QVERIFY2(qAbs(rightmost - width) < 1, qPrintable(QString::number(rightmost)));
+        else
+            QVERIFY2(qAbs(leftmost) < 1, qPrintable(QString::number(leftmost)));
         for (int row = 0; row < rows.size(); ++row) {
             QList<qreal> baselines;
             for (const QTextBlock &cell : rows[row]) {

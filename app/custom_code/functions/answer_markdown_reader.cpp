@@ -393,6 +393,12 @@ private:
         cellDirection.setLayoutDirection(direction.value_or(Qt::LeftToRight));
         for (QTextBlock block = first; inTable(block); block = block.next())
             QTextCursor(block).mergeBlockFormat(cellDirection);
+        // A right-to-left table stands where its text begins: at the right.
+        if (direction == Qt::RightToLeft) {
+            QTextTableFormat format = table->format();
+            format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+            table->setFormat(format);
+        }
         // The answer goes on after the line that ends the table.
         m_cursor = table->lastCursorPosition();
         m_cursor.movePosition(QTextCursor::NextBlock);
