@@ -6,6 +6,7 @@
 #include "my_app.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/util/resource_font.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessel/tessel_theme.h"
+#include "tessel/util/resource_font.h"
 
 #include <QApplication>
 

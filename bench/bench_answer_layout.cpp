@@ -10,7 +10,6 @@
 #include "tessel/util/resource_font.h"
 #include "thread_clock.h"
 
-#include <QDir>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -20,9 +19,7 @@ namespace {
 AnswerFonts appFonts()
 {
     static const AnswerFonts fonts = [] {
-        const QDir folder(QStringLiteral(":/assets/fonts"));
-        for (const QString &name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name))
-            addResourceFont(folder.filePath(name));
+        registerBundledFonts();
         QFont font;
         font.setFamilies({QStringLiteral("Epilogue"), QStringLiteral("Noto Naskh Arabic")});
         font.setPixelSize(14);

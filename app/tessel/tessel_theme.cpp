@@ -1,13 +1,10 @@
 #include "tessel_theme.h"
 
 #include "app_preferences.h"
-#include "log_categories.h"
 #include "platform_services.h"
 #include "preferences_store.h"
 #include "tessel/ts_appearance.h"
-#include "tessel/util/resource_font.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -237,20 +234,4 @@ void setDarkModeSetting(const QWidget *context, ThemeMode mode)
     TsAppearance *appearance = TsAppearance::instance();
     Q_ASSERT_X(appearance, "setDarkModeSetting", "called without an appearance");
     appearance->setThemeMode(mode);
-}
-
-int registerBundledFonts()
-{
-    const QDir folder(QStringLiteral(":/assets/fonts"));
-    int added = 0;
-    // The faces the screens draw with. The font database reads through every face it is
-    // given, so the PDF export's own faces (Noto Sans) are loaded by the export.
-    const QStringList faces{QStringLiteral("Epilogue_*.ttf"), QStringLiteral("NotoNaskhArabic-*.ttf")};
-    for (const QString &name : folder.entryList(faces, QDir::Files, QDir::Name)) {
-        if (addResourceFont(folder.filePath(name)) < 0)
-            qCInfo(lcUi).noquote() << QStringLiteral("registerBundledFonts failed: cannot read ") + name;
-        else
-            ++added;
-    }
-    return added;
 }

@@ -194,8 +194,3 @@ private:
 
 // Switches the application's appearance to the mode (shown at once, stored unawaited).
 void setDarkModeSetting(const QWidget *context, ThemeMode mode);
-
-// Adds the fonts that the screens use (Epilogue, Noto Naskh Arabic) from the resources
-// (":/assets/fonts/") to the font database. Returns how many were added; a font that
-// cannot be read is logged and skipped.
-int registerBundledFonts();

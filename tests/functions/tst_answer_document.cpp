@@ -3,7 +3,6 @@
 #include "tessel/util/resource_font.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
 #include <QSemaphore>
 #include <QTest>
 #include <QTextBlock>
@@ -18,9 +17,7 @@ namespace {
 // The app's faces, as the screens draw with them: Epilogue, then Noto Naskh Arabic.
 QFont appFont()
 {
-    const QDir folder(QStringLiteral(":/assets/fonts"));
-    for (const QString &name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name))
-        addResourceFont(folder.filePath(name));
+    registerBundledFonts();
     QFont font;
     font.setFamilies({QStringLiteral("Epilogue"), QStringLiteral("Noto Naskh Arabic")});
     font.setPixelSize(14);

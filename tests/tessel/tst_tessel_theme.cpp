@@ -2,6 +2,7 @@
 #include "preferences_store.h"
 #include "test_environment.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/util/resource_font.h"
 
 #include <QFontDatabase>
 #include <QTest>

@@ -8,3 +8,8 @@
 // resources live as long as the program, and the font engine reads only the parts of
 // the face it draws.
 int addResourceFont(const QString &path);
+
+// Adds the fonts that the screens use (Epilogue, Noto Naskh Arabic) from the resources
+// (":/assets/fonts/") to the font database. Returns how many were added; a font that
+// cannot be read is logged and skipped.
+int registerBundledFonts();
