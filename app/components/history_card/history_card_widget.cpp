@@ -54,11 +54,10 @@ HistoryCard::HistoryCard(QWidget *parent)
     setAutoFillBackground(true);
     QPointer<HistoryCard> self(this);
 
-    m_title = new TsLabel(this);
+    m_title = new ElidedLabel(this);
     m_title->setObjectName(QStringLiteral("historyCardTitle"));
     m_title->setCursor(Qt::PointingHandCursor);
     m_title->installEventFilter(this);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     alignTextToStart(m_title);
     m_createdCaption = new TsLabel(this);
     m_created = new TsLabel(this);
@@ -141,20 +140,14 @@ void HistoryCard::showChat()
 {
     const HistoryChat &chat = m_chat;
     const QString locale = TsLocalizations::of(this).languageCode();
-    m_shownTitle = chat.title.isEmpty() ? QStringLiteral("Untitled Chat") : chat.title;
-    showTitle();
-    m_title->setToolTip(plainToolTip(m_shownTitle));
-    m_title->setAccessibleName(m_shownTitle);
+    // The title follows the width it gets, also one that the list's layout gives it later.
+    m_title->setFullText(chat.title.isEmpty() ? QStringLiteral("Untitled Chat") : chat.title);
+    m_title->setToolTip(plainToolTip(m_title->fullText()));
     m_created->setText(dateTimeFormat(kDateFormat, chat.createdAt, locale));
     m_updated->setText(dateTimeFormat(kDateFormat, chat.updatedAt, locale));
     TesselIconButton::Configuration star = m_star->configuration();
     star.icon.color = chat.starred ? TesselTheme::starred() : TesselTheme::of(this).alternate();
     m_star->setConfiguration(star);
-}
-
-void HistoryCard::showTitle()
-{
-    m_title->setText(m_title->fontMetrics().elidedText(m_shownTitle, Qt::ElideRight, m_title->contentsRect().width()));
 }
 
 bool HistoryCard::isBusy() const
@@ -196,10 +189,6 @@ void HistoryCard::applyLook()
 
 bool HistoryCard::eventFilter(QObject *watched, QEvent *event)
 {
-    // A card may be bound before the list is laid out; its title follows the width it
-    // gets, and its font.
-    if (watched == m_title && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
-        showTitle();
     if (watched == m_title && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // A tap on the title starts the new name from an empty field.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "custom_code/actions/stores/chats_store.h"
+#include "custom_code/widgets/elided_label.h"
 #include "history_card_model.h"
 #include "tessel/ts_look.h"
 
@@ -38,8 +39,6 @@ protected:
 private:
     void applyLook() override;
     void showChat();
-    // The title, cut to the label's width as laid out.
-    void showTitle();
     QCoro::Task<void> rename(std::optional<QString> currentTitle);
     QCoro::Task<void> deleteChat();
     QCoro::Task<void> toggleStar();
@@ -47,9 +46,8 @@ private:
     QCoro::Task<void> openChat();
 
     HistoryChat m_chat;
-    QString m_shownTitle;
     QPointer<HistoryCardModel> m_model;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     QLabel *m_createdCaption;
     QLabel *m_created;
     QLabel *m_updatedCaption;
