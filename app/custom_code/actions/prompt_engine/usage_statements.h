@@ -8,11 +8,11 @@
 namespace PromptEngine::UsageStatements {
 
 inline const QString createTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS usage_log (id INTEGER PRIMARY KEY AUTOINCREMENT, prompt_id INTEGER NOT NULL DEFAULT "
-    "0, created_at TEXT NOT NULL, day TEXT NOT NULL, month TEXT NOT NULL, model_id TEXT NOT NULL, brand TEXT NOT NULL, "
-    "cost REAL NOT NULL DEFAULT 0, prompt_tokens INTEGER NOT NULL DEFAULT 0, completion_tokens INTEGER NOT NULL "
-    "DEFAULT "
-    "0, cached_tokens INTEGER NOT NULL DEFAULT 0, cache_write_tokens INTEGER NOT NULL DEFAULT 0);");
+    "CREATE TABLE IF NOT EXISTS usage_log (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "prompt_id INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL, day TEXT NOT NULL, month TEXT NOT NULL, "
+    "model_id TEXT NOT NULL, brand TEXT NOT NULL, cost REAL NOT NULL DEFAULT 0, "
+    "prompt_tokens INTEGER NOT NULL DEFAULT 0, completion_tokens INTEGER NOT NULL DEFAULT 0, "
+    "cached_tokens INTEGER NOT NULL DEFAULT 0, cache_write_tokens INTEGER NOT NULL DEFAULT 0);");
 inline const QString tableInfo = QStringLiteral("PRAGMA table_info(usage_log);");
 inline const QString addPromptId = QStringLiteral(
     "ALTER TABLE usage_log ADD COLUMN prompt_id INTEGER NOT NULL DEFAULT 0;");
