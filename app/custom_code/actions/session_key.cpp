@@ -33,7 +33,8 @@ private:
 QCoro::Task<std::optional<QJsonValue>> callKeyFunction(QString name, QJsonObject payload)
 {
     try {
-        const QJsonValue data = co_await callCloudFunction(name, payload);
+        const QJsonValue sent = payload;
+        const QJsonValue data = co_await callCloudFunction(name, sent);
         co_return data;
     } catch (const FunctionsError &error) {
         // The caller reports it as a missing key or vault; the reason is only here.
@@ -60,7 +61,8 @@ QCoro::Task<ActionValue<QString>> fetchKeyVault()
 {
     if (isCompanyUser()) {
         const QString vaultCall = QStringLiteral("getMyCompanyVault");
-        const std::optional<QJsonValue> data = co_await callKeyFunction(vaultCall, QJsonObject());
+        const QJsonObject emptyMap;
+        const std::optional<QJsonValue> data = co_await callKeyFunction(vaultCall, emptyMap);
         if (!data)
             co_return ActionValue<QString>::failure(QStringLiteral("Couldn't load workspace, please retry."));
         co_return ActionValue<QString>::success(textAt(*data, QStringLiteral("encryptedVault")));
@@ -144,7 +146,8 @@ QCoro::Task<SessionKeyOutcome> obtainSessionAiKey(SessionKeyNotice notice)
     }
 
     const QString keyCall = QStringLiteral("getDecryptedSessionKey");
-    const std::optional<QJsonValue> data = co_await callKeyFunction(keyCall, QJsonObject());
+    const QJsonObject emptyMap;
+    const std::optional<QJsonValue> data = co_await callKeyFunction(keyCall, emptyMap);
     outcome.calls.aiKey = data.has_value();
     if (!mark.holds()) {
         outcome.userChanged = true;
