@@ -83,8 +83,7 @@ void TsAppState::removeFromSelectedPlatforms(const QString &brand)
     selectedPlatforms.removeOne(brand);
 }
 
-bool TsAppState::updateSelectedModelsAtIndex(qsizetype index,
-                                             const std::function<QString(const QString &)> &updateFn)
+bool TsAppState::updateSelectedModelsAtIndex(qsizetype index, const std::function<QString(const QString &)> &updateFn)
 {
     if (index < 0 || index >= selectedModels.size())
         return false;
@@ -111,6 +110,7 @@ void TsAppState::forgetAccountChoices()
     update([this] {
         m_isPrivacyModeEnabled = false;
         m_maskingEnabled = false;
+        selectedPlatforms.clear();
         selectedModels = defaultSelectedModels();
     });
 }

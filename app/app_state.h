@@ -61,9 +61,9 @@ public:
     // notification).
     void resetForUserChange();
 
-    // Once the account whose choices these were is deleted: privacy mode and masking off
-    // and the default models, as on a computer nobody has used (one notification). The
-    // stored values are removed by the caller.
+    // Once the account whose choices these were is deleted: privacy mode and masking off,
+    // no platform tile on and the default models, as on a computer nobody has used (one
+    // notification). The stored values are removed by the caller.
     void forgetAccountChoices();
 
     // Back to a freshly created state (tests only).

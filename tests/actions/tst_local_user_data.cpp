@@ -105,8 +105,8 @@ private slots:
     }
 
     // The account's picks and switches are kept under keys without its id: they go, from
-    // the preferences and the app state, so the next account on this computer starts
-    // afresh. The computer's theme, language and window place stay.
+    // the preferences and the app state, and its tiles go off, so the next account on this
+    // computer starts afresh. The computer's theme, language and window place stay.
     void forgetsTheAccountsChoices()
     {
         PreferencesStore &preferences = PlatformServices::preferences();
@@ -118,6 +118,7 @@ private slots:
         const QString picked = QStringLiteral("anthropic/claude-3-opus");
         AppPreferences::pickedModels.write(preferences, QStringLiteral(R"({"0":"%1"})").arg(picked));
         state.updateSelectedModelsAtIndex(0, [&](const QString &) { return picked; });
+        state.addToSelectedPlatforms(QStringLiteral("Claude"));
         AppPreferences::pendingEmailChange(QStringLiteral("ann")).write(preferences, QStringLiteral("{}"));
         AppPreferences::themeMode.write(preferences, true);
         AppPreferences::locale.write(preferences, QStringLiteral("ar"));
@@ -129,6 +130,7 @@ private slots:
         QVERIFY(!state.maskingEnabled());
         QVERIFY(!state.isPrivacyModeEnabled());
         QCOMPARE(state.selectedModels, TsAppState::defaultSelectedModels());
+        QVERIFY(state.selectedPlatforms.isEmpty());
         QCOMPARE(changed.size(), 1);
         QVERIFY(!AppPreferences::pickedModels.isStored(preferences));
         QVERIFY(!AppPreferences::masking.isStored(preferences));

@@ -1,5 +1,6 @@
 #include "app_state.h"
 #include "await_outcome.h"
+#include "backend/custom_cloud_functions/cloud_function_wrappers.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/session_key.h"
 #include "log_capture.h"
@@ -48,6 +49,24 @@ class TestSessionKey : public QObject
         return [this](const QString &text, int durationMs) { m_notices.append({text, durationMs}); };
     }
     qsizetype callsTo(const char *name) { return m_session->cloud().server().requestsTo(name).size(); }
+
+    // Another user takes the place of this one the moment the cloud receives a call of
+    // `name`, before its reply can reach the app; that user's log-in put `nextKey` into
+    // the session.
+    void changeUserOnCall(const QString &name, const QString &nextKey)
+    {
+        fakecloud::FakeCloudServer &server = m_session->cloud().server();
+        auto changed = std::make_shared<bool>(false);
+        connect(&server, &fakecloud::FakeCloudServer::requestReceived, this,
+                [name, nextKey, changed](const fakecloud::HttpRequest &request) {
+                    if (*changed || !request.path.endsWith(name.toUtf8()))
+                        return;
+                    *changed = true;
+                    TsAppState::instance().resetForUserChange();
+                    SQLiteManager::openUserDatabase(QStringLiteral("someone-else"));
+                    TsAppState::instance().sessionKey = nextKey;
+                });
+    }
     QString &key() { return TsAppState::instance().sessionKey; }
 
 private slots:
@@ -168,6 +187,41 @@ private slots:
         QVERIFY(outcome.userChanged);
         QVERIFY(key().isEmpty());
         QVERIFY(m_notices.isEmpty());
+    }
+
+    // The company key is saved or revoked, and the user changes while a call of it waits
+    // for the cloud: the next user's session keeps its own key, neither emptied nor
+    // replaced by the last company's AI key.
+    void aChangeOfUserKeepsTheCompanyKeyOut_data()
+    {
+        QTest::addColumn<bool>("revoke");
+        QTest::addColumn<QString>("changeAt");
+        QTest::newRow("saving") << false << "setCompanyProvisioningKey";
+        QTest::newRow("refilling") << false << "getDecryptedSessionKey";
+        QTest::newRow("revoking") << true << "clearCompanyProvisioningKey";
+    }
+    void aChangeOfUserKeepsTheCompanyKeyOut()
+    {
+        QFETCH(bool, revoke);
+        QFETCH(QString, changeAt);
+        m_session = std::make_unique<WorkspaceSession>(companyUser());
+        fakecloud::FunctionsService &functions = m_session->cloud().functions();
+        const QJsonObject ok{{QStringLiteral("ok"), true}};
+        functions.setResult(QStringLiteral("setCompanyProvisioningKey"), ok);
+        functions.setResult(QStringLiteral("clearCompanyProvisioningKey"), ok);
+        functions.setResult(QStringLiteral("getDecryptedSessionKey"),
+                            QJsonObject{{QStringLiteral("apiKey"), QStringLiteral("last-company-ai-key")}});
+        key() = QStringLiteral("last-company-vault");
+        const QString nextKey = QStringLiteral("next-users-vault");
+        changeUserOnCall(changeAt, nextKey);
+
+        QCoro::Task<QString> call = revoke ? callClearCompanyProvisioningKey()
+                                           : callSetCompanyProvisioningKey(QStringLiteral("rk-v1-new"));
+        QCOMPARE(awaitTask(std::move(call)), QString()); // the cloud did what it was asked
+        QCOMPARE(callsTo(changeAt.toUtf8().constData()), 1);
+        QCOMPARE(key(), nextKey);
+        if (changeAt == QLatin1String("setCompanyProvisioningKey"))
+            QCOMPARE(callsTo("getDecryptedSessionKey"), 0); // no key is asked for the next user's session
     }
 };
 

@@ -181,6 +181,28 @@ private slots:
         QCOMPARE(state.paneWidth, 420.0);
     }
 
+    // After the account is deleted, the next account on this computer starts as on a new
+    // one: no tile on, the default models, both switches off, with one notification.
+    void forgottenChoicesAreTheDefaults()
+    {
+        TestEnvironment env;
+        TsAppState &state = startProcess(env.rootPath() + QStringLiteral("/prefs.json"));
+        state.addToSelectedPlatforms(QStringLiteral("Claude"));
+        state.addToSelectedPlatforms(QStringLiteral("Grok"));
+        state.updateSelectedModelsAtIndex(0, [](const QString &) { return QStringLiteral("anthropic/claude-3-opus"); });
+        state.setIsPrivacyModeEnabled(true);
+        state.setMaskingEnabled(true);
+        QSignalSpy spy(&state, &TsAppState::changed);
+
+        state.forgetAccountChoices();
+
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(state.selectedPlatforms.isEmpty());
+        QCOMPARE(state.selectedModels, TsAppState::defaultSelectedModels());
+        QVERIFY(!state.isPrivacyModeEnabled());
+        QVERIFY(!state.maskingEnabled());
+    }
+
     void sessionKeySentinels_data()
     {
         QTest::addColumn<QString>("key");

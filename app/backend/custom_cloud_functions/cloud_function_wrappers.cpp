@@ -1,8 +1,8 @@
 #include "cloud_function_wrappers.h"
 
-#include "app_state.h"
 #include "backend/custom_cloud_functions/call_failure_text.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
+#include "custom_code/actions/session_key.h"
 #include "log_categories.h"
 #include "tessel/util/json_text.h"
 
@@ -48,7 +48,8 @@ std::optional<QString> textField(const QJsonValue &result, const QString &key)
 
 void logCallFailure(const QString &name, const std::exception &error)
 {
-    qCInfo(lcNet).noquote() << QStringLiteral("Error calling ") + name + QStringLiteral(": ") + describeCallFailure(error);
+    qCInfo(lcNet).noquote() << QStringLiteral("Error calling ") + name + QStringLiteral(": ")
+            + describeCallFailure(error);
 }
 
 // The text a key call gives for a failure, logged: the service's own message where it is
@@ -76,24 +77,9 @@ QCoro::Task<std::optional<QString>> callForText(QString name, QJsonValue payload
 
 QString starterCreditLabel(double amount)
 {
-    const QString number = amount == std::trunc(amount) ? QString::number(amount, 'f', 0) : QString::number(amount, 'f', 2);
+    const QString number = amount == std::trunc(amount) ? QString::number(amount, 'f', 0)
+                                                        : QString::number(amount, 'f', 2);
     return QStringLiteral("US$") + number + QStringLiteral(" starter credit applied");
-}
-
-// Fills sessionKey again after the company key changed; a failure only leaves it empty.
-QCoro::Task<void> refillSessionKey()
-{
-    try {
-        const QJsonValue result = co_await callCloudFunction(QStringLiteral("getDecryptedSessionKey"), QJsonObject());
-        const QJsonValue apiKey = result.isObject() ? result.toObject().value(QStringLiteral("apiKey")) : QJsonValue();
-        const QString key = apiKey.isUndefined() ? QString() : jsonTextForm(apiKey);
-        if (hasSessionKey(key)) {
-            TsAppState &state = TsAppState::instance();
-            state.update([&state, key] { state.sessionKey = key; });
-        }
-    } catch (const std::exception &error) {
-        qCInfo(lcNet).noquote() << QStringLiteral("callSetCompanyProvisioningKey: key refill skipped: ") + describeCallFailure(error);
-    }
 }
 
 } // namespace
@@ -134,28 +120,35 @@ QCoro::Task<QString> callSetCompanyProvisioningKey(QString key)
     const QString trimmed = key.trimmed();
     if (trimmed.isEmpty())
         co_return QString(QStringLiteral("Enter a Management key first."));
+    // The session the save began in: the key it clears and refills is that session's only.
+    const SessionMark mark;
     try {
         // Built outside the co_await: g++ 12 miscompiles a braced list of literals inside one.
-        QJsonObject payload;
-        payload.insert(QStringLiteral("key"), trimmed);
-        const QJsonValue result = co_await callCloudFunction(QStringLiteral("setCompanyProvisioningKey"), payload);
+        QJsonObject map;
+        map.insert(QStringLiteral("key"), trimmed);
+        const QString saveCall = QStringLiteral("setCompanyProvisioningKey");
+        const QJsonValue payload = map;
+        const QJsonValue result = co_await callCloudFunction(saveCall, payload);
         if (!result.isObject() || !isTrue(result.toObject(), QStringLiteral("ok")))
             co_return kSaveKeyFailed;
-        TsAppState::instance().sessionKey.clear();
+        forgetSessionKey(mark);
     } catch (const std::exception &error) {
         co_return keyCallFailure("callSetCompanyProvisioningKey", error, kSaveKeyFailed);
     }
-    co_await refillSessionKey();
+    co_await refillSessionKey(mark);
     co_return QString();
 }
 
 QCoro::Task<QString> callClearCompanyProvisioningKey()
 {
+    const SessionMark mark;
     try {
-        const QJsonValue result = co_await callCloudFunction(QStringLiteral("clearCompanyProvisioningKey"));
+        const QString revokeCall = QStringLiteral("clearCompanyProvisioningKey");
+        const QJsonValue noPayload;
+        const QJsonValue result = co_await callCloudFunction(revokeCall, noPayload);
         if (!result.isObject() || !isTrue(result.toObject(), QStringLiteral("ok")))
             co_return kRevokeKeyFailed;
-        TsAppState::instance().sessionKey.clear();
+        forgetSessionKey(mark);
         co_return QString();
     } catch (const std::exception &error) {
         co_return keyCallFailure("callClearCompanyProvisioningKey", error, kRevokeKeyFailed);

@@ -18,22 +18,12 @@ namespace {
 
 const QString kNull = QStringLiteral("null");
 
-// The session a sequence began in: the signed-in user and the database opened for them.
-class SessionMark
-{
-public:
-    bool holds() const { return currentUserUid() == m_uid && SQLiteManager::databaseEpoch() == m_epoch; }
-
-private:
-    QString m_uid = currentUserUid();
-    quint64 m_epoch = SQLiteManager::databaseEpoch();
-};
-
 // The callable's returned data, or nothing when it failed with the client's own error.
 QCoro::Task<std::optional<QJsonValue>> callKeyFunction(QString name, QJsonObject payload)
 {
     try {
-        const QJsonValue data = co_await callCloudFunction(name, payload);
+        const QJsonValue sent = payload;
+        const QJsonValue data = co_await callCloudFunction(name, sent);
         co_return data;
     } catch (const FunctionsError &error) {
         // The caller reports it as a missing key or vault; the reason is only here.
@@ -60,7 +50,8 @@ QCoro::Task<ActionValue<QString>> fetchKeyVault()
 {
     if (isCompanyUser()) {
         const QString vaultCall = QStringLiteral("getMyCompanyVault");
-        const std::optional<QJsonValue> data = co_await callKeyFunction(vaultCall, QJsonObject());
+        const QJsonObject emptyMap;
+        const std::optional<QJsonValue> data = co_await callKeyFunction(vaultCall, emptyMap);
         if (!data)
             co_return ActionValue<QString>::failure(QStringLiteral("Couldn't load workspace, please retry."));
         co_return ActionValue<QString>::success(textAt(*data, QStringLiteral("encryptedVault")));
@@ -105,6 +96,15 @@ QCoro::Task<bool> mintKey()
 
 } // namespace
 
+SessionMark::SessionMark() : m_uid(currentUserUid()), m_epoch(SQLiteManager::databaseEpoch())
+{
+}
+
+bool SessionMark::holds() const
+{
+    return currentUserUid() == m_uid && SQLiteManager::databaseEpoch() == m_epoch;
+}
+
 QCoro::Task<SessionKeyOutcome> loadSessionVault()
 {
     const SessionMark mark;
@@ -144,7 +144,8 @@ QCoro::Task<SessionKeyOutcome> obtainSessionAiKey(SessionKeyNotice notice)
     }
 
     const QString keyCall = QStringLiteral("getDecryptedSessionKey");
-    const std::optional<QJsonValue> data = co_await callKeyFunction(keyCall, QJsonObject());
+    const QJsonObject emptyMap;
+    const std::optional<QJsonValue> data = co_await callKeyFunction(keyCall, emptyMap);
     outcome.calls.aiKey = data.has_value();
     if (!mark.holds()) {
         outcome.userChanged = true;
@@ -158,4 +159,33 @@ QCoro::Task<SessionKeyOutcome> obtainSessionAiKey(SessionKeyNotice notice)
             QStringLiteral("Your AI key isn't available right now. If you're on a team, ask your admin to check the "
                            "team key and billing."));
     co_return outcome;
+}
+
+void forgetSessionKey(const SessionMark &mark)
+{
+    if (mark.holds())
+        TsAppState::instance().sessionKey.clear();
+}
+
+QCoro::Task<void> refillSessionKey(SessionMark mark)
+{
+    if (!mark.holds())
+        co_return;
+    try {
+        const QString keyCall = QStringLiteral("getDecryptedSessionKey");
+        const QJsonValue emptyMap = QJsonObject();
+        const QJsonValue result = co_await callCloudFunction(keyCall, emptyMap);
+        if (!mark.holds()) {
+            qCInfo(lcNet) << "callSetCompanyProvisioningKey: key refill dropped: the user changed while it ran";
+            co_return;
+        }
+        const QString key = textAt(result, QStringLiteral("apiKey"));
+        if (hasSessionKey(key)) {
+            TsAppState &state = TsAppState::instance();
+            state.update([&state, key] { state.sessionKey = key; });
+        }
+    } catch (const std::exception &error) {
+        qCInfo(lcNet).noquote() << QStringLiteral("callSetCompanyProvisioningKey: key refill skipped: ")
+                + describeCallFailure(error);
+    }
 }

@@ -16,6 +16,21 @@
 // signed-in user on the same open database. When the user changes meanwhile, nothing of
 // it reaches the next user's session.
 
+// The session an action began in: the signed-in user and the database opened for them.
+// Taken before an action's first wait, it tells after each wait whether the action may
+// still write into the session: when another user, or nobody, took the user's place (the
+// database changes with them), nothing of the action belongs to the session any more.
+class SessionMark
+{
+public:
+    SessionMark();
+    bool holds() const;
+
+private:
+    QString m_uid;
+    quint64 m_epoch = 0;
+};
+
 // Which key callables a sequence called, and whether each succeeded, for the screens
 // that keep a record of them. A callable that was not called stays empty.
 struct SessionKeyCalls
@@ -54,3 +69,14 @@ QCoro::Task<SessionKeyOutcome> loadSessionVault();
 // none). The outcome fails with the no-key text when the key is then the empty text or
 // "null". A failure of a callable that is not its own error throws.
 QCoro::Task<SessionKeyOutcome> obtainSessionAiKey(SessionKeyNotice notice);
+
+// The company's management key was saved or revoked: the session key is emptied
+// (without notification), so that the next send fetches the key again; only while the
+// session `mark` lasts.
+void forgetSessionKey(const SessionMark &mark);
+
+// After a new management key was saved: the session's AI key from getDecryptedSessionKey,
+// put into the session key through TsAppState::update when the reply holds one and the
+// session `mark` still lasts (the key is not asked for at all once it has ended). A
+// failure is logged and otherwise leaves the key as it was.
+QCoro::Task<void> refillSessionKey(SessionMark mark);

@@ -68,9 +68,22 @@ public:
             return m_page->window()->width();
         return TsAppState::instance().paneWidth;
     }
+    // Asked after each wait: whether the user the send began with is still signed in on
+    // the same database. When not (a sign-out, another user's sign-in), nothing of the
+    // send belongs to the session now open: it ends here, storing and sending nothing more.
+    bool userStayed(const QString &during) const
+    {
+        if (m_session.holds())
+            return true;
+        qCInfo(lcEngine).noquote() << QStringLiteral("send dropped: the user changed while ") + during;
+        giveBackPrompt();
+        stopIdle();
+        return false;
+    }
 
     std::shared_ptr<MultiPromptWorkspaceModel> m_model;
     QPointer<QWidget> m_page;
+    SessionMark m_session;
 };
 
 // The key callables' outcomes, kept as the screen's records of them.
@@ -92,10 +105,13 @@ struct CopiedAttachments
     QList<TsUploadedFile> notCopied;
 };
 
-QCoro::Task<CopiedAttachments> copyAttachments(QList<TsUploadedFile> files, qint64 chatId)
+// Stops at the first file after the session ended: the rest belong to nobody now.
+QCoro::Task<CopiedAttachments> copyAttachments(QList<TsUploadedFile> files, qint64 chatId, SessionMark session)
 {
     CopiedAttachments copied;
     for (const TsUploadedFile &file : files) {
+        if (!session.holds())
+            break;
         const QString name = file.originalFilename.value_or(file.name.value_or(QString()));
         QList<MediaAttachment> one;
         one.append(MediaAttachment{name, file.data()});
@@ -124,13 +140,8 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
     const SessionKeyNotice keyNotice = [steps](const QString &text, int durationMs) { steps.notice(text, durationMs); };
     const SessionKeyOutcome key = co_await obtainSessionAiKey(keyNotice);
     keepKeyCalls(model, key.calls);
-    if (key.userChanged) {
-        // The user changed while the key was fetched: nothing of this send belongs to the new one.
-        qCInfo(lcEngine).noquote() << (QStringLiteral("send dropped: the user changed while the key was fetched"));
-        steps.giveBackPrompt();
-        steps.stopIdle();
+    if (!steps.userStayed(QStringLiteral("the key was fetched")))
         co_return;
-    }
     if (!key.result) {
         steps.refuse(key.result, 4000);
         co_return;
@@ -154,6 +165,8 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
     if (state.currentChatId == 0) {
         const qint64 chatId = QDateTime::currentMSecsSinceEpoch();
         const ActionResult created = co_await createChat(chatId);
+        if (!steps.userStayed(QStringLiteral("the chat was stored")))
+            co_return;
         if (!created) {
             steps.refuse(created, 4000);
             co_return;
@@ -161,9 +174,13 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
         state.currentChatId = chatId;
         steps.refresh();
         const ActionResult attached = co_await setChatProject(chatId, state.currentProjectId);
+        if (!steps.userStayed(QStringLiteral("the chat joined its project")))
+            co_return;
         if (!attached)
             steps.notice(attached, 4000);
         const ActionValue<QList<ProjectSummary>> projects = co_await loadProfileProjects();
+        if (!steps.userStayed(QStringLiteral("the projects were read")))
+            co_return;
         if (projects) {
             model.reloadedProjects = projects.value();
             model.workspaceProjects = model.reloadedProjects;
@@ -175,7 +192,9 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
     // The files this send takes; files attached while it runs stay for the next one.
     QList<TsUploadedFile> taken;
     if (!model.uploadedFilePath.isEmpty()) {
-        const CopiedAttachments copied = co_await copyAttachments(model.uploadedFilePath, chatId);
+        const CopiedAttachments copied = co_await copyAttachments(model.uploadedFilePath, chatId, steps.m_session);
+        if (!steps.userStayed(QStringLiteral("the attachments were copied")))
+            co_return;
         taken = copied.copied;
         const QList<TsUploadedFile> &notCopied = copied.notCopied;
         model.savedMediaPaths = copied.paths.join(QLatin1Char('\n'));
@@ -188,6 +207,8 @@ QCoro::Task<> sendAfterAccepted(SendSteps steps)
     const QString mediaPaths = model.mediaPaths;
     const QString promptText = model.promptText;
     const ActionValue<qint64> saved = co_await savePrompt(chatId, mediaPaths, promptText);
+    if (!steps.userStayed(QStringLiteral("the prompt was stored")))
+        co_return;
     if (!saved) {
         steps.refuse(saved.result(), 4000);
         co_return;
