@@ -1,6 +1,7 @@
 #include "markdown_plain_text.h"
 
 #include "custom_code/functions/markdown_html.h"
+#include "custom_code/functions/md4c_callbacks.h"
 
 #include <QByteArray>
 
@@ -36,26 +37,7 @@ public:
     // values: where the source holds values written out, sorted and apart.
     SourceReader(const QByteArray &source, const std::vector<ByteSpan> &values) : m_source(source), m_values(values) { }
 
-    void read(unsigned flags)
-    {
-        MD_PARSER parser{};
-        parser.flags = flags;
-        parser.enter_block = [](MD_BLOCKTYPE, void *, void *) { return 0; };
-        parser.leave_block = [](MD_BLOCKTYPE, void *, void *) { return 0; };
-        parser.enter_span = [](MD_SPANTYPE type, void *detail, void *self) {
-            static_cast<SourceReader *>(self)->enterSpan(type, detail);
-            return 0;
-        };
-        parser.leave_span = [](MD_SPANTYPE type, void *, void *self) {
-            static_cast<SourceReader *>(self)->leaveSpan(type);
-            return 0;
-        };
-        parser.text = [](MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *self) {
-            static_cast<SourceReader *>(self)->addText(type, text, size);
-            return 0;
-        };
-        md_parse(m_source.constData(), MD_SIZE(m_source.size()), &parser, this);
-    }
+    void read(unsigned flags) { parseMarkdown(m_source, flags, *this); }
 
     // The shown text less the address runs, sorted and merged.
     std::vector<ByteSpan> textOutsideAddresses()
@@ -76,6 +58,49 @@ public:
                 out.push_back(span);
         }
         return out;
+    }
+
+    // md4c's callbacks (parseMarkdown). Blocks change nothing of where text stands.
+    void enterBlock(MD_BLOCKTYPE, void *) { }
+    void leaveBlock(MD_BLOCKTYPE) { }
+
+    void enterSpan(MD_SPANTYPE type, void *detail)
+    {
+        if (type == MD_SPAN_A) {
+            const MD_ATTRIBUTE &href = static_cast<MD_SPAN_A_DETAIL *>(detail)->href;
+            const auto at = reinterpret_cast<quintptr>(href.text) - reinterpret_cast<quintptr>(m_source.constData());
+            const bool inSource = href.text && at < quintptr(m_source.size());
+            m_open.push_back(
+                OpenSpan{true, QByteArray(href.text, qsizetype(href.size)), inSource ? qsizetype(at) : -1, {}});
+        } else if (type == MD_SPAN_IMG) {
+            m_open.push_back(OpenSpan{false, {}, -1, {}});
+        }
+    }
+
+    void leaveSpan(MD_SPANTYPE type)
+    {
+        if ((type != MD_SPAN_A && type != MD_SPAN_IMG) || m_open.empty())
+            return;
+        const OpenSpan span = m_open.back();
+        m_open.pop_back();
+        if (isAutolink(span) && !withinOneValue(span.start, span.end))
+            m_autolinks.push_back({span.start, span.end});
+    }
+
+    void addText(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size)
+    {
+        if (type != MD_TEXT_NORMAL && type != MD_TEXT_CODE)
+            return;
+        const qsizetype start = text - m_source.constData();
+        if (start < 0 || start + qsizetype(size) > m_source.size())
+            return;
+        const qsizetype end = start + qsizetype(size);
+        m_shown.push_back({start, end});
+        for (OpenSpan &open : m_open) {
+            open.text.append(text, qsizetype(size));
+            open.start = open.start < 0 ? start : std::min(open.start, start);
+            open.end = std::max(open.end, end);
+        }
     }
 
 private:
@@ -112,29 +137,6 @@ private:
         return out;
     }
 
-    void enterSpan(MD_SPANTYPE type, void *detail)
-    {
-        if (type == MD_SPAN_A) {
-            const MD_ATTRIBUTE &href = static_cast<MD_SPAN_A_DETAIL *>(detail)->href;
-            const auto at = reinterpret_cast<quintptr>(href.text) - reinterpret_cast<quintptr>(m_source.constData());
-            const bool inSource = href.text && at < quintptr(m_source.size());
-            m_open.push_back(
-                OpenSpan{true, QByteArray(href.text, qsizetype(href.size)), inSource ? qsizetype(at) : -1, {}});
-        } else if (type == MD_SPAN_IMG) {
-            m_open.push_back(OpenSpan{false, {}, -1, {}});
-        }
-    }
-
-    void leaveSpan(MD_SPANTYPE type)
-    {
-        if ((type != MD_SPAN_A && type != MD_SPAN_IMG) || m_open.empty())
-            return;
-        const OpenSpan span = m_open.back();
-        m_open.pop_back();
-        if (isAutolink(span) && !withinOneValue(span.start, span.end))
-            m_autolinks.push_back({span.start, span.end});
-    }
-
     // An autolink's target is its own text: md4c takes it from the source where the text
     // stands, or gives a copy, perhaps after "mailto:" or "http://". A link written with
     // brackets takes its target from elsewhere in the source (after its text, or from a
@@ -153,22 +155,6 @@ private:
         auto value = std::upper_bound(m_values.begin(), m_values.end(), start,
                                       [](qsizetype at, const ByteSpan &v) { return at < v.start; });
         return value != m_values.begin() && std::prev(value)->end >= end;
-    }
-
-    void addText(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size)
-    {
-        if (type != MD_TEXT_NORMAL && type != MD_TEXT_CODE)
-            return;
-        const qsizetype start = text - m_source.constData();
-        if (start < 0 || start + qsizetype(size) > m_source.size())
-            return;
-        const qsizetype end = start + qsizetype(size);
-        m_shown.push_back({start, end});
-        for (OpenSpan &open : m_open) {
-            open.text.append(text, qsizetype(size));
-            open.start = open.start < 0 ? start : std::min(open.start, start);
-            open.end = std::max(open.end, end);
-        }
     }
 
     static bool endsRun(char c) { return uchar(c) <= ' ' || c == '\x7f'; }
