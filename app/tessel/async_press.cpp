@@ -2,6 +2,7 @@
 
 #include "detached_task.h"
 #include "log_categories.h"
+#include "task_end.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 
@@ -18,9 +19,12 @@ QCoro::Task<> runGuardedPress(QPointer<QWidget> button, AsyncPressHandler handle
 {
     setLoading(true);
     std::optional<QString> failure;
+    bool ended = false;
     try {
         if (handler)
             co_await handler();
+    } catch (const TaskEnded &) {
+        ended = true;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
@@ -28,6 +32,12 @@ QCoro::Task<> runGuardedPress(QPointer<QWidget> button, AsyncPressHandler handle
     }
     if (button)
         setLoading(false);
+    // The program is ending: whatever its wait gave, the press was cut short, and the
+    // window it would tell about it may be gone.
+    if (ended || (failure && TaskEnd::reached())) {
+        qCDebug(lcUi).noquote() << what + QStringLiteral(" press ended with the program");
+        co_return;
+    }
     if (!failure)
         co_return;
     qCWarning(lcUi).noquote() << what + QStringLiteral(" press failed: ") + *failure;
