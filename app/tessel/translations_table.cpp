@@ -442,6 +442,7 @@ const Row kOwnTexts[] = {
     {u"z6jd4s8a", u"Orvane %1 is available.", u"يتوفّر الإصدار %1 من Orvane."},
     {u"k2rw7n4d", u"Later", u"لاحقًا"},
     {u"p8vq3m1x", u"Open page", u"فتح الصفحة"},
+    {u"c7m2qk9f", u"Couldn't load your company's plan.", u"تعذّر تحميل خطة شركتك."},
 };
 
 // Spare keys: used by no screen, empty in both languages.
