@@ -218,9 +218,22 @@ void AuthenticatedUserStream::follow(const std::optional<IdentityUser> &user)
         pass(std::nullopt);
         return;
     }
+    m_watchFailing = false;
     m_watch = UsersRecord::getDocument(
-        UsersRecord::referenceFor(user->uid), this, [this](const UsersRecord &record) { pass(record); },
-        [](const QString &) {});
+        UsersRecord::referenceFor(user->uid), this,
+        [this](const UsersRecord &record) {
+            m_watchFailing = false;
+            pass(record);
+        },
+        [this](const QString &reason) {
+            // The watch reads on at its interval, and the last record passed stands; one
+            // line for each run of failed reads. Not a warning: a new account's document
+            // is written only after its first sign-in has begun to watch it.
+            if (!m_watchFailing)
+                qCInfo(lcAuth).noquote() << QStringLiteral("The signed-in user's document could not be read: ")
+                        + reason;
+            m_watchFailing = true;
+        });
 }
 
 void AuthenticatedUserStream::pass(const std::optional<UsersRecord> &record)

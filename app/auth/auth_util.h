@@ -121,6 +121,7 @@ private:
     void pass(const std::optional<UsersRecord> &record);
 
     std::unique_ptr<DocumentWatch> m_watch;
+    bool m_watchFailing = false; // the last read of the user's document failed
     bool m_sawSourceEvent = false;
 };
 

@@ -25,13 +25,12 @@ void BottomSheetPanel::close(int result)
 
 QCoro::Task<void> BottomSheetPanel::saveOnceThenClose(std::function<QCoro::Task<ActionResult>()> store)
 {
-    if (m_saving)
+    if (m_closed)
         co_return;
-    m_saving = true;
     const QPointer<QWidget> self(this);
     const bool closed = co_await saveThenClose(self, store);
-    if (self && !closed)
-        static_cast<BottomSheetPanel *>(self.data())->m_saving = false;
+    if (self && closed)
+        static_cast<BottomSheetPanel *>(self.data())->m_closed = true;
 }
 
 void BottomSheetPanel::paintEvent(QPaintEvent *)

@@ -19,8 +19,9 @@ public:
     void close(int result);
 
 protected:
-    // Runs the store (a press while it runs does nothing); once it succeeded the sheet
-    // closes with 1, otherwise its failure shows and the sheet stays open.
+    // Runs the store; once it succeeded the sheet closes with 1, and later presses do
+    // nothing, otherwise its failure shows and the sheet stays open. The sheet's Save
+    // runs it as a guarded press, which starts nothing while a run is still going.
     QCoro::Task<void> saveOnceThenClose(std::function<QCoro::Task<ActionResult>()> store);
 
     void paintEvent(QPaintEvent *event) override;
@@ -28,5 +29,5 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    bool m_saving = false;
+    bool m_closed = false;
 };

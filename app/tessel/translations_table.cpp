@@ -382,7 +382,8 @@ const Row kOwnTexts[] = {
     {u"je3phzzi", u"Loading", u"جارٍ التحميل"},
     {u"3a5qnsn9", u"Older answer", u"إجابة أقدم"},
     {u"x7gjy9l9", u"Newer answer", u"إجابة أحدث"},
-    {u"tm2n33hw", u"This answer could not be saved: ", u"تعذّر حفظ هذه الإجابة: "},
+    {u"tm2n33hw", u"This answer could not be saved. Copy it to keep it.",
+     u"تعذّر حفظ هذه الإجابة. انسخها للاحتفاظ بها."},
     {u"o0w9o53z", u"Play", u"تشغيل"},
     {u"bx8afk8w", u"Pause", u"إيقاف مؤقت"},
     {u"aqdnl5l5", u"Mute", u"كتم الصوت"},
@@ -441,6 +442,7 @@ const Row kOwnTexts[] = {
     {u"z6jd4s8a", u"Orvane %1 is available.", u"يتوفّر الإصدار %1 من Orvane."},
     {u"k2rw7n4d", u"Later", u"لاحقًا"},
     {u"p8vq3m1x", u"Open page", u"فتح الصفحة"},
+    {u"c7m2qk9f", u"Couldn't load your company's plan.", u"تعذّر تحميل خطة شركتك."},
 };
 
 // Spare keys: used by no screen, empty in both languages.

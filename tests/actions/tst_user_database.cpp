@@ -39,8 +39,9 @@ private slots:
         const ActionResult opened = openUserDatabase(QStringLiteral("a/b"));
         QVERIFY(!opened);
         QCOMPARE(opened.textKey(), QStringLiteral("s82zdy7r")); // "Couldn't open your chats on this computer. ..."
-        QCOMPARE(log.lines().size(), 1);
-        QVERIFY(log.lines().first().startsWith(QStringLiteral("openUserDatabase failed: ")));
+        QCOMPARE(log.lines().size(), 2);                        // the fall-back to the shared file, then its failure
+        QVERIFY(log.lines().first().startsWith(QStringLiteral("The user's database could not be opened")));
+        QVERIFY(log.lines().last().startsWith(QStringLiteral("openUserDatabase failed: ")));
         QVERIFY(!SQLiteManager::hasDatabase());
     }
 };

@@ -160,24 +160,21 @@ private slots:
         QCOMPARE(toldUnder(&window), english);
     }
 
-    // Why an answer was not saved reads in the language in force; the reason, which
-    // comes from outside, stays as it came.
+    // That an answer was not saved reads in the language in force, wholly in our words:
+    // the pane shows the text whose key the prompt engine gave it.
     void theSaveErrorReadsInTheLanguageInForce()
     {
-        const QString reason = QStringLiteral("database or disk is full");
         const QJsonObject pane{{QStringLiteral("model"), QStringLiteral("v/m")},
                                {QStringLiteral("status"), QStringLiteral("done")},
                                {QStringLiteral("exchanges"), QJsonArray{QStringLiteral("kept")}},
-                               {QStringLiteral("saveError"), reason}};
+                               {QStringLiteral("saveError"), QStringLiteral("tm2n33hw")}};
         PromptWindow window(PaneInputs::fromPane(pane), 500);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.saveErrorLabel()->text(), QStringLiteral("This answer could not be saved: ") + reason);
+        QCOMPARE(window.saveErrorLabel()->text(),
+                 QStringLiteral("This answer could not be saved. Copy it to keep it."));
         m_appearance->setLocale(QStringLiteral("ar"));
-        const QString arabic = window.saveErrorLabel()->text();
-        QVERIFY(arabic.endsWith(reason));
-        const QString why = arabic.chopped(reason.size());
-        QVERIFY(!why.isEmpty() && readsArabic(why));
+        QCOMPARE(window.saveErrorLabel()->text(), QStringLiteral("تعذّر حفظ هذه الإجابة. انسخها للاحتفاظ بها."));
     }
 
     // Controls of the history card, the sign-in fields, the key field, the back arrow

@@ -256,9 +256,10 @@ private slots:
         f.cloud.documents().mergeFields(path, {{QStringLiteral("account_type"),
                                                 fakecloud::typed::string(QStringLiteral("orvane_solo"))}});
         QTRY_COMPARE(currentUserRecord()->accountType(), QStringLiteral("orvane_solo"));
-        // A failing snapshot keeps the cached document. Polls follow each other, so once
-        // the watch has read the document three times after its removal, the replies to
-        // the first reads that saw it gone have been handled.
+        // A failing snapshot keeps the cached document, and is logged once however often
+        // the watch reads again. Polls follow each other, so once the watch has read the
+        // document three times after its removal, the replies to the first reads that saw
+        // it gone have been handled.
         auto reads = [&f, &path] {
             int count = 0;
             for (const fakecloud::HttpRequest &request : f.cloud.server().requests())
@@ -266,9 +267,13 @@ private slots:
             return count;
         };
         const int readsBefore = reads();
+        LogCapture authLog(lcAuth());
         f.cloud.documents().removeDocument(path);
         QTRY_VERIFY_WITH_TIMEOUT(reads() >= readsBefore + 3, 5000);
         QCOMPARE(currentUserRecord()->accountType(), QStringLiteral("orvane_solo"));
+        QCOMPARE(
+            authLog.count(QRegularExpression(QStringLiteral("\\AThe signed-in user's document could not be read: "))),
+            1);
         QCOMPARE(f.lineWithASecret(), QString());
     }
 

@@ -254,9 +254,13 @@ private slots:
         const QStringList filesBefore = QDir(SQLiteManager::databaseFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         expectSchemaOk(); // the shared file again, with its upkeep
+        LogCapture dbLog(lcDb());
         SQLiteManager::openUserDatabase(uid);
 
         QCOMPARE(SQLiteManager::database().path(), sharedPath());
+        QCOMPARE(dbLog.count(QRegularExpression(
+                     QStringLiteral("\\AThe user's database could not be opened; the shared one is used: "))),
+                 1);
         QCOMPARE(QDir(SQLiteManager::databaseFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), filesBefore);
         QVERIFY(!QFile::exists(QDir(SQLiteManager::databaseFolder()).filePath(QStringLiteral("../x.db"))));
         if (blocker == QLatin1String("text")) {

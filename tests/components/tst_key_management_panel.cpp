@@ -18,6 +18,7 @@
 #include "platform_services.h"
 #include "screen_shots.h"
 #include "shell_fixture.h"
+#include "tessel/async_press.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/ts_appearance.h"
@@ -119,14 +120,15 @@ private slots:
         LogCapture log;
         const QString typed = QStringLiteral("  ") + kKey + QStringLiteral("   ");
         QTest::keyClicks(keyInput(), typed);
-        // No busy guard: a second press while the first call runs makes a second call.
+        // A second press while the first call runs starts nothing.
         QTest::mouseClick(card().saveButton(), Qt::LeftButton);
         QTest::mouseClick(card().saveButton(), Qt::LeftButton);
         QTRY_COMPARE(notice(), QStringLiteral("OpenRouter Management key updated."));
-        QTRY_COMPARE(calls("setCompanyProvisioningKey").size(), 2);
-        for (const auto &call : calls("setCompanyProvisioningKey"))
-            QCOMPARE(call.jsonBody().value("data").toObject().value("key").toString(), kKey);
-        QTRY_COMPARE(NoticeBarHost::forContext(m_window.get())->queuedCount(), 1);
+        QTRY_VERIFY(!isPressRunning(card().saveButton()));
+        QCOMPARE(calls("setCompanyProvisioningKey").size(), 1);
+        QCOMPARE(calls("setCompanyProvisioningKey").first().jsonBody().value("data").toObject().value("key").toString(),
+                 kKey);
+        QCOMPARE(NoticeBarHost::forContext(m_window.get())->queuedCount(), 0);
         QCOMPARE(m_model->openrouterModel->saveKeyResult, std::optional(QString()));
         QCOMPARE(keyInput()->text(), typed); // the field keeps its text
 
@@ -138,7 +140,9 @@ private slots:
         // The company keeps only a vault, which the members' sessions follow.
         const QJsonValue vault = awaitTask(callCloudFunction(QStringLiteral("getMyCompanyVault"), QJsonObject()));
         QVERIFY(!vault.toObject().value(QStringLiteral("encryptedVault")).toString().contains(kKey));
-        QVERIFY(!QJsonDocument(*m_cloud->documents().document(QStringLiteral("companies/co1"))).toJson().contains(kKey.toUtf8()));
+        QVERIFY(!QJsonDocument(*m_cloud->documents().document(QStringLiteral("companies/co1")))
+                     .toJson()
+                     .contains(kKey.toUtf8()));
 
         for (const QString &line : log.lines()) {
             QVERIFY2(!line.contains(kKey), qPrintable(line));
@@ -151,9 +155,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("callsMade");
-        QTest::newRow("empty") << "" << "Enter a Management key first." << 0;
-        QTest::newRow("spaces") << "   " << "Enter a Management key first." << 0;
-        QTest::newRow("malformed") << "rk-v1-short" << "That is not a valid Management key." << 1;
+        QTest::newRow("empty") << ""
+                               << "Enter a Management key first." << 0;
+        QTest::newRow("spaces") << "   "
+                                << "Enter a Management key first." << 0;
+        QTest::newRow("malformed") << "rk-v1-short"
+                                   << "That is not a valid Management key." << 1;
     }
     void refusedSaveShowsItsReason()
     {
@@ -184,21 +191,25 @@ private slots:
         QTest::mouseClick(card().revokeButton(), Qt::LeftButton);
         pressDialogButton(m_window.get(), QStringLiteral("Cancel"));
         QTRY_VERIFY(!openOverlay(m_window.get()));
+        QTRY_VERIFY(!isPressRunning(card().revokeButton()));
         QVERIFY(calls("clearCompanyProvisioningKey").isEmpty());
         QVERIFY(!NoticeBarHost::forContext(m_window.get())->isShowing());
         QVERIFY(!m_model->revokeKeyResult);
 
         QTest::mouseClick(card().revokeButton(), Qt::LeftButton);
         pressDialogButton(m_window.get(), QStringLiteral("Confirm"));
-        QTRY_COMPARE(notice(), QStringLiteral("Management key revoked. Team members can't send until you set a new key."));
+        QTRY_COMPARE(notice(),
+                     QStringLiteral("Management key revoked. Team members can't send until you set a new key."));
         QCOMPARE(calls("clearCompanyProvisioningKey").size(), 1);
         QCOMPARE(m_model->revokeKeyResult, std::optional(QString()));
         QCOMPARE(TsAppState::instance().sessionKey, QString());
         QCOMPARE(hint(), kNoKey);
         QVERIFY(!card().badgeShowsKey());
         // A revoked key gives no session key and no vault any more.
-        QVERIFY(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("getDecryptedSessionKey"), QJsonObject())).error);
-        QVERIFY(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("getMyCompanyVault"), QJsonObject())).error);
+        QVERIFY(awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("getDecryptedSessionKey"), QJsonObject()))
+                    .error);
+        QVERIFY(
+            awaitOutcome<FunctionsError>(callCloudFunction(QStringLiteral("getMyCompanyVault"), QJsonObject())).error);
     }
 
     void panelOnlyForTheAdminUntilClosed()

@@ -10,6 +10,7 @@
 #include "fakecloud_fixture.h"
 #include "identity_rest_client.h"
 #include "log_capture.h"
+#include "log_categories.h"
 #include "main.h"
 #include "my_app.h"
 #include "network_relay.h"
@@ -166,7 +167,8 @@ private slots:
     }
 
     // From sign-up to the gate: the name always and the country only when chosen go
-    // into the document; Continue waits for the link; the service's type is written.
+    // into the document; Continue waits for the link; a failed type call is told and
+    // logged without the reply's text; the service's type is written.
     void signUpVerifyAndGate()
     {
         SignInWorld &w = *m_world;
@@ -194,6 +196,12 @@ private slots:
         QVERIFY(!w.cloud.documents().document("users/" + uid)->contains("account_type"));
 
         QVERIFY(w.cloud.identity().verifyEmail(QStringLiteral("ann@example.com")));
+        w.cloud.functions().queueFault(fakecloud::ReplyFault::corrupt());
+        LogCapture authLog(lcAuth());
+        SignInWorld::press(verify->continueButton());
+        QTRY_VERIFY(!verify->continueButton()->isLoading());
+        QCOMPARE(w.takeNotices(), QStringList{"Account setup failed. Please try again."});
+        QVERIFY(authLog.contains("Error calling resolveAccountType: internal: HTTP 200"));
         SignInWorld::press(verify->continueButton());
         // A new individual account: the gate pushes the purchase screen over itself.
         QTRY_COMPARE_WITH_TIMEOUT(w.router().locations(), (QStringList{"/authGate", "/paymentPage"}), 5000);

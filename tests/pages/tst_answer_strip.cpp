@@ -242,17 +242,16 @@ private slots:
         QVERIFY(pane.shownExchange().isEmpty());
     }
 
-    // An answer whose save failed stays shown and copyable, with why it was not saved
-    // beside it (and only beside it).
-    void anUnsavedAnswerSaysWhy()
+    // An answer whose save failed stays shown and copyable, with the note that it was not
+    // saved beside it (and only beside it).
+    void anUnsavedAnswerSaysSo()
     {
         QJsonObject unsaved = paneOf("v/m", {exchange("q2", "kept answer"), exchange("q1", "a1")});
-        unsaved.insert(QStringLiteral("saveError"), QStringLiteral("Statement failed: database or disk is full"));
+        unsaved.insert(QStringLiteral("saveError"), QStringLiteral("tm2n33hw"));
         PromptWindow pane(PaneInputs::fromPane(unsaved), 500);
         QVERIFY(pane.saveErrorLabel()->isVisibleTo(&pane));
         QVERIFY(answerShown(pane.answerView()));
-        QCOMPARE(pane.saveErrorLabel()->text(),
-                 QStringLiteral("This answer could not be saved: Statement failed: database or disk is full"));
+        QCOMPARE(pane.saveErrorLabel()->text(), QStringLiteral("This answer could not be saved. Copy it to keep it."));
         QVERIFY(pane.answerView()->toPlainText().contains(QStringLiteral("kept answer")));
         QCOMPARE(pane.shownExchange(), exchange("q2", "kept answer")); // what Copy takes
         pane.showOlder();

@@ -1,5 +1,7 @@
 #include "company_world.h"
 #include "components/dialog_named_changeplandialog/dialog_named_changeplandialog_widget.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "pages/user_profile/sections/company_plan_card.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
@@ -74,6 +76,42 @@ private slots:
 
         w.cloud.documents().putDocument("companies/co1", {{"admin_uid", typed::string(w.adminUid)}});
         QTRY_COMPARE(host.shownTexts(), (QStringList{"Current Plan:", "", "Seats:", "0", "/", "0", "Status:", ""}));
+    }
+
+    // A company document that cannot be read leaves no spinner turning for ever: the card
+    // says so in our words, in the language in force, and logs it once however often the
+    // watch reads again, until a read brings the record.
+    void aCompanyThatCannotBeLoadedSaysSo_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en") << "en"
+                            << "Couldn't load your company's plan.";
+        QTest::newRow("ar") << "ar"
+                            << "تعذّر تحميل خطة شركتك.";
+    }
+    void aCompanyThatCannotBeLoadedSaysSo()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        CompanyWorld w;
+        setAppLanguage(w.window(), language);
+        const QJsonObject company = w.company();
+        w.cloud.documents().removeDocument("companies/co1");
+        // Only the watch reads the company document here.
+        const auto companyReads = [&w] { return w.cloud.server().requestsTo("/companies/co1").size(); };
+        const qsizetype readsBefore = companyReads();
+        LogCapture log(lcUi());
+        CardHost host;
+        QTRY_COMPARE(host.shownTexts(), QStringList{shown});
+        QVERIFY(!host.card->findChild<TsSpinner *>()->isVisibleTo(host.card));
+        QTRY_VERIFY(companyReads() >= readsBefore + 3); // the replies to the first two are handled
+        QCOMPARE(log.count(QRegularExpression("\\ACompany plan card: the company could not be loaded: ")), 1);
+
+        w.cloud.documents().putDocument("companies/co1", company);
+        QTRY_VERIFY(host.card->record());
+        QCOMPARE(host.shownTexts().size(), 8);
+        QVERIFY(!host.shownTexts().contains(shown));
     }
 
     // "Change Plan" opens the dialog only while no change is pending; otherwise the

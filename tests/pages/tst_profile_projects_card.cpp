@@ -8,10 +8,12 @@
 #include "custom_code/actions/stores/projects_store.h"
 #include "database_test_support.h"
 #include "dialog_support.h"
+#include "pages/multi_prompt_workspace/new_project_sheet.h"
 #include "pages/user_profile/sections/profile_projects_card.h"
 #include "pages/user_profile/sections/project_panel.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "profile_section_fixture.h"
+#include "tessel/async_press.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/ts_button.h"
@@ -210,6 +212,58 @@ private slots:
         QTRY_VERIFY(!openOverlay(m_window));
         QCOMPARE(factTexts(id), QStringList{QStringLiteral("Uses Qt")});
         QTRY_COMPARE(shownFacts(panel(0)), QStringList{QStringLiteral("Uses Qt")});
+    }
+
+    // A save that throws, rather than report a refusal, is told in our words, and the
+    // sheet stays open with a Save that works again.
+    void aSaveThatThrowsIsToldAndTheSheetSavesAgain_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fact") << "fact";
+        QTest::newRow("project name") << "project name";
+        QTest::newRow("new project") << "new project";
+    }
+    void aSaveThatThrowsIsToldAndTheSheetSavesAgain()
+    {
+        QFETCH(QString, kind);
+        int saves = 0;
+        const auto store = [&saves](QString) -> QCoro::Task<ActionResult> {
+            if (++saves == 1)
+                throw std::runtime_error("disk I/O error");
+            co_return ActionResult::success();
+        };
+        QWidget *sheet = nullptr;
+        QWidget *save = nullptr;
+        if (kind == QLatin1String("fact")) {
+            auto *facts = new FacteditsheetABottom(QString(), store);
+            sheet = facts;
+            save = facts->saveButton();
+        } else if (kind == QLatin1String("project name")) {
+            auto *name = new ProjectnamesheetABottom(QStringLiteral("Orvane"), store);
+            sheet = name;
+            save = name->saveButton();
+        } else {
+            auto *project = new NewProjectSheet(store);
+            sheet = project;
+            save = project->saveButton();
+        }
+        // The new-project sheet is itself the tap area of its Save.
+        const auto pressSave = [&] {
+            if (kind == QLatin1String("new project"))
+                QTest::mouseClick(sheet, Qt::LeftButton, {}, save->geometry().center());
+            else
+                QTest::mouseClick(save, Qt::LeftButton);
+        };
+        const QCoro::Task<int> shown = showBottomSheet(m_window, sheet, 0);
+        QTRY_VERIFY(save->isVisible());
+
+        pressSave();
+        QTRY_COMPARE(m_world->notice(), QStringLiteral("Something went wrong. Please try again."));
+        QTRY_VERIFY(!isPressRunning(save));
+        QVERIFY(openOverlay(m_window));
+        pressSave();
+        QTRY_VERIFY(shown.isReady());
+        QCOMPARE(saves, 2);
     }
 
     // A list that cannot be read again is reported and the card keeps what it shows.

@@ -461,8 +461,9 @@ private slots:
                  factsChanged ? QStringLiteral("Travel in May") : QStringLiteral("Travel in June"));
     }
 
-    // The disk fills up while the answer arrives: the answer stays in its pane with the
-    // save's error beside it, and the database stays usable once there is room again.
+    // The disk fills up while the answer arrives: the answer stays in its pane, which
+    // says in our words that it was not saved (the database's own message goes to the
+    // log only), and the database stays usable once there is room again.
     void anAnswerThatCannotBeSavedStaysInItsPane()
     {
         const QString model = QStringLiteral("openai/gpt-4o");
@@ -473,6 +474,7 @@ private slots:
         SqliteDatabase &db = SQLiteManager::database();
         const qint64 pages = queryScalar(QStringLiteral("PRAGMA page_count;")).toLongLong();
         db.query(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages));
+        LogCapture engineLog(lcEngine());
         run(call);
 
         const QJsonObject shown = pane();
@@ -480,8 +482,11 @@ private slots:
         QCOMPARE(shown.value(SessionPaneKey::responseType).toString(), QStringLiteral("text"));
         const QString exchangeText = shown.value(SessionPaneKey::exchanges).toArray().first().toString();
         QVERIFY2(exchangeText.endsWith(answer), qPrintable(exchangeText.left(200)));
-        QVERIFY2(shown.value(SessionPaneKey::saveError).toString().contains(QLatin1String("database or disk is full")),
-                 qPrintable(shown.value(SessionPaneKey::saveError).toString()));
+        // "This answer could not be saved. Copy it to keep it."
+        QCOMPARE(shown.value(SessionPaneKey::saveError).toString(), QStringLiteral("tm2n33hw"));
+        QCOMPARE(engineLog.count(QRegularExpression(
+                     QStringLiteral("\\AAnswer of openai/gpt-4o not saved: .*database or disk is full"))),
+                 1);
         QCOMPARE(answerRow(call.promptId).value("response_type").toString(), QStringLiteral("loading"));
 
         db.query(QStringLiteral("PRAGMA max_page_count = 1073741823;"));

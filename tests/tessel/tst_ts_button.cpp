@@ -1,5 +1,9 @@
 #include "app_timings.h"
+#include "file_threads.h"
 #include "log_capture.h"
+#include "log_categories.h"
+#include "next_signal.h"
+#include "task_end.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_icon_button.h"
 #include "tessel/ts_button.h"
@@ -44,7 +48,11 @@ private slots:
         appTimings() = AppTimings();
         appTimings().animationsEnabled = false;
     }
-    void cleanup() { m_env.reset(); }
+    void cleanup()
+    {
+        TaskEnd::resetForTesting();
+        m_env.reset();
+    }
 
     // Both button kinds: a press while the handler runs is ignored, a throwing handler
     // leaves the button ready (logged once), and removing the button mid-handler is safe.
@@ -72,7 +80,8 @@ private slots:
             return new TsButton("Save", handler, optionsWith(14, std::nullopt));
         };
         auto loading = [&](QAbstractButton *b) {
-            return iconButton ? static_cast<TesselIconButton *>(b)->isLoading() : static_cast<TsButton *>(b)->isLoading();
+            return iconButton ? static_cast<TesselIconButton *>(b)->isLoading()
+                              : static_cast<TsButton *>(b)->isLoading();
         };
         std::unique_ptr<QAbstractButton> button(make());
         button->show();
@@ -120,6 +129,43 @@ private slots:
         QCOMPARE(log.lines().filter(QStringLiteral("The store is full")).size(), 1);
     }
 
+    // The program ends while a press waits: the press ends quietly, whether its next wait
+    // gives up (TaskEnded) or its handler fails because of what the end did to its wait.
+    // No warning and no notice: the end of the program is no failure.
+    void aPressCutShortByTheEndIsNoFailure_data()
+    {
+        QTest::addColumn<bool>("handlerFailsItself");
+        QTest::newRow("next wait ended") << false;
+        QTest::newRow("failure after the end") << true;
+    }
+    void aPressCutShortByTheEndIsNoFailure()
+    {
+        QFETCH(bool, handlerFailsItself);
+        QWidget window;
+        window.resize(400, 300);
+        Gate gate;
+        auto *button = new TsButton(
+            "Export",
+            [&gate, handlerFailsItself]() -> QCoro::Task<void> {
+                const std::optional<std::monostate> opened = co_await nextSignal(&gate, &Gate::opened);
+                if (!opened && handlerFailsItself)
+                    throw std::runtime_error("Operation canceled");
+                const std::function<void()> work = [] {};
+                co_await onFileThread<void>(work);
+            },
+            optionsWith(14, std::nullopt), &window);
+        window.show();
+        LogCapture log(lcUi());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->isLoading());
+        TaskEnd::reach();
+        QTRY_VERIFY(!button->isLoading());
+        QCoreApplication::processEvents();
+        QVERIFY2(!NoticeBarHost::forContext(&window)->isShowing(),
+                 qPrintable(NoticeBarHost::forContext(&window)->text()));
+        QVERIFY2(log.lines().filter(QStringLiteral("failed")).isEmpty(), qPrintable(log.lines().join('\n')));
+    }
+
     // The focus look shows for focus that came from the keyboard, not after a click.
     void focusLookOnlyFromTheKeyboard()
     {
@@ -143,8 +189,9 @@ private slots:
     void spinnerStandsInForTheLabel()
     {
         Gate gate;
-        TsButton button("Continue", [&]() -> QCoro::Task<void> { co_await qCoro(&gate, &Gate::opened); },
-                        optionsWith(14, std::nullopt, QColor()));
+        TsButton button(
+            "Continue", [&]() -> QCoro::Task<void> { co_await qCoro(&gate, &Gate::opened); },
+            optionsWith(14, std::nullopt, QColor()));
         button.show();
         const int width = button.width();
         QTest::mouseClick(&button, Qt::LeftButton);

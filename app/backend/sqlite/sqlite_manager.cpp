@@ -113,7 +113,9 @@ void SQLiteManager::openUserDatabase(const QString &uid)
         if (!isValidUserId(uid))
             throw SqliteError("The user id cannot name a database file");
         instance().reopen(QStringLiteral("orvane_") + uid);
-    } catch (const SqliteError &) {
+    } catch (const SqliteError &error) {
+        const QString fallback = QStringLiteral("The user's database could not be opened; the shared one is used: ");
+        qCWarning(lcDb).noquote() << fallback + error.message();
         initialize();
     }
 }

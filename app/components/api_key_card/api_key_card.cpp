@@ -6,7 +6,7 @@
 #include "components/key_field/key_field.h"
 #include "components/new_session/new_session.h"
 #include "components/tap_area/tap_area.h"
-#include "detached_task.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_theme.h"
@@ -38,11 +38,7 @@ TapArea *makePill(const QString &label, QWidget *parent)
 class ApiKeyCard::StatusBadge : public QWidget
 {
 public:
-    explicit StatusBadge(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(34);
-    }
+    explicit StatusBadge(QWidget *parent) : QWidget(parent) { setFixedHeight(34); }
     void set(const QString &text, bool success)
     {
         m_text = text;
@@ -108,12 +104,15 @@ ApiKeyCard::ApiKeyCard(ApiKeyCardModel *model, QString hint, QString status, QSt
     column->addLayout(header);
 
     QPointer<ApiKeyCard> self(this);
-    m_field = new KeyField(m_model->keyFieldController, [self] {
-        if (!self)
-            return;
-        self->m_model->apiKeyFieldVisibility = !self->m_model->apiKeyFieldVisibility;
-        self->refresh();
-    }, this);
+    m_field = new KeyField(
+        m_model->keyFieldController,
+        [self] {
+            if (!self)
+                return;
+            self->m_model->apiKeyFieldVisibility = !self->m_model->apiKeyFieldVisibility;
+            self->refresh();
+        },
+        this);
     m_field->setFixedHeight(44);
     column->addWidget(m_field);
 
@@ -121,8 +120,10 @@ ApiKeyCard::ApiKeyCard(ApiKeyCardModel *model, QString hint, QString status, QSt
     pills->setSpacing(16);
     m_save = makePill(TsLocalizations::of(this).getText(QStringLiteral("vkkibn1q")), this);
     m_revoke = makePill(TsLocalizations::of(this).getText(QStringLiteral("d3lkjq0x")), this);
-    connect(m_save, &TapArea::clicked, this, [this] { launchDetached(saveKey(), QStringLiteral("save key:")); });
-    connect(m_revoke, &TapArea::clicked, this, [this] { launchDetached(revokeKey(), QStringLiteral("revoke key:")); });
+    connectGuardedPress(
+        m_save, &TapArea::clicked, [this] { return saveKey(); }, QStringLiteral("Save Key"));
+    connectGuardedPress(
+        m_revoke, &TapArea::clicked, [this] { return revokeKey(); }, QStringLiteral("Revoke Key"));
     pills->addWidget(m_save);
     pills->addWidget(m_revoke);
     pills->addStretch(1);
@@ -202,7 +203,8 @@ QCoro::Task<void> ApiKeyCard::saveKey()
     if (model)
         model->saveKeyResult = answer;
     if (window)
-        showNoticeSnackBar(window, answer.isEmpty() ? QStringLiteral("OpenRouter Management key updated.") : answer, 4000);
+        showNoticeSnackBar(window, answer.isEmpty() ? QStringLiteral("OpenRouter Management key updated.") : answer,
+                           4000);
     // The field keeps its text.
     if (self)
         self->refresh();

@@ -4,7 +4,7 @@
 #include "backend/custom_cloud_functions/cloud_function_wrappers.h"
 #include "components/button_copy_widget.h"
 #include "components/button_widget.h"
-#include "detached_task.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
@@ -95,7 +95,8 @@ DialogNamedChangeplandialog::DialogNamedChangeplandialog(QWidget *parent)
         if (ModalOverlay *overlay = ModalOverlay::of(this))
             overlay->done(0);
     });
-    connect(m_save, &ButtonCopy::clicked, this, [self] { launchDetached(save(self), QStringLiteral("change plan:")); });
+    connectGuardedPress(
+        m_save, &ButtonCopy::clicked, [self] { return save(self); }, QStringLiteral("Save plan"));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
@@ -183,7 +184,7 @@ void DialogNamedChangeplandialog::mousePressEvent(QMouseEvent *event)
 
 QCoro::Task<void> DialogNamedChangeplandialog::save(QPointer<DialogNamedChangeplandialog> self)
 {
-    if (!self || self->m_saving)
+    if (!self)
         co_return;
     const DialogNamedChangeplandialogModel &model = *self->m_model;
     if (model.selectedPlanKey == kNoPlan) {
@@ -194,11 +195,9 @@ QCoro::Task<void> DialogNamedChangeplandialog::save(QPointer<DialogNamedChangepl
     const QString companyId = user ? user->companyId() : QString();
     const QString plan = model.selectedPlanKey;
     const bool annual = model.isAnnual;
-    self->m_saving = true;
     const std::optional<QString> status = co_await callChangeCorporatePlan(companyId, plan, annual);
     if (!self)
         co_return;
-    self->m_saving = false;
     if (!status) {
         showNoticeSnackBar(self, TsLocalizations::of(self).getText(QStringLiteral("w0qomxxc")), kNoticeMs);
         co_return;

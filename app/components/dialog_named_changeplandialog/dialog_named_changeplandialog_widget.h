@@ -70,7 +70,6 @@ private:
     QList<KeyedLabel> m_texts;
     ButtonCopy *m_cancel;
     ButtonCopy *m_save;
-    bool m_saving = false;
 };
 
 // Shows the dialog centred over the context's window and waits until it closes.

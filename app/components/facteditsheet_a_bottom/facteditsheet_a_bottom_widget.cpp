@@ -2,7 +2,7 @@
 
 #include "components/button3_widget.h"
 #include "components/text_field2_widget.h"
-#include "detached_task.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_label.h"
@@ -26,7 +26,8 @@ FacteditsheetABottom::FacteditsheetABottom(const QString &initialText, Save stor
     m_save = new Button3(wrapWithModel(m_model->buttonModel.get(), refreshRequest(this)), QStringLiteral("Save"),
                          QStringLiteral("primary"), QStringLiteral("large"), this);
     m_save->setObjectName(QStringLiteral("saveFact"));
-    connect(m_save, &Button3::clicked, this, [this] { launchDetached(save(), QStringLiteral("save fact:")); });
+    connectGuardedPress(
+        m_save, &Button3::clicked, [this] { return save(); }, QStringLiteral("Save fact"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 12, 24, 24);

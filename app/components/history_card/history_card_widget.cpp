@@ -5,8 +5,8 @@
 #include "components/rename_chat_dialog/rename_chat_dialog_widget.h"
 #include "custom_code/actions/open_chat_in_workspace.h"
 #include "custom_code/actions/pdf_export/export_chat_to_pdfs.h"
-#include "detached_task.h"
 #include "log_categories.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/nav/nav.h"
@@ -47,8 +47,7 @@ QPointer<QWidget> windowOf(QWidget *widget)
 
 } // namespace
 
-HistoryCard::HistoryCard(QWidget *parent)
-    : QWidget(parent)
+HistoryCard::HistoryCard(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(kHeight);
     setAutoFillBackground(true);
@@ -78,23 +77,45 @@ HistoryCard::HistoryCard(QWidget *parent)
     TsButtonOptions exportOptions = options;
     exportOptions.width = 125;
     m_export = new TsButton(
-        QString(), [self]() -> QCoro::Task<void> { if (self) co_await self->exportToPdf(); }, exportOptions, this);
+        QString(),
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->exportToPdf();
+        },
+        exportOptions, this);
     // Shown while an export runs: the PDF files written so far.
     m_exportProgress = new QProgressBar(this);
     m_exportProgress->setTextVisible(false);
     m_exportProgress->setFixedSize(125, 4);
     m_exportProgress->hide();
     m_open = new TsButton(
-        QString(), [self]() -> QCoro::Task<void> { if (self) co_await self->openChat(); }, options, this);
+        QString(),
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->openChat();
+        },
+        options, this);
     m_edit = new TesselIconButton(
         iconConfiguration(TsGlyph::Edit, {}),
-        [self]() -> QCoro::Task<void> { if (self) co_await self->rename(self->m_chat.title); }, QString(), this);
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->rename(self->m_chat.title);
+        },
+        QString(), this);
     m_delete = new TesselIconButton(
-        iconConfiguration(TsGlyph::Delete, {}), [self]() -> QCoro::Task<void> { if (self) co_await self->deleteChat(); },
+        iconConfiguration(TsGlyph::Delete, {}),
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->deleteChat();
+        },
         QString(), this);
     m_star = new TesselIconButton(
         iconConfiguration(TsGlyph::StarOutline, {}),
-        [self]() -> QCoro::Task<void> { if (self) co_await self->toggleStar(); }, QString(), this);
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->toggleStar();
+        },
+        QString(), this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 8);
@@ -163,7 +184,8 @@ void HistoryCard::applyLook()
     palette.setColor(QPalette::Window, theme.secondaryBackground());
     setPalette(palette);
     TextStyleHelper::override(theme.titleLarge(), {.fontSize = 20, .fontWeight = QFont::DemiBold}).applyTo(m_title);
-    const TsTextStyle caption = TextStyleHelper::override(theme.bodyMedium(), {.fontSize = 15, .fontWeight = QFont::Bold});
+    const TsTextStyle caption = TextStyleHelper::override(theme.bodyMedium(),
+                                                          {.fontSize = 15, .fontWeight = QFont::Bold});
     const TsTextStyle date = TextStyleHelper::override(theme.bodySmall(), {.color = theme.secondaryText()});
     m_createdCaption->setText(texts.getText(QStringLiteral("vjsjrmle")));
     m_updatedCaption->setText(texts.getText(QStringLiteral("hdhjnfir")));
@@ -192,7 +214,8 @@ bool HistoryCard::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_title && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // A tap on the title starts the new name from an empty field.
-        launchDetached(rename(std::nullopt), QStringLiteral("rename chat:"));
+        startGuardedPress(
+            m_title, [this] { return rename(std::nullopt); }, {}, QStringLiteral("Chat title"));
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -2,7 +2,7 @@
 
 #include "components/button4_widget.h"
 #include "components/text_field3_widget.h"
-#include "detached_task.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_label.h"
@@ -24,7 +24,8 @@ ProjectnamesheetABottom::ProjectnamesheetABottom(const QString &initialName, Sav
     m_save = new Button4(wrapWithModel(m_model->buttonModel.get(), refreshRequest(this)), QStringLiteral("Save"),
                          QStringLiteral("primary"), QStringLiteral("large"), this);
     m_save->setObjectName(QStringLiteral("saveProjectName"));
-    connect(m_save, &Button4::clicked, this, [this] { launchDetached(save(), QStringLiteral("rename project:")); });
+    connectGuardedPress(
+        m_save, &Button4::clicked, [this] { return save(); }, QStringLiteral("Save project name"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);

@@ -20,7 +20,7 @@ struct PaneInputs
     QString docName;
     QStringList exchangeMedia;
     QStringList exchangeTypes;
-    QString saveError; // why the newest answer was not saved; empty when it was
+    QString saveError; // the key of the text that says the newest answer was not saved; empty when it was
 
     static PaneInputs fromPane(const QJsonObject &pane);
     bool operator==(const PaneInputs &) const = default;

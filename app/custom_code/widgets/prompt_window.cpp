@@ -315,7 +315,7 @@ void PromptWindow::applyLook()
         arrow->setAccessibleName(textOf(this, key));
         arrow->setToolTip(arrow->accessibleName());
     }
-    m_saveError->setText(textOf(this, "tm2n33hw") + m_inputs.saveError);
+    m_saveError->setText(TsLocalizations::of(this).getText(m_inputs.saveError));
     m_copy->setText(textOf(this, "vebum96i"));
     m_copy->setAccessibleName(m_copy->text());
     m_tableCaption->setFullText(textOf(this, "78xqcstg"));

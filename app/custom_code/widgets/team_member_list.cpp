@@ -6,6 +6,7 @@
 #include "custom_code/widgets/elided_label.h"
 #include "detached_task.h"
 #include "log_categories.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
@@ -169,8 +170,9 @@ void TeamMemberList::refresh()
         retry->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 8px; }").arg(theme.primary().name()));
         theme.labelLarge().applyTo(retry);
-        connect(retry, &QPushButton::clicked, this,
-                [this] { launchDetached(_load(QPointer<TeamMemberList>(this)), QStringLiteral("team members:")); });
+        connectGuardedPress(
+            retry, &QPushButton::clicked, [this] { return _load(QPointer<TeamMemberList>(this)); },
+            QStringLiteral("Try again"));
         column->addWidget(retry, 0, Qt::AlignLeading);
     } else {
         for (const TeamMember &member : std::as_const(m_members))
@@ -219,9 +221,9 @@ QWidget *TeamMemberList::memberRow(const TeamMember &member, QWidget *parent)
     TsTextStyle revokeStyle = theme.labelLarge();
     revokeStyle.color = Qt::white;
     revokeStyle.applyTo(revoke);
-    connect(revoke, &QPushButton::clicked, this, [this, member] {
-        launchDetached(_revoke(QPointer<TeamMemberList>(this), member), QStringLiteral("revoke member:"));
-    });
+    connectGuardedPress(
+        revoke, &QPushButton::clicked, [this, member] { return _revoke(QPointer<TeamMemberList>(this), member); },
+        QStringLiteral("Revoke member"));
     line->addWidget(revoke);
     return row;
 }

@@ -2,10 +2,12 @@
 
 #include "auth/auth_util.h"
 #include "auth/firebase_auth_manager.h"
+#include "backend/custom_cloud_functions/call_failure_text.h"
 #include "backend/custom_cloud_functions/cloud_function_call.h"
 #include "backend/schema/users_record.h"
 #include "detached_task.h"
 #include "functions_error.h"
+#include "log_categories.h"
 #include "orvane_auth_flow/auth_frame/auth_back_button.h"
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 #include "platform_services.h"
@@ -67,7 +69,10 @@ QCoro::Task<void> Auth3Verifyemail::continueIfVerified()
     try {
         response.resultData = co_await callCloudFunction(QStringLiteral("resolveAccountType"), QJsonObject());
         response.succeeded = true;
-    } catch (const FunctionsError &) {
+    } catch (const FunctionsError &error) {
+        // The code and the status only: the reply's text stays out of the log.
+        qCWarning(lcAuth).noquote() << QStringLiteral("Error calling resolveAccountType: ")
+                + describeCallFailure(error);
         response.succeeded = false;
     }
     if (!self)

@@ -25,6 +25,7 @@
 #include "pages/multi_prompt_workspace/send_prompt_action.h"
 #include "pages/multi_prompt_workspace/tile_flow.h"
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/nav/nav.h"
@@ -42,6 +43,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,7 +81,8 @@ QCoro::Task<> firstFrameLoad(QPointer<MultiPromptWorkspace> page, std::shared_pt
         if (!page)
             co_return;
         if (balanceRefusesSending())
-            showNoticeSnackBar(page, QStringLiteral("Balance is zero. Please top up your credits to send prompts."), 4000);
+            showNoticeSnackBar(page, QStringLiteral("Balance is zero. Please top up your credits to send prompts."),
+                               4000);
         model->updatePage();
     }
     launchDetached(initAutoUpdater(), QStringLiteral("update check:"));
@@ -173,13 +176,18 @@ MultiPromptWorkspace::MultiPromptWorkspace(QWidget *parent)
         TsAppState::instance().currentProjectId = id;
         m_model->updatePage();
     });
-    connect(panel, &ProjectsPanel::chatTapped, this, [this](qint64 chatId) {
-        launchDetached(openProjectChat(QPointer(this), chatId, window()->width()), QStringLiteral("open chat:"));
+    connect(panel, &ProjectsPanel::chatTapped, this, [this, panel](qint64 chatId) {
+        const double width = window()->width();
+        startGuardedPress(
+            panel, [this, chatId, width] { return openProjectChat(QPointer(this), chatId, width); }, {},
+            QStringLiteral("Project chat"));
     });
     panel->onNewProject = [this]() { return openNewProjectSheet(QPointer(this), m_model); };
     connect(m_promptBar, &PromptBar::sendRequested, this, [this] { launchDetached(send(), QStringLiteral("send:")); });
-    connect(m_promptBar, &PromptBar::attachRequested, this,
-            [this] { launchDetached(attachFiles(), QStringLiteral("attach failed:")); });
+    connect(m_promptBar, &PromptBar::attachRequested, this, [this] {
+        startGuardedPress(
+            m_promptBar->attachButton(), [this] { return attachFiles(); }, {}, QStringLiteral("Attach files"));
+    });
     connect(m_promptBar, &PromptBar::removeRequested, this, [this](const TsUploadedFile &file) {
         m_model->removeFromUploadedFilePath(file);
         m_model->updatePage();
@@ -279,8 +287,8 @@ void MultiPromptWorkspace::showEvent(QShowEvent *event)
     m_firstFrameLoadStarted = true;
     QTimer::singleShot(0, this, [this] {
         QPointer<MultiPromptWorkspace> page(this);
-        auto run = [](QPointer<MultiPromptWorkspace> page, std::shared_ptr<MultiPromptWorkspaceModel> model)
-            -> QCoro::Task<> {
+        auto run = [](QPointer<MultiPromptWorkspace> page,
+                      std::shared_ptr<MultiPromptWorkspaceModel> model) -> QCoro::Task<> {
             try {
                 co_await firstFrameLoad(page, model);
             } catch (const std::exception &error) {

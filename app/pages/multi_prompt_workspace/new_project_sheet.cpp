@@ -3,7 +3,7 @@
 #include "components/action_feedback.h"
 #include "components/button5_widget.h"
 #include "components/text_field4_widget.h"
-#include "detached_task.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_theme.h"
 
@@ -14,9 +14,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-NewProjectSheet::NewProjectSheet(Save store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(std::move(store))
+NewProjectSheet::NewProjectSheet(Save store, QWidget *parent) : QWidget(parent), m_store(std::move(store))
 {
     setObjectName(QStringLiteral("newProjectSheet"));
     m_fieldModel.disposeWithView = false;
@@ -49,16 +47,15 @@ void NewProjectSheet::applyLook()
 
 QCoro::Task<> NewProjectSheet::save()
 {
-    if (m_saving)
+    if (m_closed)
         co_return;
-    m_saving = true;
     const Save store = m_store;
     const QString name = m_field->input()->text();
     const std::function<QCoro::Task<ActionResult>()> saving = [store, name] { return store(name); };
     const QPointer<QWidget> self(this);
     const bool closed = co_await saveThenClose(self, saving);
-    if (self && !closed)
-        static_cast<NewProjectSheet *>(self.data())->m_saving = false;
+    if (self && closed)
+        static_cast<NewProjectSheet *>(self.data())->m_closed = true;
 }
 
 void NewProjectSheet::paintEvent(QPaintEvent *)
@@ -80,7 +77,8 @@ void NewProjectSheet::mousePressEvent(QMouseEvent *event)
 void NewProjectSheet::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_save->geometry().contains(event->position().toPoint())) {
-        launchDetached(save(), QStringLiteral("new project:"));
+        startGuardedPress(
+            m_save, [this] { return save(); }, {}, QStringLiteral("Save new project"));
         return;
     }
     if (QWidget *focused = focusWidget())

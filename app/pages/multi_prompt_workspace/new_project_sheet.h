@@ -40,5 +40,5 @@ private:
     QWidget *m_handle;
     TextField4 *m_field;
     QWidget *m_save;
-    bool m_saving = false;
+    bool m_closed = false;
 };

@@ -26,6 +26,9 @@ namespace PromptEngine {
 
 namespace {
 
+// "This answer could not be saved. Copy it to keep it."
+const QString kAnswerNotSavedKey = QStringLiteral("tm2n33hw");
+
 int &callsInFlight()
 {
     static int count = 0;
@@ -293,15 +296,16 @@ QJsonObject answerPatch(const ModelCall &call, const QString &storedText, Respon
 }
 
 // Completes the answer row with `write`. The pane already shows what the row was to hold:
-// when the write fails (a full disk), the pane keeps it and says that it was not saved.
+// when the write fails (a full disk), the pane keeps it and says in our words that it was
+// not saved; the database's reason goes to the log.
 void completeRow(const ModelCall &call, const std::function<void()> &write)
 {
     try {
         write();
     } catch (const std::exception &error) {
         const QString reason = QString::fromUtf8(error.what());
-        qCInfo(lcEngine).noquote() << QStringLiteral("Answer of %1 not saved: %2").arg(call.modelId, reason);
-        patchSession(call.generation, call.paneIndex, QJsonObject{{SessionPaneKey::saveError, reason}});
+        qCWarning(lcEngine).noquote() << QStringLiteral("Answer of %1 not saved: %2").arg(call.modelId, reason);
+        patchSession(call.generation, call.paneIndex, QJsonObject{{SessionPaneKey::saveError, kAnswerNotSavedKey}});
     }
 }
 

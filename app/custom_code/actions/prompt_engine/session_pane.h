@@ -63,7 +63,8 @@ inline constexpr QLatin1StringView videoUrl{"videoUrl"};
 inline constexpr QLatin1StringView audioUrl{"audioUrl"};
 inline constexpr QLatin1StringView docPath{"docPath"};
 inline constexpr QLatin1StringView docName{"docName"};
-// Why the newest answer could not be saved; absent when it was.
+// The key of our own text that says that the newest answer could not be saved; absent
+// when it was.
 inline constexpr QLatin1StringView saveError{"saveError"};
 } // namespace SessionPaneKey
 

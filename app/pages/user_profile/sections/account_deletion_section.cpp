@@ -7,9 +7,9 @@
 #include "components/tap_area/tap_area.h"
 #include "custom_code/actions/delete_my_account.h"
 #include "custom_code/functions/bidi_isolate.h"
-#include "detached_task.h"
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/nav/nav.h"
@@ -105,23 +105,24 @@ QWidget *AccountDeletionSection::buildDeleteRow()
     m_tile->setObjectName(QStringLiteral("deleteAccount"));
     m_deleteRow->addLayout(texts, 1);
     m_deleteRow->addWidget(m_tile, 0, Qt::AlignVCenter);
-    connect(m_tile, &TapArea::clicked, this,
-            [this] { launchDetached(deleteAccount(), QStringLiteral("delete account:")); });
+    // A second confirmation and call while one runs could show a refusal after the
+    // account is already gone: the guarded press starts none while one runs.
+    connectGuardedPress(
+        m_tile, &TapArea::clicked, [this] { return deleteAccount(); }, QStringLiteral("Delete Account"));
     return row;
+}
+
+bool AccountDeletionSection::isDeleting() const
+{
+    return isPressRunning(m_tile);
 }
 
 QCoro::Task<void> AccountDeletionSection::deleteAccount()
 {
-    // A second confirmation and call while one runs could show a refusal after the
-    // account is already gone.
-    if (m_deleting)
-        co_return;
-    m_deleting = true;
     const QPointer<AccountDeletionSection> self(this);
     const QPointer<UserProfileModel> model(m_model);
     if (holdsCredit(cachedBalance()) && !model->forfeitAccepted) {
         showNoticeSnackBar(this, QStringLiteral("Please confirm that you forfeit\u2026"), 4000);
-        m_deleting = false;
         model->updatePage();
         co_return;
     }
@@ -133,7 +134,6 @@ QCoro::Task<void> AccountDeletionSection::deleteAccount()
     if (!self || !model)
         co_return;
     if (!confirmed) {
-        m_deleting = false;
         model->updatePage();
         co_return;
     }
@@ -156,7 +156,6 @@ QCoro::Task<void> AccountDeletionSection::deleteAccount()
         co_return;
     }
     showNoticeSnackBar(this, failureText(this, deletion.result()), 4000);
-    m_deleting = false;
     model->updatePage();
 }
 

@@ -29,7 +29,7 @@ public:
     QCheckBox *forfeitCheckBox() const { return m_checkBox; }
     TapArea *deleteTile() const { return m_tile; }
     // True from a tap on the tile until its deletion has ended.
-    bool isDeleting() const { return m_deleting; }
+    bool isDeleting() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -42,7 +42,6 @@ private:
     void placeDeleteRow();
 
     UserProfileModel *m_model;
-    bool m_deleting = false;
     QWidget *m_forfeitBox;
     QLabel *m_stillHave;
     QLabel *m_amount;

@@ -6,6 +6,7 @@
 #include "components/dialog_named_revokememberdialog/dialog_named_revokememberdialog_widget.h"
 #include "custom_code/functions/bidi_isolate.h"
 #include "document_client.h"
+#include "log_categories.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
@@ -53,6 +54,7 @@ CompanyPlanCard::CompanyPlanCard(UserProfileModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_spinner(new TsSpinner(50, this))
+    , m_loadFailure(new TsLabel(this))
     , m_body(new QWidget(this))
     , m_planCaption(new TsLabel(m_body))
     , m_plan(new TsLabel(m_body))
@@ -83,6 +85,7 @@ CompanyPlanCard::CompanyPlanCard(UserProfileModel *model, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_spinner, 0, Qt::AlignCenter);
+    outer->addWidget(m_loadFailure);
     outer->addWidget(m_body);
 
     auto *column = new QVBoxLayout(m_body);
@@ -123,20 +126,33 @@ void CompanyPlanCard::followCompany()
         return;
     m_companyId = companyId;
     m_record.reset();
+    m_watchFailing = false;
     m_watch = CompaniesRecord::getDocument(
         companyRef(companyId), this,
         [this](const CompaniesRecord &record) {
             m_record = record;
+            m_watchFailing = false;
             refresh();
         },
-        [](const QString &) {});
+        [this](const QString &reason) { watchFailed(reason); });
+}
+
+// The watch reads on at its interval, so a later read may still bring the record; a
+// record already shown stays. Logged once for each run of failed reads.
+void CompanyPlanCard::watchFailed(const QString &reason)
+{
+    if (!m_watchFailing)
+        qCWarning(lcUi).noquote() << QStringLiteral("Company plan card: the company could not be loaded: ") + reason;
+    m_watchFailing = true;
+    refresh();
 }
 
 void CompanyPlanCard::refresh()
 {
     followCompany();
     applyLook();
-    m_spinner->setVisible(!m_record);
+    m_spinner->setVisible(!m_record && !m_watchFailing);
+    m_loadFailure->setVisible(!m_record && m_watchFailing);
     m_body->setVisible(m_record.has_value());
     if (!m_record)
         return;
@@ -151,6 +167,8 @@ void CompanyPlanCard::applyLook()
     const TesselTheme &theme = TesselTheme::of(this);
     const TsLocalizations texts = TsLocalizations::of(this);
     m_spinner->setColor(theme.primary());
+    TextStyleHelper::override(theme.bodyMedium(), {.color = theme.error()}).applyTo(m_loadFailure);
+    m_loadFailure->setText(texts.getText(QStringLiteral("c7m2qk9f")));
     const TsTextStyle plain = theme.bodyMedium();
     for (QLabel *label : {m_planCaption, m_plan, m_seatsCaption, m_activeSeats, m_seatsSeparator, m_maxSeats, m_status})
         plain.applyTo(label);

@@ -17,7 +17,8 @@ class UserProfileModel;
 
 // The company's plan, seats and status, with change-plan, members and cancel actions.
 // The values come live from the company document of the signed-in user's company id
-// (followed through the user's document); until a record arrives only a spinner shows.
+// (followed through the user's document); until a record arrives only a spinner shows,
+// or, once the document could not be read, a line that says so.
 class CompanyPlanCard : public QWidget, public TsLook
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
 
 private:
     void followCompany();
+    void watchFailed(const QString &reason);
     void applyLook() override;
     static QCoro::Task<void> changePlan(QPointer<CompanyPlanCard> self);
     static QCoro::Task<void> cancelPlan(QPointer<CompanyPlanCard> self);
@@ -44,8 +46,10 @@ private:
     QString m_companyId;
     std::unique_ptr<DocumentWatch> m_watch;
     std::optional<CompaniesRecord> m_record;
+    bool m_watchFailing = false; // the last read of the company document failed
 
     TsSpinner *m_spinner;
+    QLabel *m_loadFailure;
     QWidget *m_body;
     QLabel *m_planCaption;
     QLabel *m_plan;

@@ -3,9 +3,9 @@
 #include "auth/firebase_auth_manager.h"
 #include "components/log_out/log_out.h"
 #include "components/tap_area/tap_area.h"
-#include "detached_task.h"
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/nav/nav.h"
@@ -24,7 +24,8 @@ LogOutRow::LogOutRow(UserProfileModel *model, QWidget *parent) : QWidget(parent)
     row->addStretch(1);
     row->addWidget(m_chip);
     column->addLayout(row);
-    connect(m_chip, &TapArea::clicked, this, [this] { launchDetached(logOut(), QStringLiteral("log out:")); });
+    connectGuardedPress(
+        m_chip, &TapArea::clicked, [this] { return logOut(); }, QStringLiteral("Log Out"));
     applyLook();
 }
 

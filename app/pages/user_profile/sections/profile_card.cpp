@@ -6,12 +6,12 @@
 #include "components/profile_stat/profile_stat.h"
 #include "components/tap_area/tap_area.h"
 #include "custom_code/functions/get_country_list.h"
-#include "detached_task.h"
 #include "log_categories.h"
 #include "pages/user_profile/sections/company_plan_card.h"
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "platform_services.h"
+#include "tessel/async_press.h"
 #include "tessel/field_direction.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
@@ -119,8 +119,8 @@ QWidget *ProfileCard::buildProfileBlock()
     });
     connect(m_cancelPill, &TapArea::clicked, this,
             [this] { m_model->updatePage([model = m_model] { model->editingProfile = false; }); });
-    connect(m_savePill, &TapArea::clicked, this,
-            [this] { launchDetached(saveProfile(), QStringLiteral("save profile:")); });
+    connectGuardedPress(
+        m_savePill, &TapArea::clicked, [this] { return saveProfile(); }, QStringLiteral("Save Profile"));
     return block;
 }
 
