@@ -288,6 +288,8 @@ private slots:
                                           << "Couldn't start checkout.";
         QTest::newRow("no browser opens the address") << "browser"
                                                       << "Couldn't start checkout.";
+        QTest::newRow("no browser on the machine") << "no browser"
+                                                   << "Couldn't start checkout.";
         QTest::newRow("checkout page not over https") << "http"
                                                       << "Couldn't start checkout.";
         QTest::newRow("admin not recorded") << "admin"
@@ -311,6 +313,8 @@ private slots:
                                                                     : QStringLiteral("http://pay.example/c/1");
             functions.setResult(QStringLiteral("createCorporateCheckout"),
                                 QJsonObject{{QStringLiteral("checkoutUrl"), url}});
+        } else if (failure == QLatin1String("no browser")) {
+            o.w.shell.urlOpener().result = false; // the system takes no link
         } else {
             o.w.cloud.documents().removeDocument(userPath);
         }
@@ -318,14 +322,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 5000);
         QCOMPARE(o.w.takeNotices(), QStringList{notice});
         QCOMPARE(o.step(), 3);
-        QCOMPARE(o.opened(), QList<QUrl>());
+        const qsizetype tried = o.opened().size(); // the machine without a browser was asked
+        QCOMPARE(tried, failure == QLatin1String("no browser") ? 1 : 0);
         QCOMPARE(o.companies().size(), 1);
 
         functions.clearReplies();
+        o.w.shell.urlOpener().result = true;
         if (failure == QLatin1String("admin"))
             o.w.cloud.documents().putDocument(userPath, userFields);
         SignInWorld::press(payment->checkoutButton());
-        QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), tried + 1, 5000);
         QCOMPARE(o.companies().size(), 1);
         QCOMPARE(typed::textOf(o.fieldsOf(userPath), "company_id"), o.companies().first().section('/', 1));
         QVERIFY(o.w.cloud.billing().state->completeCheckout(o.w.cloud.billing().state->lastCheckoutId()));

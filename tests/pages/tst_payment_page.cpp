@@ -259,6 +259,7 @@ private slots:
         QTest::newRow("empty address") << "";
         QTest::newRow("address no browser opens") << "javascript:alert(1)";
         QTest::newRow("page not over https") << "http://pay.example/checkout/1";
+        QTest::newRow("no browser on the machine") << "no browser";
     }
     void roadOfACreditPurchase()
     {
@@ -268,7 +269,10 @@ private slots:
         QVERIFY(page);
         BalanceCard *balance = page->creditColumn()->balanceCard();
         QTRY_COMPARE_WITH_TIMEOUT(balance->balanceText(), QStringLiteral("$5.00"), 5000); // the starter credit
-        if (answer != QLatin1String("-"))
+        const bool noBrowser = answer == QLatin1String("no browser");
+        if (noBrowser)
+            w.shell.urlOpener().result = false; // the system takes no link
+        else if (answer != QLatin1String("-"))
             w.cloud.functions().setResult(QStringLiteral("createCreditCheckoutSession"),
                                           QJsonObject{{QStringLiteral("checkoutUrl"), answer}});
 
@@ -277,11 +281,13 @@ private slots:
         const QJsonObject sent = w.cloud.server().requestsTo("/createCreditCheckoutSession").first().jsonBody();
         QCOMPARE(sent.value(QStringLiteral("data")).toObject().value(QStringLiteral("creditAmount")).toDouble(), 25.0);
         if (answer != QLatin1String("-")) {
-            // No page opened, whether the address is empty or one the system will not open.
+            // No page opened, whether the address is empty, one we will not open, or the
+            // machine has no browser: the screen stays and says so.
             QTRY_VERIFY(!page->creditColumn()->checkoutButton()->isLoading());
             QCOMPARE(w.takeNotices(), QStringList{QStringLiteral("Couldn't start checkout.")});
             QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
-            QVERIFY(w.shell.urlOpener().opened.isEmpty());
+            QCOMPARE(w.shell.urlOpener().opened.size(), noBrowser ? 1 : 0);
+            QCOMPARE(page->model().checkoutUrl, std::nullopt);
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(w.router().currentRouteName(), QStringLiteral("MultiPromptWorkspace"), 5000);
