@@ -394,8 +394,9 @@ private slots:
     }
 
     // A visit that finds the user already running a company of their own: one still unpaid
-    // (an earlier visit set it up) is taken over rather than a second made, and one that
-    // is active is refused with nothing written. A company the user only belongs to is
+    // (an earlier visit set it up) is taken over rather than a second made, and one under
+    // any other status (paid, cancelled to the period's end, past due, a word not known
+    // here, none) is refused with nothing written. A company the user only belongs to is
     // not theirs: the wizard sets up a new one, as it always has.
     void theUsersOwnCompanyComesFirst_data()
     {
@@ -408,6 +409,18 @@ private slots:
         QTest::newRow("active") << "corp_admin"
                                 << "active"
                                 << "refused";
+        QTest::newRow("cancelled to the period's end") << "corp_admin"
+                                                       << "cancel_scheduled"
+                                                       << "refused";
+        QTest::newRow("payment past due") << "corp_admin"
+                                          << "past_due"
+                                          << "refused";
+        QTest::newRow("a status not known here") << "corp_admin"
+                                                 << "suspended_for_review"
+                                                 << "refused";
+        QTest::newRow("no status") << "corp_admin"
+                                   << ""
+                                   << "refused";
         QTest::newRow("a member's company") << "corp_member"
                                             << "active"
                                             << "new";

@@ -102,12 +102,15 @@ QCoro::Task<ActionValue<std::optional<CompanyCheckoutOutcome>>> takeStock(std::s
             *state = CompanyCheckoutState();
             co_return Stock::success(std::nullopt);
         }
-        if (isActiveCompany(*stored)) {
+        if (stored->subscriptionStatus() == QLatin1String("active")) {
             // Paid while nobody was watching, such as while the network was away.
             state->companyActivated = true;
             state->activatedCompany = stored;
             co_return Stock::success(CompanyCheckoutOutcome::Activated);
         }
+        // Paid and changed since (cancelled, past due): another checkout would pay twice.
+        if (isRunningCompany(*stored))
+            co_return Stock::success(CompanyCheckoutOutcome::AlreadyRunning);
         state->companyActivated.reset();
         co_return Stock::success(std::nullopt);
     }
@@ -115,14 +118,14 @@ QCoro::Task<ActionValue<std::optional<CompanyCheckoutOutcome>>> takeStock(std::s
     if (!own)
         co_return Stock::failure(own.result());
     const std::optional<CompaniesRecord> &company = own.value();
-    if (company && isActiveCompany(*company))
-        co_return Stock::success(CompanyCheckoutOutcome::AlreadyActive);
-    if (company && company->subscriptionStatus() == QLatin1String("pending_payment")) {
-        // Set up by an earlier visit and not paid yet: its checkout may still be paid, so
-        // the user stays with it.
-        state->newCompany = company;
-        state->adminRecorded = true;
-    }
+    if (!company)
+        co_return Stock::success(std::nullopt);
+    if (isRunningCompany(*company))
+        co_return Stock::success(CompanyCheckoutOutcome::AlreadyRunning);
+    // Set up by an earlier visit and not paid yet: its checkout may still be paid, so the
+    // user stays with it.
+    state->newCompany = company;
+    state->adminRecorded = true;
     co_return Stock::success(std::nullopt);
 }
 
@@ -134,9 +137,9 @@ ActionResult companySetupFailure()
     return ActionResult::ownTextFailure(QStringLiteral("mj2g28na"));
 }
 
-bool isActiveCompany(const CompaniesRecord &company)
+bool isRunningCompany(const CompaniesRecord &company)
 {
-    return company.subscriptionStatus() == QLatin1String("active");
+    return company.subscriptionStatus() != QLatin1String("pending_payment");
 }
 
 QCoro::Task<ActionValue<std::optional<CompaniesRecord>>> readOwnCompany()

@@ -71,7 +71,7 @@ QCoro::Task<> CorporatePlansColumn::openPlan(QPointer<CorporatePlansColumn> self
     }
     if (self->m_readingCompany)
         co_return;
-    // The wizard would move an admin to a second company, away from the one that pays;
+    // The wizard would move an admin to a second company, away from the one they run;
     // only an admin can be refused, so nobody else waits for the read.
     const std::optional<UsersRecord> &cached = currentUserRecord();
     if (cached && cached->accountType() == QLatin1String("corp_admin")) {
@@ -81,7 +81,7 @@ QCoro::Task<> CorporatePlansColumn::openPlan(QPointer<CorporatePlansColumn> self
             co_return;
         self->m_readingCompany = false;
         // A failed read lets the wizard open: it reads the company again before it writes.
-        if (own && own.value() && isActiveCompany(*own.value())) {
+        if (own && own.value() && isRunningCompany(*own.value())) {
             const QString refusal = TsLocalizations::of(self).getText(QStringLiteral("s0ej17lk"));
             showNoticeSnackBar(self, refusal, 4000);
             co_return;

@@ -14,9 +14,9 @@ class QLabel;
 struct CorporatePlan;
 
 // The purchase screen's corporate column: the "Team" card with its seat ranges and the
-// three fixed plans. A tap on a card refuses a free-mail address and an admin whose
-// company is active (its plan is changed from the profile), else opens the onboarding
-// for the card's plan.
+// three fixed plans. A tap on a card refuses a free-mail address and an admin who still
+// runs their company (isRunningCompany: its plan is changed from the profile), else opens
+// the onboarding for the card's plan.
 class CorporatePlansColumn : public QWidget, public TsLook
 {
     Q_OBJECT
