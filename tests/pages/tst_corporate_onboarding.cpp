@@ -339,6 +339,32 @@ private slots:
         QCOMPARE(o.w.takeNotices(), QStringList());
     }
 
+    // The company's write reaches the cloud but its reply is lost on the way back: the step
+    // says it failed, and the next press writes that same company again, so the user ends
+    // with one company, the one their document names and the checkout pays for.
+    void aLostReplyOfTheCompanyWriteKeepsOneCompany()
+    {
+        NetworkRelay relay;
+        OnboardingWorld o(kTeamOne, &relay);
+        relay.loseReplyTo("/databases/(default)/documents/companies");
+        PaymentStep *payment = o.pressCompleteCheckout();
+        QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 10000);
+        QCOMPARE(o.w.takeNotices(), QStringList{QStringLiteral("Couldn't set up your company. Please try again.")});
+        QCOMPARE(o.companies().size(), 1); // the write landed
+        QCOMPARE(o.usersCompanyId(), QString());
+
+        SignInWorld::press(payment->checkoutButton());
+        QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), 1, 5000);
+        QCOMPARE(o.companies().size(), 1);
+        const QString companyId = o.companies().first().section('/', 1);
+        QCOMPARE(o.usersCompanyId(), companyId);
+        QCOMPARE(o.checkoutCompanies(), QStringList{companyId});
+        o.payLastCheckout();
+        QTRY_COMPARE_WITH_TIMEOUT(o.step(), 4, 5000);
+        QCOMPARE(o.companies().size(), 1);
+        QCOMPARE(o.w.takeNotices(), QStringList());
+    }
+
     // A wait that ends without seeing the company active says so, and the next press reads
     // that company before anything else: paid meanwhile (also while the network was away),
     // the wizard goes on to the Key step; still unpaid, the same company gets a new

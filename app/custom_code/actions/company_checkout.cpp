@@ -30,14 +30,18 @@ void logFailure(const char *step, const std::exception &error)
     qCWarning(lcUi).noquote() << QString::fromUtf8(step) + QString::fromUtf8(error.what());
 }
 
+// Writes the whole company at the id the visit picked, so that a retry after a write whose
+// reply was lost rewrites that one document.
 QCoro::Task<ActionResult> writeCompany(std::shared_ptr<CompanyCheckoutState> state, CompanyCheckoutRequest request)
 {
+    if (state->newCompanyId.isEmpty())
+        state->newCompanyId = newDocumentId();
     try {
-        const QString collection = CompaniesRecord::collection();
+        const DocumentReference reference = companyRef(state->newCompanyId);
         const QVariantMap data = companyData(request);
-        const QString path = co_await PlatformServices::documents().create(collection, data);
+        co_await PlatformServices::documents().set(reference.path, data);
         // The record shows what was written, with the time read again.
-        state->newCompany = CompaniesRecord::getDocumentFromData(companyData(request), DocumentReference{path});
+        state->newCompany = CompaniesRecord::getDocumentFromData(companyData(request), reference);
     } catch (const std::exception &error) {
         logFailure("Writing the new company failed: ", error);
         co_return companySetupFailure();

@@ -15,6 +15,10 @@
 // same company instead of making a second one.
 struct CompanyCheckoutState
 {
+    // The id of the company this visit writes, picked before its first write: a write
+    // whose reply was lost may still have landed, and its retry then writes the same
+    // document again instead of a second company.
+    QString newCompanyId;
     // The company this visit set up: as written (built from the same data, not read
     // back), or as read when the visit took over the user's own unpaid company.
     std::optional<CompaniesRecord> newCompany;
