@@ -52,6 +52,11 @@ signals:
     void failed(const QString &code, const QString &message);
 };
 
+// An id for a new document, of the kind the store gives one: 20 letters and digits, from
+// the system's random source. A caller that picks the id before writing can repeat the
+// write (set) after a lost reply and still make only one document.
+QString newDocumentId();
+
 // The cloud document store. Every call carries the signed-in user's ID token.
 class DocumentClient
 {

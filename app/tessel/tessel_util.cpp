@@ -69,7 +69,11 @@ LaunchUrlResult launchURL(const QString &text, LinkKind kind)
     } else {
         return failure(shown, QStringLiteral("links of the kind \"%1\" are not opened").arg(scheme));
     }
-    return LaunchUrlResult{PlatformServices::urlOpener().openUrl(url), QString()};
+    // Without a browser (or mail program) the system takes nothing, and the caller must
+    // not wait for a page that never opened.
+    if (!PlatformServices::urlOpener().openUrl(url))
+        return failure(shown, QStringLiteral("the system did not open it"));
+    return LaunchUrlResult{true, QString()};
 }
 
 QString openServicePage(const QString &url)

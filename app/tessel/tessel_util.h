@@ -26,8 +26,8 @@ bool responsiveVisibility(const QWidget *view);
 struct LaunchUrlResult
 {
     bool opened = false; // the system's handler took the link
-    QString error;       // "Could not launch <url>: <reason>" on failure, else empty
-    bool failed() const { return !error.isEmpty(); }
+    QString error;       // "Could not launch <url>: <reason>" unless opened, for the log
+    bool failed() const { return !opened; }
 };
 
 // What a link may be: a web or mail link (in an answer, the maker's site), or the page of
@@ -42,12 +42,13 @@ enum class LinkKind {
 // https (both with a host) and mailto links are opened, and for a SecurePage only https
 // (or http to this machine); any other text fails with an error the screen can show. A
 // mailto link loses its "attach" and "attachment" fields, with which a mail program
-// would attach a file of the user's to the mail. A handler that declines the link is
-// not a failure: the result then just says it was not opened.
+// would attach a file of the user's to the mail. A system that takes no link (no
+// browser) fails too: a failure always carries its reason.
 LaunchUrlResult launchURL(const QString &url, LinkKind kind = LinkKind::WebOrMail);
 
-// Opens the page of a service (LinkKind::SecurePage) and gives why it could not, or the
-// empty text: what the checkout actions take to open their page.
+// Opens the page of a service (LinkKind::SecurePage) and gives why it could not (never
+// empty then), or the empty text once it opened: what the checkout actions take to open
+// their page.
 QString openServicePage(const QString &url);
 
 // Keeps the label's text at the start of its reading direction (the right in right to

@@ -288,6 +288,8 @@ private slots:
                                           << "Couldn't start checkout.";
         QTest::newRow("no browser opens the address") << "browser"
                                                       << "Couldn't start checkout.";
+        QTest::newRow("no browser on the machine") << "no browser"
+                                                   << "Couldn't start checkout.";
         QTest::newRow("checkout page not over https") << "http"
                                                       << "Couldn't start checkout.";
         QTest::newRow("admin not recorded") << "admin"
@@ -311,6 +313,8 @@ private slots:
                                                                     : QStringLiteral("http://pay.example/c/1");
             functions.setResult(QStringLiteral("createCorporateCheckout"),
                                 QJsonObject{{QStringLiteral("checkoutUrl"), url}});
+        } else if (failure == QLatin1String("no browser")) {
+            o.w.shell.urlOpener().result = false; // the system takes no link
         } else {
             o.w.cloud.documents().removeDocument(userPath);
         }
@@ -318,18 +322,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 5000);
         QCOMPARE(o.w.takeNotices(), QStringList{notice});
         QCOMPARE(o.step(), 3);
-        QCOMPARE(o.opened(), QList<QUrl>());
+        const qsizetype tried = o.opened().size(); // the machine without a browser was asked
+        QCOMPARE(tried, failure == QLatin1String("no browser") ? 1 : 0);
         QCOMPARE(o.companies().size(), 1);
 
         functions.clearReplies();
+        o.w.shell.urlOpener().result = true;
         if (failure == QLatin1String("admin"))
             o.w.cloud.documents().putDocument(userPath, userFields);
         SignInWorld::press(payment->checkoutButton());
-        QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), tried + 1, 5000);
         QCOMPARE(o.companies().size(), 1);
         QCOMPARE(typed::textOf(o.fieldsOf(userPath), "company_id"), o.companies().first().section('/', 1));
         QVERIFY(o.w.cloud.billing().state->completeCheckout(o.w.cloud.billing().state->lastCheckoutId()));
         QTRY_COMPARE_WITH_TIMEOUT(o.step(), 4, 5000);
+        QCOMPARE(o.w.takeNotices(), QStringList());
+    }
+
+    // The company's write reaches the cloud but its reply is lost on the way back: the step
+    // says it failed, and the next press writes that same company again, so the user ends
+    // with one company, the one their document names and the checkout pays for.
+    void aLostReplyOfTheCompanyWriteKeepsOneCompany()
+    {
+        NetworkRelay relay;
+        OnboardingWorld o(kTeamOne, &relay);
+        relay.loseReplyTo("/databases/(default)/documents/companies");
+        PaymentStep *payment = o.pressCompleteCheckout();
+        QTRY_VERIFY_WITH_TIMEOUT(!payment->checkoutButton()->isLoading(), 10000);
+        QCOMPARE(o.w.takeNotices(), QStringList{QStringLiteral("Couldn't set up your company. Please try again.")});
+        QCOMPARE(o.companies().size(), 1); // the write landed
+        QCOMPARE(o.usersCompanyId(), QString());
+
+        SignInWorld::press(payment->checkoutButton());
+        QTRY_COMPARE_WITH_TIMEOUT(o.opened().size(), 1, 5000);
+        QCOMPARE(o.companies().size(), 1);
+        const QString companyId = o.companies().first().section('/', 1);
+        QCOMPARE(o.usersCompanyId(), companyId);
+        QCOMPARE(o.checkoutCompanies(), QStringList{companyId});
+        o.payLastCheckout();
+        QTRY_COMPARE_WITH_TIMEOUT(o.step(), 4, 5000);
+        QCOMPARE(o.companies().size(), 1);
         QCOMPARE(o.w.takeNotices(), QStringList());
     }
 
@@ -388,8 +420,9 @@ private slots:
     }
 
     // A visit that finds the user already running a company of their own: one still unpaid
-    // (an earlier visit set it up) is taken over rather than a second made, and one that
-    // is active is refused with nothing written. A company the user only belongs to is
+    // (an earlier visit set it up) is taken over rather than a second made, and one under
+    // any other status (paid, cancelled to the period's end, past due, a word not known
+    // here, none) is refused with nothing written. A company the user only belongs to is
     // not theirs: the wizard sets up a new one, as it always has.
     void theUsersOwnCompanyComesFirst_data()
     {
@@ -402,6 +435,18 @@ private slots:
         QTest::newRow("active") << "corp_admin"
                                 << "active"
                                 << "refused";
+        QTest::newRow("cancelled to the period's end") << "corp_admin"
+                                                       << "cancel_scheduled"
+                                                       << "refused";
+        QTest::newRow("payment past due") << "corp_admin"
+                                          << "past_due"
+                                          << "refused";
+        QTest::newRow("a status not known here") << "corp_admin"
+                                                 << "suspended_for_review"
+                                                 << "refused";
+        QTest::newRow("no status") << "corp_admin"
+                                   << ""
+                                   << "refused";
         QTest::newRow("a member's company") << "corp_member"
                                             << "active"
                                             << "new";

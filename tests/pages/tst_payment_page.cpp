@@ -259,6 +259,7 @@ private slots:
         QTest::newRow("empty address") << "";
         QTest::newRow("address no browser opens") << "javascript:alert(1)";
         QTest::newRow("page not over https") << "http://pay.example/checkout/1";
+        QTest::newRow("no browser on the machine") << "no browser";
     }
     void roadOfACreditPurchase()
     {
@@ -268,7 +269,10 @@ private slots:
         QVERIFY(page);
         BalanceCard *balance = page->creditColumn()->balanceCard();
         QTRY_COMPARE_WITH_TIMEOUT(balance->balanceText(), QStringLiteral("$5.00"), 5000); // the starter credit
-        if (answer != QLatin1String("-"))
+        const bool noBrowser = answer == QLatin1String("no browser");
+        if (noBrowser)
+            w.shell.urlOpener().result = false; // the system takes no link
+        else if (answer != QLatin1String("-"))
             w.cloud.functions().setResult(QStringLiteral("createCreditCheckoutSession"),
                                           QJsonObject{{QStringLiteral("checkoutUrl"), answer}});
 
@@ -277,11 +281,13 @@ private slots:
         const QJsonObject sent = w.cloud.server().requestsTo("/createCreditCheckoutSession").first().jsonBody();
         QCOMPARE(sent.value(QStringLiteral("data")).toObject().value(QStringLiteral("creditAmount")).toDouble(), 25.0);
         if (answer != QLatin1String("-")) {
-            // No page opened, whether the address is empty or one the system will not open.
+            // No page opened, whether the address is empty, one we will not open, or the
+            // machine has no browser: the screen stays and says so.
             QTRY_VERIFY(!page->creditColumn()->checkoutButton()->isLoading());
             QCOMPARE(w.takeNotices(), QStringList{QStringLiteral("Couldn't start checkout.")});
             QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
-            QVERIFY(w.shell.urlOpener().opened.isEmpty());
+            QCOMPARE(w.shell.urlOpener().opened.size(), noBrowser ? 1 : 0);
+            QCOMPARE(page->model().checkoutUrl, std::nullopt);
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(w.router().currentRouteName(), QStringLiteral("MultiPromptWorkspace"), 5000);
@@ -376,28 +382,52 @@ private slots:
         QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
     }
 
-    // The admin of an active company is refused on every plan card (its plan is changed
-    // from the profile; the wizard would move them to a second company). An unpaid
-    // company of theirs lets the wizard open, which then goes on with that company.
-    void roadRefusesTheAdminOfAnActiveCompany()
+    // The admin of a company they still run is refused on every plan card (its plan is
+    // changed from the profile; the wizard would move them to a second company), whatever
+    // its status but "pending_payment": an unpaid company of theirs lets the wizard open,
+    // which then goes on with that company. A tap runs alone: one more while it reads the
+    // company does nothing.
+    void roadRefusesTheAdminOfARunningCompany_data()
     {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("active") << "active" << true;
+        QTest::newRow("cancelled to the period's end") << "cancel_scheduled" << true;
+        QTest::newRow("payment past due") << "past_due" << true;
+        QTest::newRow("a status not known here") << "suspended_for_review" << true;
+        QTest::newRow("no status") << "" << true;
+        QTest::newRow("unpaid") << "pending_payment" << false;
+    }
+    void roadRefusesTheAdminOfARunningCompany()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, refused);
         CompanyWorld w;
+        w.mergeCompany({{QStringLiteral("subscription_status"), typed::string(status)}});
         w.router().pushNamed(QStringLiteral("PaymentPage"));
         QTRY_VERIFY(w.page<PaymentPage>());
         QPointer<PaymentPage> page = w.page<PaymentPage>();
         const QList<PlanCardFrame *> cards{page->plansColumn()->teamCard(), page->plansColumn()->fixedCards().last()};
-        for (PlanCardFrame *card : cards) {
+        const auto tap = [](PlanCardFrame *card) {
             QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 8));
+        };
+        if (!refused) {
+            tap(cards.first());
+            tap(cards.last());
+            QTRY_COMPARE(w.router().currentRouteName(), QStringLiteral("CorporateOnboarding"));
+            QCOMPARE(w.router().location(),
+                     QStringLiteral("/corporateOnboarding?selectedPlan=145&selectedPlanYearly=1595&planKey=team_one"));
+            QCOMPARE(w.takeNotices(), QStringList());
+            return;
+        }
+        for (PlanCardFrame *card : cards) {
+            tap(card);
+            tap(card);
             QCOMPARE(w.awaitNotices(),
                      QStringList{QStringLiteral("Your company already has an active plan. Change "
                                                 "it from your profile.")});
             QCOMPARE(w.router().currentRouteName(), QStringLiteral("PaymentPage"));
         }
-        w.mergeCompany({{QStringLiteral("subscription_status"), typed::string(QStringLiteral("pending_payment"))}});
-        QTest::mouseClick(cards.first(), Qt::LeftButton, {},
-                          QPoint(cards.first()->width() / 2, cards.first()->height() - 8));
-        QTRY_COMPARE(w.router().currentRouteName(), QStringLiteral("CorporateOnboarding"));
-        QCOMPARE(w.takeNotices(), QStringList());
     }
 
     // Pictures of the refusal, saved only when ORVANE_SHOTS is set.

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -277,6 +278,34 @@ private slots:
         QVERIFY(created.value->startsWith(QStringLiteral("companies/")));
         QCOMPARE(m_documents->documentPaths(QStringLiteral("companies")), QStringList{*created.value});
         QCOMPARE(awaitOutcome<DocumentError>(client->get(*created.value)).value->data, company);
+    }
+
+    // A company written whole at an id its writer picked: written again (a retry after a
+    // lost reply), it stays one document; once the service has taken it over, the
+    // writer's rewrite is refused and changes nothing.
+    void aDocumentSetAgainAtItsChosenIdStaysOne()
+    {
+        const QString id = newDocumentId();
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{20}\\z")).match(id).hasMatch());
+        QVERIFY(newDocumentId() != id);
+        auto client = clientFor(QStringLiteral("admin"));
+        const QString path = QStringLiteral("companies/") + id;
+        DocumentData company{{QStringLiteral("company_name"), QStringLiteral("Acme")},
+                             {QStringLiteral("admin_uid"), QStringLiteral("admin")},
+                             {QStringLiteral("max_seats"), QVariant::fromValue(qint64(0))},
+                             {QStringLiteral("active_seats_count"), QVariant::fromValue(qint64(1))},
+                             {QStringLiteral("subscription_status"), QStringLiteral("pending_payment")}};
+        QVERIFY(awaitOutcome<DocumentError>(client->set(path, company)).done);
+        company.insert(QStringLiteral("company_name"), QStringLiteral("Acme Corp"));
+        QVERIFY(awaitOutcome<DocumentError>(client->set(path, company)).done);
+        QCOMPARE(m_documents->documentPaths(QStringLiteral("companies")), QStringList{path});
+        QCOMPARE(awaitOutcome<DocumentError>(client->get(path)).value->data, company);
+
+        m_documents->mergeFields(path, {{"subscription_status", typed::string("active")}});
+        QCOMPARE(errorCode(awaitOutcome<DocumentError>(client->set(path, company))),
+                 QStringLiteral("permission-denied"));
+        QCOMPARE(m_documents->stringField(path, QStringLiteral("subscription_status")),
+                 std::optional(QStringLiteral("active")));
     }
 
     void accessIsRefused_data()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QTcpServer>
 
@@ -16,6 +17,11 @@ public:
     void setTarget(quint16 targetPort) { m_target = targetPort; }
     void cut();
     void restore();
+    // Loses the reply of the next request whose bytes hold `requestPart` (such as its
+    // method and path): the request reaches the server, which acts on it, but from then
+    // on nothing comes back on that connection and it is never closed, as when the
+    // network drops between the two. Other connections pass as before.
+    void loseReplyTo(QByteArray requestPart) { m_loseReplyTo = std::move(requestPart); }
 
 private:
     void relay(class QTcpSocket *client);
@@ -24,4 +30,5 @@ private:
     quint16 m_port = 0;
     quint16 m_target = 0;
     int m_era = 0; // advanced by every cut; a connection passes bytes only in its own era
+    QByteArray m_loseReplyTo;
 };

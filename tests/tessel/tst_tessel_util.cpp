@@ -347,14 +347,21 @@ private slots:
         QCOMPARE(env.urlOpener().opened, expected);
     }
 
-    void launchUrlDeclinedByTheSystemIsNoFailure()
+    // A machine without a browser takes no link: that is a failure with its reason, for
+    // a service page too, so that nobody waits for a page that never opened.
+    void launchUrlThatTheSystemDoesNotOpenFails()
     {
         TestEnvironment env;
         env.urlOpener().result = false;
         const LaunchUrlResult result = launchURL(QStringLiteral("https://example.com"));
         QVERIFY(!result.opened);
-        QVERIFY(!result.failed());
-        QCOMPARE(env.urlOpener().opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com"))});
+        QVERIFY(result.failed());
+        QCOMPARE(result.error, QStringLiteral("Could not launch https://example.com: the system did not open it"));
+        QCOMPARE(openServicePage(QStringLiteral("https://pay.example.com/c/1")),
+                 QStringLiteral("Could not launch https://pay.example.com/c/1: the system did not open it"));
+        QCOMPARE(env.urlOpener().opened,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://example.com")),
+                              QUrl(QStringLiteral("https://pay.example.com/c/1"))}));
     }
 
     void safeSetStateRefreshesOnceAndOnlyALiveView()

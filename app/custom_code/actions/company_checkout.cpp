@@ -30,14 +30,18 @@ void logFailure(const char *step, const std::exception &error)
     qCWarning(lcUi).noquote() << QString::fromUtf8(step) + QString::fromUtf8(error.what());
 }
 
+// Writes the whole company at the id the visit picked, so that a retry after a write whose
+// reply was lost rewrites that one document.
 QCoro::Task<ActionResult> writeCompany(std::shared_ptr<CompanyCheckoutState> state, CompanyCheckoutRequest request)
 {
+    if (state->newCompanyId.isEmpty())
+        state->newCompanyId = newDocumentId();
     try {
-        const QString collection = CompaniesRecord::collection();
+        const DocumentReference reference = companyRef(state->newCompanyId);
         const QVariantMap data = companyData(request);
-        const QString path = co_await PlatformServices::documents().create(collection, data);
+        co_await PlatformServices::documents().set(reference.path, data);
         // The record shows what was written, with the time read again.
-        state->newCompany = CompaniesRecord::getDocumentFromData(companyData(request), DocumentReference{path});
+        state->newCompany = CompaniesRecord::getDocumentFromData(companyData(request), reference);
     } catch (const std::exception &error) {
         logFailure("Writing the new company failed: ", error);
         co_return companySetupFailure();
@@ -102,12 +106,15 @@ QCoro::Task<ActionValue<std::optional<CompanyCheckoutOutcome>>> takeStock(std::s
             *state = CompanyCheckoutState();
             co_return Stock::success(std::nullopt);
         }
-        if (isActiveCompany(*stored)) {
+        if (stored->subscriptionStatus() == QLatin1String("active")) {
             // Paid while nobody was watching, such as while the network was away.
             state->companyActivated = true;
             state->activatedCompany = stored;
             co_return Stock::success(CompanyCheckoutOutcome::Activated);
         }
+        // Paid and changed since (cancelled, past due): another checkout would pay twice.
+        if (isRunningCompany(*stored))
+            co_return Stock::success(CompanyCheckoutOutcome::AlreadyRunning);
         state->companyActivated.reset();
         co_return Stock::success(std::nullopt);
     }
@@ -115,14 +122,14 @@ QCoro::Task<ActionValue<std::optional<CompanyCheckoutOutcome>>> takeStock(std::s
     if (!own)
         co_return Stock::failure(own.result());
     const std::optional<CompaniesRecord> &company = own.value();
-    if (company && isActiveCompany(*company))
-        co_return Stock::success(CompanyCheckoutOutcome::AlreadyActive);
-    if (company && company->subscriptionStatus() == QLatin1String("pending_payment")) {
-        // Set up by an earlier visit and not paid yet: its checkout may still be paid, so
-        // the user stays with it.
-        state->newCompany = company;
-        state->adminRecorded = true;
-    }
+    if (!company)
+        co_return Stock::success(std::nullopt);
+    if (isRunningCompany(*company))
+        co_return Stock::success(CompanyCheckoutOutcome::AlreadyRunning);
+    // Set up by an earlier visit and not paid yet: its checkout may still be paid, so the
+    // user stays with it.
+    state->newCompany = company;
+    state->adminRecorded = true;
     co_return Stock::success(std::nullopt);
 }
 
@@ -134,9 +141,9 @@ ActionResult companySetupFailure()
     return ActionResult::ownTextFailure(QStringLiteral("mj2g28na"));
 }
 
-bool isActiveCompany(const CompaniesRecord &company)
+bool isRunningCompany(const CompaniesRecord &company)
 {
-    return company.subscriptionStatus() == QLatin1String("active");
+    return company.subscriptionStatus() != QLatin1String("pending_payment");
 }
 
 QCoro::Task<ActionValue<std::optional<CompaniesRecord>>> readOwnCompany()

@@ -15,6 +15,10 @@
 // same company instead of making a second one.
 struct CompanyCheckoutState
 {
+    // The id of the company this visit writes, picked before its first write: a write
+    // whose reply was lost may still have landed, and its retry then writes the same
+    // document again instead of a second company.
+    QString newCompanyId;
     // The company this visit set up: as written (built from the same data, not read
     // back), or as read when the visit took over the user's own unpaid company.
     std::optional<CompaniesRecord> newCompany;
@@ -36,9 +40,9 @@ struct CompanyCheckoutRequest
 
 // How a run of the company checkout ended, when nothing failed.
 enum class CompanyCheckoutOutcome {
-    Activated,     // the company's subscription is active
-    NotActivated,  // the wait ended (time limit, or the watch was lost) without seeing it active
-    AlreadyActive, // the user already runs an active company of their own: nothing was written
+    Activated,      // the company's subscription is active
+    NotActivated,   // the wait ended (time limit, or the watch was lost) without seeing it active
+    AlreadyRunning, // the user already runs a company of their own: nothing was written
 };
 
 // Sets up the signed-in user's company and its subscription: writes the company (its
@@ -48,10 +52,10 @@ enum class CompanyCheckoutOutcome {
 //
 // Money paid for a company must never end up with a company nobody runs, so a run first
 // reads what the cloud holds: the company this visit set up (found active, the run ends
-// there; still unpaid, it gets a new checkout; gone, a new one is set up), or else the
-// user's own company (readOwnCompany): an active one is refused, an unpaid one
-// ("pending_payment") is taken over instead of making a second. A failure gives the text
-// to show.
+// there; still unpaid, it gets a new checkout; under any other status it is refused as
+// running; gone, a new one is set up), or else the user's own company (readOwnCompany):
+// one the user still runs (isRunningCompany) is refused, an unpaid one is taken over
+// instead of making a second. A failure gives the text to show.
 QCoro::Task<ActionValue<CompanyCheckoutOutcome>> completeCompanyCheckout(std::shared_ptr<CompanyCheckoutState> state,
                                                                          CompanyCheckoutRequest request,
                                                                          CheckoutPageOpener openPage);
@@ -61,8 +65,12 @@ QCoro::Task<ActionValue<CompanyCheckoutOutcome>> completeCompanyCheckout(std::sh
 // otherwise; a read that fails is companySetupFailure().
 QCoro::Task<ActionValue<std::optional<CompaniesRecord>>> readOwnCompany();
 
-// Whether the company's subscription is "active".
-bool isActiveCompany(const CompaniesRecord &company);
+// Whether the user still runs their own company, so that no new one may take its place:
+// every status but "pending_payment" (set up, first payment not seen yet) counts, as
+// "active", a cancellation that keeps access to the period's end, a payment past due, or
+// a word of the service not known here. The purchase screen and the wizard both decide
+// by it.
+bool isRunningCompany(const CompaniesRecord &company);
 
 // The failure a screen shows when the company or its admin could not be written, told
 // with an own text.

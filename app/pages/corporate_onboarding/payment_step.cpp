@@ -67,7 +67,7 @@ QCoro::Task<void> PaymentStep::completeCheckout()
         showNoticeSnackBar(self, text(QStringLiteral("phf9sntf")), 4000);
         safeSetState(wizard);
         break;
-    case CompanyCheckoutOutcome::AlreadyActive:
+    case CompanyCheckoutOutcome::AlreadyRunning:
         showNoticeSnackBar(self, text(QStringLiteral("s0ej17lk")), 4000);
         break;
     }

@@ -7,7 +7,7 @@ class QLabel;
 // Step 3: the price to pay and "Complete Checkout", which sets up the company and opens
 // its checkout page in the browser (completeCompanyCheckout); activation moves the
 // wizard to the Key step, whatever step shows by then. A failure, a wait that ends
-// without activation and a user who already runs an active company each show a notice
+// without activation and a user who already runs a company of their own each show a notice
 // and the step stays, ready to try again with the same company.
 class PaymentStep : public OnboardingSection
 {

@@ -8,6 +8,7 @@
 #include "custom_code/functions/is_public_domain.h"
 #include "detached_task.h"
 #include "payment_page_model.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
 #include "tessel/nav/serialization_util.h"
@@ -33,10 +34,8 @@ CorporatePlansColumn::CorporatePlansColumn(PaymentPageModel *model, QWidget *par
     // Nothing else on the page depends on the seat range: the card shows its own price.
     m_team = new CorpCard(
         wrapWithModel(model->corpCardModel.get(), [] {}), [](QString) -> QCoro::Task<void> { co_return; }, this);
-    connect(m_team, &QAbstractButton::clicked, this, [this] {
-        launchDetached(openPlan(this, teamPlanAt(m_model->corpCardModel->dropDownIndex)),
-                       QStringLiteral("corporate plan:"));
-    });
+    connect(m_team, &QAbstractButton::clicked, this,
+            [this] { pressPlan(m_team, teamPlanAt(m_model->corpCardModel->dropDownIndex)); });
     column->addWidget(m_team);
 
     CorpCardFULLModel *fixedModels[] = {model->corpCardFULLModel1.get(), model->corpCardFULLModel2.get(),
@@ -47,8 +46,7 @@ CorporatePlansColumn::CorporatePlansColumn(PaymentPageModel *model, QWidget *par
         const CorporatePlan plan = corporatePlans().at(3 + i);
         auto *card = new CorpCardFULL(wrapWithModel(fixedModels[i], [] {}), titles[i], plan.seatRange,
                                       plan.shownPrice(), this);
-        connect(card, &QAbstractButton::clicked, this,
-                [this, plan] { launchDetached(openPlan(this, plan), QStringLiteral("corporate plan:")); });
+        connect(card, &QAbstractButton::clicked, this, [this, card, plan] { pressPlan(card, plan); });
         m_fixed.append(card);
         column->addWidget(card);
     }
@@ -63,25 +61,37 @@ void CorporatePlansColumn::applyLook()
     TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Bold}).applyTo(m_heading);
 }
 
+void CorporatePlansColumn::pressPlan(QWidget *card, const CorporatePlan &plan)
+{
+    if (m_pressing)
+        return;
+    const QPointer<CorporatePlansColumn> self(this);
+    startGuardedPress(
+        card, [self, plan] { return openPlan(self, plan); },
+        [self](bool pressing) {
+            if (self)
+                self->m_pressing = pressing;
+        },
+        QStringLiteral("Corporate plan \"%1\"").arg(plan.key));
+}
+
 QCoro::Task<> CorporatePlansColumn::openPlan(QPointer<CorporatePlansColumn> self, CorporatePlan plan)
 {
+    if (!self)
+        co_return;
     if (isPublicDomain(currentUserEmail())) {
         showNoticeSnackBar(self, QStringLiteral("Corporate plans require a business domain email."), 4000);
         co_return;
     }
-    if (self->m_readingCompany)
-        co_return;
-    // The wizard would move an admin to a second company, away from the one that pays;
+    // The wizard would move an admin to a second company, away from the one they run;
     // only an admin can be refused, so nobody else waits for the read.
     const std::optional<UsersRecord> &cached = currentUserRecord();
     if (cached && cached->accountType() == QLatin1String("corp_admin")) {
-        self->m_readingCompany = true;
         const ActionValue<std::optional<CompaniesRecord>> own = co_await readOwnCompany();
         if (!self)
             co_return;
-        self->m_readingCompany = false;
         // A failed read lets the wizard open: it reads the company again before it writes.
-        if (own && own.value() && isActiveCompany(*own.value())) {
+        if (own && own.value() && isRunningCompany(*own.value())) {
             const QString refusal = TsLocalizations::of(self).getText(QStringLiteral("s0ej17lk"));
             showNoticeSnackBar(self, refusal, 4000);
             co_return;

@@ -14,9 +14,9 @@ class QLabel;
 struct CorporatePlan;
 
 // The purchase screen's corporate column: the "Team" card with its seat ranges and the
-// three fixed plans. A tap on a card refuses a free-mail address and an admin whose
-// company is active (its plan is changed from the profile), else opens the onboarding
-// for the card's plan.
+// three fixed plans. A tap on a card refuses a free-mail address and an admin who still
+// runs their company (isRunningCompany: its plan is changed from the profile), else opens
+// the onboarding for the card's plan. One tap runs at a time.
 class CorporatePlansColumn : public QWidget, public TsLook
 {
     Q_OBJECT
@@ -28,11 +28,12 @@ public:
     void applyLook() override;
 
 private:
+    void pressPlan(QWidget *card, const CorporatePlan &plan);
     static QCoro::Task<> openPlan(QPointer<CorporatePlansColumn> self, CorporatePlan plan);
 
     PaymentPageModel *m_model; // the page's
     QLabel *m_heading;
     CorpCard *m_team;
     QList<CorpCardFULL *> m_fixed;
-    bool m_readingCompany = false; // a tap waits for the admin's company; more taps do nothing
+    bool m_pressing = false; // a tap is running (it may wait for the admin's company); more do nothing
 };
