@@ -38,6 +38,19 @@ private:
     QString m_path;
 };
 
+class Upload // a constructor whose default argument builds an aggregate
+{
+public:
+    explicit Upload(QString path, Holder extra = Holder{std::make_shared<int>(1)})
+        : m_size(int(path.size()) + *extra.held)
+    {
+    }
+    QCoro::Task<int> send() { co_return m_size; }
+
+private:
+    int m_size;
+};
+
 QCoro::Task<int> work(std::function<int()> job) { co_return job(); }
 template<typename Job>
 QCoro::Task<int> workOn(Job job)
@@ -135,6 +148,8 @@ QCoro::Task<int> defaultArguments(int value)
     sum += co_await withText(value); // planted: default
     sum += co_await withPlainText(value);
     sum += co_await withHolder(value, Holder());
+    sum += co_await Upload(QStringLiteral("x")).send(); // planted: default
+    sum += co_await Upload(QStringLiteral("x"), Holder()).send();
     co_return sum;
 }
 
