@@ -15,6 +15,7 @@ packages=(
   qtkeychain-qt6-dev
   libbenchmark-dev
   clang-14 libclang-rt-14-dev
+  clang-tools-14 python3 # clang-query and the compile database: scripts/check_coawait_args.sh
   fonts-noto-core
   poppler-utils
   xvfb xauth

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -50,17 +52,19 @@ QCoro::Task<> waitOnce(QString wait, QUrl hangingUrl, std::shared_ptr<Seen> seen
     } else {
         try {
             if (wait == QLatin1String("file-thread work")) {
-                co_await onFileThread<int>([held, worked] {
+                std::function<int()> work = [held, worked] {
                     held->acquire();
                     worked->release();
                     return 1;
-                });
+                };
+                co_await onFileThread<int>(std::move(work));
             } else {
-                co_await onNetworkThread<int>([held]() -> QCoro::Task<int> {
+                std::function<QCoro::Task<int>()> work = [held]() -> QCoro::Task<int> {
                     while (!held->tryAcquire())
                         co_await pauseFor(5ms);
                     co_return 1;
-                });
+                };
+                co_await onNetworkThread<int>(std::move(work));
             }
             seen->outcome = QStringLiteral("work done");
         } catch (const TaskEnded &) {
