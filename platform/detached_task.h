@@ -36,8 +36,8 @@ QStringList pendingDetachedTasks();
 // Ends the program's tasks (task_end.h) on the calling thread, which must be the
 // interface thread: every task of it still waiting then runs on to its end and frees
 // itself. The tasks found waiting are logged. A read still running on a network thread
-// is left to its thread, whose result nobody takes (aborting it there just before the
-// thread ends has crashed the network library); it is logged, as is any other task still
-// pending after that. The host calls this once its event loop has stopped, before the
-// application object goes.
+// is left to its thread, which ends it as the application object goes (network_threads.h)
+// and whose result nobody takes; it is logged, as is any other task still pending after
+// that. The host calls this once its event loop has stopped, before the application
+// object goes.
 void endDetachedTasks();

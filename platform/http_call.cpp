@@ -24,7 +24,8 @@ public:
     static constexpr int kRequestsPerManager = 6;
 
     // The pool of the calling thread, made on first use. It goes with the application
-    // object on the main thread and with the end of any other thread.
+    // object on the main thread, and on any other thread with dropOfThisThread() or else
+    // with the end of the thread.
     static HttpManagerPool &ofThisThread()
     {
         HttpManagerPool *&pool = threadPool();
@@ -38,6 +39,8 @@ public:
         }
         return *pool;
     }
+
+    static void dropOfThisThread() { delete threadPool(); }
 
     ~HttpManagerPool() override
     {
@@ -295,6 +298,11 @@ QCoro::Task<HttpExchange> HttpCall::send() const
 int HttpCall::requestsInFlight()
 {
     return HttpManagerPool::requestsOfThisThread();
+}
+
+void HttpCall::dropManagersOfThisThread()
+{
+    HttpManagerPool::dropOfThisThread();
 }
 
 std::unique_ptr<HttpStream> HttpCall::openStream() const

@@ -77,6 +77,11 @@ public:
     // The requests of the calling thread that have not ended yet. A test waits for none
     // before it stops the services it talks to.
     static int requestsInFlight();
+    // Destroys the network managers of the calling thread, with their own threads, their
+    // open connections and any reply still open; the next request of the thread makes new
+    // ones. A thread other than the interface thread calls it at its end, once its tasks
+    // have ended (task_end.h), while the application object is there.
+    static void dropManagersOfThisThread();
 
     const QUrl &url() const { return m_url; }
     std::chrono::milliseconds timeoutLength() const { return m_timeout; }

@@ -1,6 +1,8 @@
 #include "network_threads.h"
 
 #include "app_owned.h"
+#include "http_call.h"
+#include "task_end.h"
 
 #include <QThread>
 
@@ -13,20 +15,49 @@ namespace NetworkThreads {
 
 namespace {
 
+// A network thread. Once its event loop has stopped it ends its tasks, so that a read
+// still running there runs on to its end, and destroys what it made for its reads (its
+// network managers, their replies and their own threads) itself, rather than by a
+// deleteLater(), which is no longer delivered once the application object is destroying
+// its children.
+class Reader : public QThread
+{
+public:
+    Reader() : m_context(new QObject)
+    {
+        setObjectName(QStringLiteral("Network reader"));
+        m_context->moveToThread(this);
+    }
+    ~Reader() override
+    {
+        quit();
+        wait();
+    }
+
+    // The object whose queued calls run on this thread; it goes with the thread.
+    QObject *context() const { return m_context; }
+
+protected:
+    void run() override
+    {
+        exec();
+        TaskEnd::reach();
+        HttpCall::dropManagersOfThisThread();
+        delete m_context;
+    }
+
+private:
+    QObject *m_context;
+};
+
 class ThreadSet : public QObject, public AppOwned<ThreadSet>
 {
 public:
-    ~ThreadSet() override
-    {
-        for (Worker &worker : m_workers) {
-            worker.thread->quit();
-            worker.thread->wait();
-            // Once its thread has ended nothing runs on it; a deleteLater() from the end
-            // of the thread would find no event loop left to do it.
-            delete worker.context;
-            delete worker.thread;
-        }
-    }
+    // The threads end when the application object begins to go, while events still reach
+    // every thread: once it destroys its children, where this set goes, none does, and the
+    // network managers' own threads would end without tidying up.
+    ThreadSet() { qAddPostRoutine(&ThreadSet::endThreadsOfCurrent); }
+    ~ThreadSet() override { m_workers.clear(); } // threads started after that
 
     void start(std::function<void(std::function<void()>)> job)
     {
@@ -34,17 +65,22 @@ public:
         Worker &worker = leastBusy();
         ++*worker.busy;
         QMetaObject::invokeMethod(
-            worker.context, [job = std::move(job), busy = worker.busy] { job([busy] { --*busy; }); },
+            worker.thread->context(), [job = std::move(job), busy = worker.busy] { job([busy] { --*busy; }); },
             Qt::QueuedConnection);
     }
 
 private:
     struct Worker
     {
-        QThread *thread;
-        QObject *context; // lives on `thread`
+        std::unique_ptr<Reader> thread;
         std::shared_ptr<std::atomic<int>> busy;
     };
+
+    static void endThreadsOfCurrent()
+    {
+        if (ThreadSet *set = current())
+            set->m_workers.clear();
+    }
 
     Worker &leastBusy()
     {
@@ -54,12 +90,9 @@ private:
         const int most = std::max(2, QThread::idealThreadCount() / 2);
         if (idlest != m_workers.end() && (idlest->busy->load() == 0 || int(m_workers.size()) >= most))
             return *idlest;
-        auto *thread = new QThread;
-        thread->setObjectName(QStringLiteral("Network reader"));
-        auto *context = new QObject;
-        context->moveToThread(thread);
+        auto thread = std::make_unique<Reader>();
         thread->start();
-        m_workers.push_back({thread, context, std::make_shared<std::atomic<int>>(0)});
+        m_workers.push_back({std::move(thread), std::make_shared<std::atomic<int>>(0)});
         return m_workers.back();
     }
 

@@ -13,7 +13,9 @@
 // A few threads, each with an event loop of its own, that read network replies away from
 // the interface thread: a long reply read there costs the interface nothing but its start
 // and its result. Work goes to the least busy thread; threads start as work needs them, up
-// to half the machine's cores (at least two), and end with the application object.
+// to half the machine's cores (at least two), and end as the application object goes: the
+// tasks of each end there (task_end.h), so that a read still running runs on to its end,
+// and its network managers go with their own threads and connections.
 namespace NetworkThreads {
 
 // Runs `job` on the least busy thread. The job must call the `done` it is given once, on

@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -32,8 +35,8 @@ QString writeTemporary(const QString &path, const QByteArray &bytes)
     // name that a later file would want.
     const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString temporary =
-            stem + QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".part");
+        const QString temporary = stem + QString::number(QRandomGenerator::global()->generate64(), 36)
+            + QStringLiteral(".part");
         QFile file(temporary);
         // NewOnly: O_EXCL, with the usual mode (0666 less the umask), as a plain save gives.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -98,8 +101,40 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
 
 } // namespace
 
+// What write()'s jobs wrote, kept by the jobs themselves rather than handed back through
+// the wait, which the end of the program's tasks may cut short: so every temporary
+// written for the batch is known to it until the batch goes, and a job that ends after
+// that removes its own.
+struct WholeFileBatch::Outcomes
+{
+    QMutex mutex;
+    bool batchGone = false;
+    QHash<qsizetype, Written> byFile; // by the file's place in m_pending, until write() takes them
+
+    void keep(qsizetype file, const Written &written)
+    {
+        const QMutexLocker lock(&mutex);
+        if (!batchGone)
+            byFile.insert(file, written);
+        else if (!written.temporary.isEmpty())
+            QFile::remove(written.temporary);
+    }
+};
+
+WholeFileBatch::WholeFileBatch() : m_outcomes(std::make_shared<Outcomes>())
+{
+}
+
 WholeFileBatch::~WholeFileBatch()
 {
+    {
+        const QMutexLocker lock(&m_outcomes->mutex);
+        m_outcomes->batchGone = true;
+        for (const Written &written : std::as_const(m_outcomes->byFile)) {
+            if (!written.temporary.isEmpty())
+                QFile::remove(written.temporary);
+        }
+    }
     for (const Pending &file : std::as_const(m_pending)) {
         if (!file.temporary.isEmpty())
             QFile::remove(file.temporary);
@@ -116,25 +151,25 @@ void WholeFileBatch::add(const QString &path, const QByteArray &bytes)
 QCoro::Task<void> WholeFileBatch::write()
 {
     // One job per file: the file system writes them back side by side.
-    std::vector<QCoro::Task<Written>> jobs;
-    for (const Pending &file : std::as_const(m_pending)) {
-        if (!file.written)
-            jobs.push_back(onFileThread<Written>([path = file.path, bytes = file.bytes] { return writeOne(path, bytes); }));
+    std::vector<QCoro::Task<void>> jobs;
+    for (qsizetype index = 0; index < m_pending.size(); ++index) {
+        const Pending &file = m_pending.at(index);
+        if (!file.written) {
+            jobs.push_back(onFileThread<void>([path = file.path, bytes = file.bytes, index, outcomes = m_outcomes] {
+                outcomes->keep(index, writeOne(path, bytes));
+            }));
+        }
     }
-    std::vector<Written> outcomes;
-    for (QCoro::Task<Written> &job : jobs) {
-        Written written = co_await job;
-        outcomes.push_back(std::move(written));
-    }
-    auto outcome = outcomes.begin();
-    for (Pending &file : m_pending) {
-        if (file.written || outcome == outcomes.end())
-            continue;
+    for (QCoro::Task<void> &job : jobs)
+        co_await job;
+    const QMutexLocker lock(&m_outcomes->mutex);
+    for (auto outcome = m_outcomes->byFile.cbegin(); outcome != m_outcomes->byFile.cend(); ++outcome) {
+        Pending &file = m_pending[outcome.key()];
         file.temporary = outcome->temporary;
         file.failure = outcome->failure;
         file.written = true;
-        ++outcome;
     }
+    m_outcomes->byFile.clear();
 }
 
 QStringList WholeFileBatch::commit()

@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 // Writes several new files whole, each synced to disk by itself, on a file thread when
 // the caller awaits write(). Each file is first written under a hidden temporary name in
 // its own folder and synced; only then does commit() give it its name. A crash or power
@@ -16,8 +18,10 @@
 class WholeFileBatch
 {
 public:
-    WholeFileBatch() = default;
-    // Removes the temporaries of files that did not get their name.
+    WholeFileBatch();
+    // Removes the temporaries of files that did not get their name, also of those that
+    // write() has not taken yet (the end of the program's tasks cut its wait short); a
+    // file still being written then goes once written.
     ~WholeFileBatch();
     WholeFileBatch(const WholeFileBatch &) = delete;
     WholeFileBatch &operator=(const WholeFileBatch &) = delete;
@@ -50,7 +54,9 @@ private:
         QString failure;   // why it could not be
         bool written = false;
     };
+    struct Outcomes;
     void release();
 
     QList<Pending> m_pending;
+    std::shared_ptr<Outcomes> m_outcomes; // shared with write()'s jobs
 };
