@@ -232,7 +232,8 @@ private slots:
         QTRY_COMPARE(o.step(), 2);
         QVERIFY(o.w.cloud.billing().state->completeCheckout(o.w.cloud.billing().state->lastCheckoutId()));
         QTRY_COMPARE_WITH_TIMEOUT(o.step(), 4, 5000);
-        QVERIFY(o.section<KeyStep>(4)->isVisible());
+        // The page shows a new step at the next turn of the event loop.
+        QTRY_VERIFY(o.section<KeyStep>(4)->isVisible());
 
         auto *key = o.section<KeyStep>(4);
         QLineEdit *keyInput = o.wizard()->model()->openrouterModel->textController;
