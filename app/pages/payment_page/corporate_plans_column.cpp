@@ -35,7 +35,7 @@ CorporatePlansColumn::CorporatePlansColumn(PaymentPageModel *model, QWidget *par
     m_team = new CorpCard(
         wrapWithModel(model->corpCardModel.get(), [] {}), [](QString) -> QCoro::Task<void> { co_return; }, this);
     connect(m_team, &QAbstractButton::clicked, this,
-            [this] { pressPlan(m_team, teamPlanAt(m_model->corpCardModel->dropDownIndex)); });
+            [this] { pressPlan(teamPlanAt(m_model->corpCardModel->dropDownIndex)); });
     column->addWidget(m_team);
 
     CorpCardFULLModel *fixedModels[] = {model->corpCardFULLModel1.get(), model->corpCardFULLModel2.get(),
@@ -46,7 +46,7 @@ CorporatePlansColumn::CorporatePlansColumn(PaymentPageModel *model, QWidget *par
         const CorporatePlan plan = corporatePlans().at(3 + i);
         auto *card = new CorpCardFULL(wrapWithModel(fixedModels[i], [] {}), titles[i], plan.seatRange,
                                       plan.shownPrice(), this);
-        connect(card, &QAbstractButton::clicked, this, [this, card, plan] { pressPlan(card, plan); });
+        connect(card, &QAbstractButton::clicked, this, [this, plan] { pressPlan(plan); });
         m_fixed.append(card);
         column->addWidget(card);
     }
@@ -61,18 +61,13 @@ void CorporatePlansColumn::applyLook()
     TextStyleHelper::override(theme.headlineSmall(), {.fontWeight = QFont::Bold}).applyTo(m_heading);
 }
 
-void CorporatePlansColumn::pressPlan(QWidget *card, const CorporatePlan &plan)
+// The press is the column's, not the card's: while a tap of any card runs (it may wait
+// for the admin's company), a tap of another starts nothing.
+void CorporatePlansColumn::pressPlan(const CorporatePlan &plan)
 {
-    if (m_pressing)
-        return;
     const QPointer<CorporatePlansColumn> self(this);
     startGuardedPress(
-        card, [self, plan] { return openPlan(self, plan); },
-        [self](bool pressing) {
-            if (self)
-                self->m_pressing = pressing;
-        },
-        QStringLiteral("Corporate plan \"%1\"").arg(plan.key));
+        this, [self, plan] { return openPlan(self, plan); }, {}, QStringLiteral("Corporate plan \"%1\"").arg(plan.key));
 }
 
 QCoro::Task<> CorporatePlansColumn::openPlan(QPointer<CorporatePlansColumn> self, CorporatePlan plan)

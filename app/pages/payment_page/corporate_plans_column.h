@@ -28,12 +28,11 @@ public:
     void applyLook() override;
 
 private:
-    void pressPlan(QWidget *card, const CorporatePlan &plan);
+    void pressPlan(const CorporatePlan &plan);
     static QCoro::Task<> openPlan(QPointer<CorporatePlansColumn> self, CorporatePlan plan);
 
     PaymentPageModel *m_model; // the page's
     QLabel *m_heading;
     CorpCard *m_team;
     QList<CorpCardFULL *> m_fixed;
-    bool m_pressing = false; // a tap is running (it may wait for the admin's company); more do nothing
 };
