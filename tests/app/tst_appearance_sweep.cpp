@@ -14,6 +14,7 @@
 #include "custom_code/actions/stores/chats_store.h"
 #include "custom_code/actions/stores/memory_store.h"
 #include "custom_code/actions/stores/projects_store.h"
+#include "custom_code/widgets/answer_view.h"
 #include "custom_code/widgets/team_member_list.h"
 #include "detached_task.h"
 #include "dialog_support.h"
@@ -31,11 +32,13 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
@@ -111,6 +114,12 @@ void describe(const QWidget *root, const QWidget *widget, const QString &path, Q
 
 QStringList describe(const QWidget *root)
 {
+    // An answer is laid out away from the interface thread and shown once made.
+    const auto answersShown = [root] {
+        const QList<AnswerView *> answers = root->findChildren<AnswerView *>();
+        return std::none_of(answers.begin(), answers.end(), [](const AnswerView *a) { return a->isMakingAnswer(); });
+    };
+    QTest::qWaitFor(answersShown, 10000);
     settleLayouts();
     QStringList lines;
     describe(root, root, QStringLiteral("."), lines);
@@ -326,6 +335,10 @@ class TestAppearanceSweep : public QObject
 {
     Q_OBJECT
 private slots:
+    // A field's caret shows steadily: a blinking one would be drawn in one picture and
+    // not in the other.
+    void initTestCase() { QGuiApplication::styleHints()->setCursorFlashTime(0); }
+
     void everyWidgetFollowsASwitch_data()
     {
         QTest::addColumn<QString>("screen");

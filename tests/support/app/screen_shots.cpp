@@ -37,6 +37,9 @@ void settleLayouts()
         const int before = requests.count;
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A turn that only posts layout requests (a queued refresh that shows or hides
+        // widgets) must not end the wait with them still pending.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (requests.count == before)
             return;
     }
