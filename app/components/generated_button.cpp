@@ -12,13 +12,13 @@ namespace {
 constexpr double labelLineHeight = 1.4;
 } // namespace
 
-GeneratedButton::GeneratedButton(QString label, QWidget *parent)
-    : QWidget(parent)
-    , m_label(std::move(label))
+GeneratedButton::GeneratedButton(QString label, QWidget *parent) : QWidget(parent), m_label(std::move(label))
 {
     setAccessibleName(m_label);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // Never lower than its label and insets: a layout short of room takes from elsewhere.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
 QFont GeneratedButton::labelFont(const Look &look) const
@@ -88,8 +88,8 @@ void GeneratedButton::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-DesignSystemButton::DesignSystemButton(QString label, QString variant, QString size,
-                                       std::optional<int> labelPixelSize, QWidget *parent)
+DesignSystemButton::DesignSystemButton(QString label, QString variant, QString size, std::optional<int> labelPixelSize,
+                                       QWidget *parent)
     : GeneratedButton(std::move(label), parent)
     , m_variant(std::move(variant))
     , m_size(std::move(size))
@@ -97,8 +97,7 @@ DesignSystemButton::DesignSystemButton(QString label, QString variant, QString s
 {
 }
 
-GeneratedButton::Look DesignSystemButton::lookFor(const TesselTheme &theme, const QString &variant,
-                                                  const QString &size)
+GeneratedButton::Look DesignSystemButton::lookFor(const TesselTheme &theme, const QString &variant, const QString &size)
 {
     Look look;
     const QString v = valueOrDefault(variant, QStringLiteral("primary"));

@@ -1,5 +1,6 @@
 #include "modal_overlay.h"
 
+#include "fitting_scroll_area.h"
 #include "next_signal.h"
 #include "tessel_theme.h"
 #include "ts_button.h"
@@ -10,9 +11,37 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
+
+namespace {
+
+// The room a centred dialog leaves between itself and each edge of the window.
+constexpr int kDialogInset = 16;
+
+// The least size the content can be given.
+QSize leastSize(const QWidget *content)
+{
+    return content->minimumSizeHint().expandedTo(content->minimumSize()).expandedTo(QSize(0, 0));
+}
+
+// The height the content needs at the width: a text that wraps takes more lines when the
+// content is narrower than it would choose, so its height for that width counts.
+int heightAt(const QWidget *content, int width)
+{
+    int height = content->sizeHint().height();
+    if (content->hasHeightForWidth()) {
+        if (const int forWidth = content->heightForWidth(width); forWidth >= 0)
+            height = forWidth;
+    }
+    return std::max(height, leastSize(content).height());
+}
+
+} // namespace
 
 ModalOverlay *ModalOverlay::open(QWidget *context, QWidget *content, Placement placement, int dismissResult)
 {
@@ -36,13 +65,20 @@ ModalOverlay *ModalOverlay::of(QWidget *widget)
 ModalOverlay::ModalOverlay(QWidget *window, QWidget *content, Placement placement, int dismissResult)
     : QWidget(window)
     , m_content(content)
+    , m_frame(new QScrollArea(this))
     , m_placement(placement)
     , m_dismissResult(dismissResult)
     , m_focusBefore(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("modalOverlay"));
     setFocusPolicy(Qt::StrongFocus);
-    content->setParent(this);
+    // The frame scrolls the content only in a window smaller than the least the content
+    // can be; otherwise the content fills it exactly.
+    m_frame->setObjectName(QStringLiteral("modalFrame"));
+    m_frame->setFrameShape(QFrame::NoFrame);
+    m_frame->setFocusPolicy(Qt::NoFocus);
+    m_frame->viewport()->setAutoFillBackground(false);
+    m_frame->setWidget(content);
     content->setAutoFillBackground(true);
     applyLook();
     window->installEventFilter(this);
@@ -69,16 +105,37 @@ void ModalOverlay::applyLook()
     m_content->setPalette(contentPalette);
 }
 
+QRect ModalOverlay::cardArea() const
+{
+    if (m_placement == Placement::BottomSheet) {
+        const int height = std::min(heightAt(m_content, width()), this->height());
+        return QRect(0, this->height() - height, width(), height);
+    }
+    const QSize room = (size() - QSize(2 * kDialogInset, 2 * kDialogInset)).expandedTo(QSize(0, 0));
+    const QSize hint = m_content->sizeHint().expandedTo(leastSize(m_content));
+    // The width the content asks for within its own limits, then the height its lines need
+    // at that width.
+    const int wanted = std::max(m_content->minimumWidth(), std::min(hint.width(), m_content->maximumWidth()));
+    const int width = std::min(wanted, room.width());
+    const int height = std::min(heightAt(m_content, width), room.height());
+    return QRect((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}
+
 void ModalOverlay::placeContent()
 {
-    const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
-    if (m_placement == Placement::BottomSheet) {
-        const int height = std::min(hint.height(), this->height());
-        m_content->setGeometry(0, this->height() - height, width(), height);
-        return;
-    }
-    const QSize size = hint.boundedTo(this->size() - QSize(32, 32));
-    m_content->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    m_frame->setGeometry(cardArea());
+    // A content that can take the frame's size fills it (a message's text then scrolls
+    // inside its card); one that cannot is given the least it can be, and the frame
+    // scrolls it. A scroll bar takes its room from the other side.
+    const QSize frame = m_frame->size();
+    const QSize least = leastSize(m_content);
+    QSize size = frame.expandedTo(least);
+    const int bar = m_frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_frame);
+    if (size.height() > frame.height())
+        size.setWidth(std::max(least.width(), frame.width() - bar));
+    if (size.width() > frame.width())
+        size.setHeight(std::max(least.height(), frame.height() - bar));
+    m_content->resize(size);
 }
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
@@ -95,7 +152,7 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 
 void ModalOverlay::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_content->geometry().contains(event->position().toPoint()))
+    if (!m_frame->geometry().contains(event->position().toPoint()))
         done(m_dismissResult);
 }
 
@@ -165,9 +222,10 @@ public:
         if (title.isEmpty())
             m_title->hide(); // a question without a title starts with its text
         column->addWidget(m_title);
-        m_text = new TsLabel(text, this);
+        m_text = new TsLabel(text);
         m_text->setWordWrap(true);
-        column->addWidget(m_text);
+        // In a window too low for the whole text, the text scrolls under the title.
+        column->addWidget(new FittingScrollArea(m_text, this));
         auto *row = new QHBoxLayout;
         row->addStretch(1);
         for (qsizetype i = 0; i < buttons.size(); ++i) {
@@ -221,8 +279,7 @@ QCoro::Task<int> showMessageDialog(QWidget *context, QString title, QString text
     co_return co_await showDialog(context, card, dismissIndex);
 }
 
-QCoro::Task<bool> showConfirmDialog(QWidget *context, QString title, QString text, QString yesText,
-                                    QString noText)
+QCoro::Task<bool> showConfirmDialog(QWidget *context, QString title, QString text, QString yesText, QString noText)
 {
     QStringList buttons{noText, yesText};
     const int choice = co_await showMessageDialog(context, title, text, buttons, 0);

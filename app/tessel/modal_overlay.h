@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <QWidget>
 
+class QScrollArea;
+
 // A non-blocking modal layer over a window: a dimmed scrim that covers the window and
 // holds one content widget, either centred (a dialog) or along the bottom edge at the
-// window's full width (a bottom sheet). Nothing runs a nested event loop: callers
-// await the result. A tap on the scrim or Esc finishes with the overlay's dismiss
-// result. The keyboard focus moves into the layer: to the content's focus proxy when
-// it names one.
+// window's full width (a bottom sheet), as high as its lines need at the width it gets,
+// as far as the window allows; a content that cannot be as small as the window scrolls. Nothing runs a nested event
+// loop: callers await the result. A tap on the scrim or Esc finishes with the overlay's dismiss result. The keyboard
+// focus moves into the layer: to the content's focus proxy when it names one.
 class ModalOverlay : public QWidget, public TsLook
 {
     Q_OBJECT
@@ -41,9 +43,11 @@ protected:
 private:
     ModalOverlay(QWidget *window, QWidget *content, Placement placement, int dismissResult);
     void applyLook() override;
+    QRect cardArea() const;
     void placeContent();
 
     QWidget *m_content;
+    QScrollArea *m_frame;
     Placement m_placement;
     int m_dismissResult;
     bool m_done = false;
@@ -61,5 +65,4 @@ QCoro::Task<int> showBottomSheet(QWidget *context, QWidget *content, int dismiss
 QCoro::Task<int> showMessageDialog(QWidget *context, QString title, QString text, QStringList buttons,
                                    int dismissIndex);
 // A yes/no question: true only for the yes button; outside taps and Esc give false.
-QCoro::Task<bool> showConfirmDialog(QWidget *context, QString title, QString text, QString yesText,
-                                    QString noText);
+QCoro::Task<bool> showConfirmDialog(QWidget *context, QString title, QString text, QString yesText, QString noText);

@@ -15,8 +15,11 @@ namespace typed = fakecloud::typed;
 
 namespace {
 
+// The dialog shown over the window, made large enough to hold all of it: a click lands
+// where a button shows, and in a window smaller than the dialog the dialog scrolls.
 DialogNamedChangeplandialog *openDialog(QWidget *window)
 {
+    window->resize(1280, 800);
     return window->findChild<DialogNamedChangeplandialog *>();
 }
 

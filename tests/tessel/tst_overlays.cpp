@@ -1,4 +1,5 @@
 #include "app_timings.h"
+#include "await_outcome.h"
 #include "file_picker.h"
 #include "platform_services.h"
 #include "tessel/anchored_popup.h"
@@ -7,12 +8,13 @@
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_spinner.h"
 #include "tessel/upload_data.h"
-#include "await_outcome.h"
 #include "test_environment.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 // Answers each pick with the next scripted result (files, or nothing for a cancel).
@@ -137,9 +139,63 @@ private slots:
         auto *sheetContent = new QLabel("sheet");
         sheetContent->setMinimumHeight(120);
         auto sheet = showBottomSheet(m_window.get(), sheetContent, 7);
-        QCOMPARE(sheetContent->geometry(), QRect(0, 400 - 120, 600, 120));
+        const auto *sheetOverlay = ModalOverlay::of(sheetContent);
+        QCOMPARE(QRect(sheetContent->mapTo(sheetOverlay, QPoint(0, 0)), sheetContent->size()),
+                 QRect(0, 400 - 120, 600, 120));
         QTest::mouseClick(m_window->findChild<ModalOverlay *>(), Qt::LeftButton, {}, QPoint(300, 20));
         QCOMPARE(awaitTask(std::move(sheet)), 7);
+    }
+
+    // A window too low for a message: the card fits the window, its title and buttons
+    // stay in view, and the text scrolls through all its lines.
+    void aLongMessageScrollsItsTextAlone()
+    {
+        m_window->resize(480, 240);
+        const QString text = QStringLiteral("A sentence that wraps. ").repeated(40) + QStringLiteral("The last line.");
+        auto choice = showMessageDialog(m_window.get(), "A title", text, {"No", "Yes"}, 0);
+        auto *overlay = m_window->findChild<ModalOverlay *>();
+        QVERIFY(overlay);
+        QWidget *card = overlay->content();
+        QTRY_COMPARE(card->visibleRegion().boundingRect(), card->rect()); // whole, inside the window
+        const QRect cardArea(card->mapTo(overlay, QPoint(0, 0)), card->size());
+        QVERIFY(overlay->rect().contains(cardArea));
+        for (QAbstractButton *button : card->findChildren<QAbstractButton *>()) {
+            QVERIFY(cardArea.contains(QRect(button->mapTo(overlay, QPoint(0, 0)), button->size())));
+            QCOMPARE(button->height(), button->sizeHint().height());
+        }
+        const QList<QLabel *> labels = card->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 2);
+        QVERIFY(cardArea.contains(QRect(labels.at(0)->mapTo(overlay, QPoint(0, 0)), labels.at(0)->size())));
+        QLabel *message = labels.at(1);
+        auto *scroller = qobject_cast<QScrollArea *>(message->parentWidget()->parentWidget());
+        QVERIFY(scroller);
+        QVERIFY(cardArea.contains(QRect(scroller->mapTo(overlay, QPoint(0, 0)), scroller->size())));
+        QVERIFY(message->height() >= message->heightForWidth(message->width()));
+        QCOMPARE(scroller->verticalScrollBar()->maximum(), message->height() - scroller->viewport()->height());
+        QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
+        overlay->done(0);
+        QCOMPARE(awaitTask(std::move(choice)), 0);
+    }
+
+    // A content that cannot be as small as the window is given the least it can be, and
+    // the dialog scrolls it; in a window that holds it, it is shown whole and still.
+    void aContentLargerThanTheWindowScrolls()
+    {
+        auto *content = new QWidget;
+        content->setMinimumSize(700, 500);
+        auto shown = showDialog(m_window.get(), content, 0);
+        auto *frame = qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget());
+        QVERIFY(frame);
+        QCOMPARE(content->size(), QSize(700, 500));
+        QVERIFY(QRect(QPoint(0, 0), m_window->size()).contains(frame->geometry()));
+        QCOMPARE(frame->horizontalScrollBar()->maximum(), 700 - frame->viewport()->width());
+        QCOMPARE(frame->verticalScrollBar()->maximum(), 500 - frame->viewport()->height());
+
+        m_window->resize(1000, 800);
+        QTRY_COMPARE(content->visibleRegion().boundingRect(), content->rect());
+        QCOMPARE(frame->size(), QSize(700, 500));
+        ModalOverlay::of(content)->done(0);
+        QCOMPARE(awaitTask(std::move(shown)), 0);
     }
 
     // A dialog or sheet that goes with its window, unanswered, ends its waiter there and

@@ -2,6 +2,7 @@
 
 #include "components/button2_widget.h"
 #include "custom_code/widgets/team_member_list.h"
+#include "tessel/fitting_scroll_area.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_theme.h"
@@ -9,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 DialogNamedRevokememberdialog::DialogNamedRevokememberdialog(QWidget *parent)
@@ -28,20 +28,14 @@ DialogNamedRevokememberdialog::DialogNamedRevokememberdialog(QWidget *parent)
     column->addWidget(m_subtitle);
     column->addSpacing(12);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The list grows with the members it loads, and scrolls in a window too low for it.
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
     auto *holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(0, 0, 0, 0);
     m_list = new TeamMemberList(holder);
     holderColumn->addWidget(m_list);
     holderColumn->addStretch(1);
-    scroll->setWidget(holder);
-    column->addWidget(scroll, 1);
+    column->addWidget(new FittingScrollArea(holder, this), 1);
     column->addSpacing(12);
 
     m_close = new Button2(wrapWithModel(m_model->buttonModel.get(), refreshRequest(this)), QStringLiteral("Close"),
