@@ -4,10 +4,10 @@
 #include "log_categories.h"
 #include "task_end.h"
 #include "tessel/internationalization.h"
+#include "tessel/nav/nav.h"
 #include "tessel/notice_bar.h"
 
 #include <exception>
-#include <optional>
 
 namespace {
 
@@ -26,33 +26,16 @@ void markRunning(QWidget *button, bool running, const std::function<void(bool lo
 QCoro::Task<> runGuardedPress(QPointer<QWidget> button, AsyncPressHandler handler,
                               std::function<void(bool loading)> setLoading, QString what)
 {
-    std::optional<QString> failure;
-    bool ended = false;
+    std::exception_ptr error;
     try {
         if (handler)
             co_await handler();
-    } catch (const TaskEnded &) {
-        ended = true;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("unknown error");
+        error = std::current_exception();
     }
     if (button)
         markRunning(button, false, setLoading);
-    // The program is ending: whatever its wait gave, the press was cut short, and the
-    // window it would tell about it may be gone.
-    if (ended || (failure && TaskEnd::reached())) {
-        qCDebug(lcUi).noquote() << what + QStringLiteral(" press ended with the program");
-        co_return;
-    }
-    if (!failure)
-        co_return;
-    qCWarning(lcUi).noquote() << what + QStringLiteral(" press failed: ") + *failure;
-    // The user pressed and waited: that it failed is theirs to see, also when the button
-    // has gone (the notice then shows in the main window).
-    QWidget *context = button.data();
-    showNoticeSnackBar(context, TsLocalizations::of(context).getText(kPressFailedKey));
+    tellHandlerOutcome(button, what + QStringLiteral(" press"), error);
 }
 
 } // namespace
@@ -71,4 +54,40 @@ void startGuardedPress(QPointer<QWidget> button, AsyncPressHandler handler,
 bool isPressRunning(const QWidget *button)
 {
     return button && button->property(kPressRunning).toBool();
+}
+
+void tellHandlerOutcome(QWidget *context, const QString &what, const std::exception_ptr &error)
+{
+    if (!error)
+        return;
+    QString failure;
+    bool ended = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TaskEnded &) {
+        ended = true;
+    } catch (const std::exception &thrown) {
+        failure = QString::fromUtf8(thrown.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    // The program is ending: whatever its wait gave, the handler was cut short, and the
+    // window it would tell about it may be gone.
+    if (ended || TaskEnd::reached()) {
+        qCDebug(lcUi).noquote() << what + QStringLiteral(" ended with the program");
+        return;
+    }
+    qCWarning(lcUi).noquote() << what + QStringLiteral(" failed: ") + failure;
+    // The user acted and waited: that it failed is theirs to see, also when the control
+    // has gone (the notice then shows in the main window).
+    showNoticeSnackBar(context, TsLocalizations::of(context).getText(kPressFailedKey));
+}
+
+AsyncPressHandler pushingPress(QPointer<QWidget> context, QString routeName, std::optional<QVariantMap> extra)
+{
+    return [context, routeName, extra]() -> QCoro::Task<void> {
+        const QueryParameters noQuery;
+        if (context)
+            co_await pushNamed(context, routeName, noQuery, extra);
+    };
 }

@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
+#include <exception>
 #include <functional>
+#include <optional>
 
 // An asynchronous press handler of a button.
 using AsyncPressHandler = std::function<QCoro::Task<void>()>;
@@ -25,6 +28,19 @@ void startGuardedPress(QPointer<QWidget> button, AsyncPressHandler handler,
 
 // Whether a guarded press of the button is still running.
 bool isPressRunning(const QWidget *button);
+
+// Tells what became of a handler that the user started (a press, a change of a control)
+// and that ended with `error` (none: it succeeded), as the guarded press does: a failure
+// is logged once as "<what> failed: <error>" and told in the notice bar in words of our
+// own, beside `context` while it lives; the end of the program's tasks is no failure and
+// gives a debug line only.
+void tellHandlerOutcome(QWidget *context, const QString &what, const std::exception_ptr &error);
+
+// The handler of a press that pushes the named route from `context` (nav.h). It ends when
+// the pushed page goes, so a guarded press of it pushes the page once, however often it is
+// pressed while that page shows.
+AsyncPressHandler pushingPress(QPointer<QWidget> context, QString routeName,
+                               std::optional<QVariantMap> extra = std::nullopt);
 
 // Makes every emission of `pressed` of `button` a guarded press running `handler`: for
 // press widgets without a busy look of their own (tap areas, chips, plain buttons).

@@ -24,6 +24,7 @@
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "platform_services.h"
 #include "sign_in_world.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/app_state_notifier.h"
 #include "tessel/nav/ts_router.h"
@@ -221,7 +222,8 @@ private slots:
         SignInWorld::type(create, "Confirm Password", "pw-123456");
         SignInWorld::press(create->createAccountButton());
         QTRY_VERIFY_WITH_TIMEOUT(w.page<Auth3Verifyemail>(), 5000);
-        QCOMPARE(w.cloud.documents().stringField("users/" + currentUserUid(), "country"), QStringLiteral("Saudi Arabia"));
+        QCOMPARE(w.cloud.documents().stringField("users/" + currentUserUid(), "country"),
+                 QStringLiteral("Saudi Arabia"));
         QCOMPARE(w.cloud.documents().stringField("users/" + currentUserUid(), "display_name"), QString(""));
     }
 
@@ -238,8 +240,9 @@ private slots:
         QFETCH(bool, company);
         SignInWorld &w = *m_world;
         const QString uid = w.cloud.identity().addAccount("bo@acme.test", "pw-Bo-7", "Bo", true);
-        w.cloud.documents().putDocument("users/" + uid, {{"email", typed::string("bo@acme.test")},
-                                                         {"company_id", typed::string(company ? "c1" : "")}});
+        w.cloud.documents().putDocument(
+            "users/" + uid,
+            {{"email", typed::string("bo@acme.test")}, {"company_id", typed::string(company ? "c1" : "")}});
         fakecloud::FunctionsService::CannedReply refused;
         refused.status = 400;
         refused.body = R"({"error":{"status":"FAILED_PRECONDITION","message":"no company key"}})";
@@ -289,6 +292,30 @@ private slots:
                                   (QStringList{"/", "/auth3Login", "/auth3ForgotPassword", "/auth3Login"}), 5000);
         QCOMPARE(w.takeNotices(),
                  (QStringList{"Password reset email sent", "Password reset link sent. Check your email."}));
+    }
+
+    // A link tapped again while the page it opened shows opens no second page; once that
+    // page is popped, the link opens it again.
+    void aLinkOpensItsPageOnce()
+    {
+        SignInWorld &w = *m_world;
+        w.router().pushNamed("auth_3_Login");
+        Auth3Login *login = w.page<Auth3Login>();
+        QVERIFY(login);
+        const QString forgot = TsLocalizations::of(login).getText("l20mju52");
+        QWidget *link = nullptr;
+        for (QLabel *label : login->findChildren<QLabel *>())
+            if (label->accessibleName().endsWith(forgot))
+                link = label;
+        QVERIFY(link);
+        const QStringList opened{"/", "/auth3Login", "/auth3ForgotPassword"};
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(w.router().locations(), opened);
+        w.router().pop();
+        QTRY_VERIFY(!isPressRunning(link));
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(w.router().locations(), opened);
     }
 
     // The page's own sign-in does not rebuild the routes, and a refused sign-in leaves

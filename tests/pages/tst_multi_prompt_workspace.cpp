@@ -11,6 +11,8 @@
 #include "custom_code/widgets/prompt_workspace_strip.h"
 #include "field_direction_checks.h"
 #include "file_picker.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
 #include "pages/multi_prompt_workspace/new_project_sheet.h"
@@ -35,6 +37,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,9 +45,31 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace {
+
+// A store whose every write throws, as one whose disk has gone might; it reads nothing.
+class ThrowingPreferences final : public PreferencesStore
+{
+public:
+    bool contains(const QString &) const override { return false; }
+    std::optional<bool> getBool(const QString &) const override { return std::nullopt; }
+    std::optional<qint64> getInt(const QString &) const override { return std::nullopt; }
+    std::optional<double> getDouble(const QString &) const override { return std::nullopt; }
+    std::optional<QString> getString(const QString &) const override { return std::nullopt; }
+    std::optional<QStringList> getStringList(const QString &) const override { return std::nullopt; }
+    bool setBool(const QString &, bool) override { return refuse(); }
+    bool setInt(const QString &, qint64) override { return refuse(); }
+    bool setDouble(const QString &, double) override { return refuse(); }
+    bool setString(const QString &, const QString &) override { return refuse(); }
+    bool setStringList(const QString &, const QStringList &) override { return refuse(); }
+    bool remove(const QString &) override { return refuse(); }
+
+private:
+    [[noreturn]] static bool refuse() { throw std::runtime_error("the preferences file is gone"); }
+};
 
 QJsonObject catalogueEntry(const QString &id)
 {
@@ -383,6 +408,52 @@ private slots:
         state.selectedModels = TsAppState::defaultSelectedModels();
         awaitTask(PromptEngine::buildDynamicSelectedModels());
         QCOMPARE(state.selectedModels.at(7), QStringLiteral("qwen/qwen3-coder"));
+    }
+
+    // A second pick while the first runs (here one made from the first's own signal)
+    // changes nothing; a pick that cannot be remembered holds for this run and is told.
+    void aPickRunsOnceAndItsFailureIsTold_data()
+    {
+        QTest::addColumn<bool>("preferencesFail");
+        QTest::newRow("remembered") << false;
+        QTest::newRow("the preferences fail") << true;
+    }
+    void aPickRunsOnceAndItsFailureIsTold()
+    {
+        QFETCH(bool, preferencesFail);
+        TsAppState &state = TsAppState::instance();
+        state.aiModelList = {catalogueEntry(QStringLiteral("qwen/qwen-max")),
+                             catalogueEntry(QStringLiteral("qwen/qwen3-coder"))};
+        m_page->model().updatePage();
+        m_appearance->setMainWindow(m_page.get()); // notices show in the main window, as in the app
+        m_page->show();
+        settle();
+        AIPlatformBox *qwen = m_page->tiles().at(7);
+        QTest::mouseClick(qwen, Qt::LeftButton, {}, qwen->badgeRect().center());
+        QPointer<ModelSelectorPopover> picker = qwen->findChild<ModelSelectorPopover *>();
+        QVERIFY(picker);
+        const int coder = int(picker->shownIds().indexOf(QStringLiteral("qwen/qwen3-coder")));
+        const int max = int(picker->shownIds().indexOf(QStringLiteral("qwen/qwen-max")));
+        bool pickedAgain = false;
+        connect(picker, &ModelSelectorPopover::picked, picker, [&picker, &pickedAgain, max] {
+            if (!std::exchange(pickedAgain, true))
+                picker->pick(max);
+        });
+        const auto keepPreferences = qScopeGuard(
+            [] { PlatformServices::setPreferences(std::make_unique<JsonFilePreferencesStore>(QString())); });
+        if (preferencesFail)
+            PlatformServices::setPreferences(std::make_unique<ThrowingPreferences>());
+        LogCapture log(lcUi());
+
+        picker->pick(coder);
+        QTRY_VERIFY(!picker || !picker->isVisible());
+        QCOMPARE(state.selectedModels.at(7), QStringLiteral("qwen/qwen3-coder"));
+        NoticeBarHost *bar = NoticeBarHost::forContext(m_page.get());
+        QTRY_COMPARE(bar->isShowing(), preferencesFail);
+        if (preferencesFail)
+            QCOMPARE(bar->text(), QStringLiteral("Something went wrong. Please try again."));
+        QCOMPARE(log.lines().filter(QStringLiteral("Pick model press failed: the preferences file is gone")).size(),
+                 preferencesFail ? 1 : 0);
     }
 
     // A pick with a file that cannot be read (a pipe) or is too large attaches the others

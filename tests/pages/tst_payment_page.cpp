@@ -7,6 +7,7 @@
 #include "components/package_card/package_card.h"
 #include "fake_url_opener.h"
 #include "identity_client.h"
+#include "next_signal.h"
 #include "pages/payment_page/corporate_plans_column.h"
 #include "pages/payment_page/credit_column.h"
 #include "pages/payment_page/payment_page_widget.h"
@@ -28,6 +29,14 @@
 #include <QTest>
 
 namespace typed = fakecloud::typed;
+
+// Holds a running handler until the test lets it go.
+class Gate : public QObject
+{
+    Q_OBJECT
+signals:
+    void opened();
+};
 
 namespace {
 
@@ -305,6 +314,43 @@ private slots:
         QVERIFY(finished.wait(5000));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QTRY_COMPARE_WITH_TIMEOUT(balance->balanceText(), QStringLiteral("$30.00"), 5000);
+    }
+
+    // Quick choices of seat range reach the card's handler one at a time: of three made
+    // while the first is handled, the first and then the last, which the card shows; the
+    // last is still handed over when the card is gone by then.
+    void seatRangeChoicesEndOnTheLast_data()
+    {
+        QTest::addColumn<bool>("cardGoes");
+        QTest::newRow("card stays") << false;
+        QTest::newRow("card gone") << true;
+    }
+    void seatRangeChoicesEndOnTheLast()
+    {
+        QFETCH(bool, cardGoes);
+        Gate gate;
+        QStringList handed;
+        QString stored;
+        auto card = std::make_unique<CorpCard>(nullptr, [&](QString seatRange) -> QCoro::Task<void> {
+            handed.append(seatRange);
+            co_await nextSignal(&gate, &Gate::opened);
+            stored = seatRange;
+        });
+        const QStringList ranges = seatRanges();
+        for (int index : {1, 2, 0})
+            card->dropDown()->chooseEntry(ranges.at(index));
+        QCOMPARE(handed, QStringList{ranges.at(1)});
+        QCOMPARE(card->dropDown()->shownText(), ranges.at(0));
+        QCOMPARE(card->price(), QStringLiteral("$145"));
+        if (cardGoes)
+            card.reset();
+        emit gate.opened();
+        QTRY_COMPARE(handed.size(), 2);
+        emit gate.opened();
+        QTRY_COMPARE(stored, ranges.at(0));
+        QCOMPARE(handed, (QStringList{ranges.at(1), ranges.at(0)}));
+        if (card)
+            QCOMPARE(card->seatRangeIndex(), 0);
     }
 
     // The Team card keeps the chosen position, so its plan holds in either language and

@@ -1,5 +1,6 @@
 #include "app_state.h"
 #include "await_outcome.h"
+#include "backend/sqlite/sqlite_database.h"
 #include "backend/sqlite/sqlite_manager.h"
 #include "components/generated_text_field.h"
 #include "components/toggle_switch/toggle_switch.h"
@@ -219,6 +220,49 @@ private slots:
         QCOMPARE(m_model->memorySwitchValue, std::optional<bool>(false));
         QVERIFY(!TsAppState::instance().userMemoryEnabled);
         QVERIFY(m_memory->aboutMeArea()->isHidden());
+    }
+
+    // Changes made while an earlier one is stored (here from the page update that the
+    // first makes) are stored after it, the last one last; once they have run, the switch
+    // and the app state show what is stored, also when storing failed from the first on.
+    void quickSwitchesShowWhatIsStored_data()
+    {
+        QTest::addColumn<int>("moreClicks");  // while the first change runs
+        QTest::addColumn<bool>("storeFails"); // once those clicks are made
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("on, off") << 1 << false << false;
+        QTest::newRow("on, off, on") << 2 << false << true;
+        QTest::newRow("on, off, on; storing fails") << 2 << true << false;
+    }
+    void quickSwitchesShowWhatIsStored()
+    {
+        QFETCH(int, moreClicks);
+        QFETCH(bool, storeFails);
+        QFETCH(bool, stored);
+        loadMemory();
+        const QString path = SQLiteManager::database().path();
+        bool first = true;
+        m_model->setOnUpdate([&] {
+            refresh();
+            if (!std::exchange(first, false))
+                return;
+            for (int i = 0; i < moreClicks; ++i)
+                m_memory->memorySwitch()->click();
+            if (storeFails)
+                SQLiteManager::closeDatabase();
+        });
+        m_memory->memorySwitch()->click();
+        QTRY_COMPARE(TsAppState::instance().userMemoryEnabled, stored);
+        m_model->setOnUpdate([this] { refresh(); });
+        QCoreApplication::processEvents();
+        const QList<SqlRow> row = SqliteDatabase::open(path)->query(
+            QStringLiteral("SELECT enabled FROM user_memory WHERE id = 1"));
+        QCOMPARE(row.first().value(QStringLiteral("enabled")).toInt(), stored ? 1 : 0);
+        QCOMPARE(TsAppState::instance().userMemoryEnabled, stored);
+        QCOMPARE(m_model->memorySwitchValue, std::optional<bool>(stored));
+        QCOMPARE(m_memory->memorySwitch()->isChecked(), stored);
+        QCOMPARE(m_memory->aboutMeArea()->isVisible(), stored);
+        QCOMPARE(notice(), storeFails ? kSaveFailed : QString());
     }
 
     void aboutMeSave()

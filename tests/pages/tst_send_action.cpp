@@ -3,10 +3,13 @@
 #include "backend/sqlite/sqlite_manager.h"
 #include "custom_code/actions/prompt_engine/model_call.h"
 #include "file_picker.h"
+#include "log_capture.h"
+#include "log_categories.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
 #include "pages/multi_prompt_workspace/prompt_bar.h"
 #include "platform_services.h"
+#include "task_end.h"
 #include "tessel/notice_bar.h"
 #include "workspace_session.h"
 
@@ -32,6 +35,18 @@ QString shownNotice(QWidget *page)
     return host && host->isShowing() ? host->text() : QString();
 }
 
+// Every notice shown or waiting, oldest first; the bar is left empty.
+QStringList takeNotices(QWidget *page)
+{
+    QStringList texts;
+    NoticeBarHost *host = NoticeBarHost::forContext(page);
+    while (host->isShowing()) {
+        texts.append(host->text());
+        host->hideNotice();
+    }
+    return texts;
+}
+
 // Waits for the notice to show, passing over those queued before it.
 bool noticeShows(QWidget *page, const QString &text)
 {
@@ -47,6 +62,18 @@ bool noticeShows(QWidget *page, const QString &text)
                },
                5000);
 }
+
+// Ends the program's tasks when the object it watches is first shown.
+class EndAtShow : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !TaskEnd::reached())
+            TaskEnd::reach();
+        return false;
+    }
+};
 
 qint64 promptRows()
 {
@@ -79,6 +106,7 @@ class TestSendAction : public QObject
 private slots:
     void cleanup()
     {
+        TaskEnd::resetForTesting();
         QTRY_COMPARE_WITH_TIMEOUT(PromptEngine::modelCallsInFlight(), 0, 15000);
         m_page.reset();
         m_session.reset();
@@ -285,6 +313,46 @@ private slots:
         QCOMPARE(m_page->model().uploadedFilePath.size(), 1);
         QVERIFY(noticeShows(m_page.get(), QStringLiteral("Sending failed. Please try again.")));
         QCOMPARE(TsAppState::instance().currentChatId, 0);
+    }
+
+    // The program ends while the send obtains the key: while a company's vault call waits
+    // (the call fails, and the send refuses for want of a key), or as an individual's key
+    // has been minted and the vault is to be read (the read throws). Either way nothing was
+    // sent and the prompt is back in the field, but the send failed at nothing: no notice,
+    // and no failure in its log.
+    void aSendCutShortAtExitIsNoFailure_data()
+    {
+        QTest::addColumn<QJsonObject>("user");
+        QTest::addColumn<bool>("atTheMintNotice"); // else at once
+        QTest::addColumn<QStringList>("notices");  // those shown before the end
+        QJsonObject company = WorkspaceSession::soloUser(10);
+        company.insert(QStringLiteral("company_id"), typed::string(QStringLiteral("co-1")));
+        QTest::newRow("the vault call gives up") << company << false << QStringList();
+        QTest::newRow("the vault read gives up")
+            << WorkspaceSession::soloUser(10) << true << QStringList{QStringLiteral("Initializing session...")};
+    }
+    void aSendCutShortAtExitIsNoFailure()
+    {
+        QFETCH(QJsonObject, user);
+        QFETCH(bool, atTheMintNotice);
+        QFETCH(QStringList, notices);
+        start(user);
+        TsAppState::instance().addToSelectedPlatforms(QStringLiteral("Claude"));
+        type(*m_page, QStringLiteral("cut short"));
+        EndAtShow endAtTheMintNotice;
+        if (atTheMintNotice)
+            NoticeBarHost::forContext(m_page.get())->installEventFilter(&endAtTheMintNotice);
+        LogCapture log(lcEngine());
+        QCoro::Task<> send = m_page->send();
+        if (!atTheMintNotice)
+            TaskEnd::reach();
+        awaitTask(std::move(send));
+        QVERIFY(TaskEnd::reached());
+        QCOMPARE(m_page->model().sendStatus, QStringLiteral("idle"));
+        QCOMPARE(m_page->promptBar()->field()->toPlainText(), QStringLiteral("cut short"));
+        QCoreApplication::processEvents();
+        QCOMPARE(takeNotices(m_page.get()), notices);
+        QVERIFY2(log.lines().filter(QStringLiteral("failed")).isEmpty(), qPrintable(log.lines().join('\n')));
     }
 
     void theScreenClosedMidSendStillSends()

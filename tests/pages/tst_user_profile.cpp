@@ -14,6 +14,10 @@
 #include "document_rest_client.h"
 #include "identity_client.h"
 #include "identity_rest_client.h"
+#include "log_capture.h"
+#include "log_categories.h"
+#include "pages/payment_page/payment_header.h"
+#include "pages/payment_page/payment_page_widget.h"
 #include "pages/user_profile/sections/account_deletion_section.h"
 #include "pages/user_profile/sections/company_plan_card.h"
 #include "pages/user_profile/sections/key_management_panel.h"
@@ -24,8 +28,10 @@
 #include "pages/user_profile/user_profile_widget.h"
 #include "platform_services.h"
 #include "preferences_store.h"
+#include "route_table.h"
 #include "screen_shots.h"
 #include "sign_in_world.h"
+#include "tessel/async_press.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/notice_bar.h"
 #include "tessel/tessel_drop_down.h"
@@ -39,6 +45,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace typed = fakecloud::typed;
@@ -63,6 +70,30 @@ void answerDialog(QWidget *window, const QString &answer)
             return;
         }
     QFAIL(qPrintable(QStringLiteral("no button ") + answer));
+}
+
+// A router of its own for a tap that pushes a page: "/" shows the page of the app's route
+// `screen`, and the route `target` a plain page or, when `fails`, fails to make it, as a
+// page whose construction throws would.
+std::unique_ptr<TsRouter> routerPushingFrom(const QString &screen, const QString &target, bool fails)
+{
+    AppStateNotifier &notifier = AppStateNotifier::instance();
+    const QList<TsRoute> app = appRoutes(notifier);
+    const auto route = [&app](const QString &name) {
+        return *std::find_if(app.cbegin(), app.cend(), [&name](const TsRoute &r) { return r.name == name; });
+    };
+    TsRoute root = route(screen);
+    root.path = QStringLiteral("/");
+    TsRoute pushed = route(target);
+    pushed.builder = [fails](const TsParameters &) {
+        return TsPageContent{"plain", [fails]() -> QWidget * {
+                                 if (fails)
+                                     throw std::runtime_error("the page could not be made");
+                                 return new QWidget;
+                             }};
+    };
+    return std::make_unique<TsRouter>(QList<TsRoute>{root, pushed}, notifier, root.builder, QStringLiteral("/"),
+                                      QList<TsRouteObserver *>{});
 }
 
 } // namespace
@@ -375,6 +406,57 @@ private slots:
         QCOMPARE(w().takeNotices(), QStringList());
     }
 
+    // The taps that push a page: the avatar of the purchase screen and Payment of the
+    // profile. A second tap while the pushed page shows pushes nothing more, and once it is
+    // popped the tap pushes again; a page that cannot be made is told.
+    void navigationTapsPushOnce_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("fails");
+        for (bool fails : {false, true}) {
+            QTest::addRow("profile from the purchase screen%s", fails ? ", fails" : "") << "PaymentPage"
+                                                                                        << "UserProfile" << fails;
+            QTest::addRow("purchase screen from the profile%s", fails ? ", fails" : "") << "UserProfile"
+                                                                                        << "PaymentPage" << fails;
+        }
+    }
+    void navigationTapsPushOnce()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, target);
+        QFETCH(bool, fails);
+        signIn(QStringLiteral("orvane_solo"));
+        const std::unique_ptr<TsRouter> router = routerPushingFrom(screen, target, fails);
+        router->view()->resize(1280, 800);
+        router->view()->show();
+        QWidget *page = router->currentPage();
+        QAbstractButton *tap = screen == QLatin1String("PaymentPage")
+            ? qobject_cast<PaymentPage *>(page)->header()->findChild<TapArea *>()
+            : page->findChild<TapArea *>(QStringLiteral("navPayment"));
+        QVERIFY(tap);
+        const QString pushed = router->namedLocation(target);
+        LogCapture log(lcUi());
+
+        tap->click();
+        if (fails) {
+            QCOMPARE(router->locations(), QStringList{"/"});
+            QVERIFY(!isPressRunning(tap));
+            QTRY_VERIFY(w().notices()->isShowing());
+            QCOMPARE(w().takeNotices(), QStringList{"Something went wrong. Please try again."});
+            QCOMPARE(log.lines().filter(QStringLiteral("press failed: the page could not be made")).size(), 1);
+            return;
+        }
+        tap->click();
+        QCOMPARE(router->locations(), (QStringList{"/", pushed}));
+        router->pop();
+        QTRY_VERIFY(!isPressRunning(tap));
+        tap->click();
+        QCOMPARE(router->locations(), (QStringList{"/", pushed}));
+        QCOMPARE(w().takeNotices(), QStringList());
+        QVERIFY2(log.lines().filter(QStringLiteral("failed")).isEmpty(), qPrintable(log.lines().join('\n')));
+    }
+
     // The feed read: nothing of the page's own; the update service down: the failure.
     void checkForUpdates_data()
     {
@@ -486,9 +568,10 @@ private slots:
         QFETCH(QString, accountType);
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        signIn(accountType, {{QStringLiteral("display_name"), typed::string(QStringLiteral("Ann Account"))},
-                             {QStringLiteral("country"), typed::string(QStringLiteral("Jordan"))},
-                             {QStringLiteral("credits_purchased"), typed::real(42.5)}});
+        signIn(accountType,
+               {{QStringLiteral("display_name"), typed::string(QStringLiteral("Ann Account"))},
+                {QStringLiteral("country"), typed::string(QStringLiteral("Jordan"))},
+                {QStringLiteral("credits_purchased"), typed::real(42.5)}});
         TsAppState::instance().update([] { TsAppState::instance().userMemoryEnabled = true; });
         UserProfile *page = openProfile();
         QVERIFY(page);

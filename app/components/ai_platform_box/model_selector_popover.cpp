@@ -2,7 +2,7 @@
 
 #include "app_state.h"
 #include "custom_code/actions/prompt_engine/model_catalogue.h"
-#include "detached_task.h"
+#include "tessel/async_press.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_label.h"
 
@@ -19,17 +19,16 @@ namespace {
 constexpr int kWidth = 280;
 constexpr int kHeight = 360;
 
-QCoro::Task<> rememberThenClose(QPointer<ModelSelectorPopover> picker, qint64 slot, QString modelId)
+// The choice holds for this run at once, whatever becomes of remembering it for later
+// starts (rememberPickedModel logs what it could not write).
+QCoro::Task<> pickModel(QPointer<ModelSelectorPopover> picker, qint64 slot, QString modelId)
 {
-    try {
-        co_await PromptEngine::rememberPickedModel(slot, modelId);
-    } catch (const std::exception &) {
-        // rememberPickedModel logs its own failures; the choice holds for this run.
-    }
+    TsAppState::instance().updateSelectedModelsAtIndex(slot, [modelId](const QString &) { return modelId; });
     if (picker) {
         emit picker->picked(modelId);
         picker->close();
     }
+    co_await PromptEngine::rememberPickedModel(slot, modelId);
 }
 
 QWidget *rowFor(const QJsonObject &entry, bool first, const TesselTheme &theme, bool keepsNothing)
@@ -69,8 +68,8 @@ ModelSelectorPopover::ModelSelectorPopover(QList<QJsonObject> models, QWidget *p
     const TsAppState &state = TsAppState::instance();
     const qint64 slot = state.editingPlatformIndex;
     const std::optional<QString> current = slot >= 0 && slot < state.selectedModels.size()
-                                               ? std::optional<QString>(state.selectedModels.at(slot))
-                                               : std::nullopt;
+        ? std::optional<QString>(state.selectedModels.at(slot))
+        : std::nullopt;
     const QList<QJsonObject> rows = PromptEngine::pinSelectedModelToTop(models, current);
     const TesselTheme &theme = TesselTheme::of(parent ? parent : this);
     setStyleSheet(QStringLiteral("QFrame#modelSelectorPopover { background: %1; border-radius: 8px; }")
@@ -119,8 +118,9 @@ void ModelSelectorPopover::pick(int row)
     if (row < 0 || row >= m_ids.size())
         return;
     const QString id = m_ids.at(row);
-    TsAppState &state = TsAppState::instance();
-    const qint64 slot = state.editingPlatformIndex;
-    state.updateSelectedModelsAtIndex(slot, [id](const QString &) { return id; });
-    launchDetached(rememberThenClose(QPointer(this), slot, id), QStringLiteral("pick model:"));
+    const qint64 slot = TsAppState::instance().editingPlatformIndex;
+    const QPointer<ModelSelectorPopover> self(this);
+    // The picker's press, not the row's: while a pick runs, no row starts another.
+    startGuardedPress(
+        this, [self, slot, id] { return pickModel(self, slot, id); }, {}, QStringLiteral("Pick model"));
 }

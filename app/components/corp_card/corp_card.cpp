@@ -1,27 +1,17 @@
 #include "corp_card.h"
 
 #include "custom_code/functions/corporate_plans.h"
-#include "detached_task.h"
 #include "tessel/internationalization.h"
 #include "tessel/tessel_drop_down.h"
 #include "tessel/tessel_theme.h"
 
 #include <QVBoxLayout>
 
-namespace {
-
-// Holds its own copy of the handler, so that it outlives the card.
-QCoro::Task<> runOnChanged(CorpCard::OnChanged onChanged, QString seatRange)
-{
-    co_await onChanged(std::move(seatRange));
-}
-
-} // namespace
-
 CorpCard::CorpCard(CorpCardModel *model, OnChanged onChanged, QWidget *parent)
     : PlanCardFrame(QStringLiteral("Team"), QStringLiteral("hc7dix7h"), parent)
     , m_model(createModel<CorpCardModel>(this, model))
     , m_onChanged(std::move(onChanged))
+    , m_changes(this, QStringLiteral("Team seat range"))
     , m_dropDownSlot(new QWidget(this))
 {
     setObjectName(QStringLiteral("CorpCard"));
@@ -80,8 +70,9 @@ void CorpCard::chosen(const std::optional<QString> &value)
         return;
     m_model->dropDownIndex = index;
     showPrice();
+    // Each change holds its own copy of the handler, so that a kept one outlives the card.
     if (m_onChanged)
-        launchDetached(runOnChanged(m_onChanged, *value), QStringLiteral("team seat range:"));
+        m_changes.choose([onChanged = m_onChanged, seatRange = *value] { return onChanged(seatRange); });
 }
 
 void CorpCard::showPrice()

@@ -2,6 +2,7 @@
 
 #include "components/corp_card/plan_card_frame.h"
 #include "corp_card_model.h"
+#include "tessel/latest_choice.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>
@@ -10,6 +11,7 @@ class TesselDropDown;
 
 // The "Team" plan card: a drop-down of its three seat ranges and the price of the chosen
 // one. The whole card is a tap target except the drop-down, which takes its own taps.
+// The handler hears the choices one at a time, the user's last choice last.
 class CorpCard : public PlanCardFrame
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ private:
 
     TesselModelRef<CorpCardModel> m_model;
     OnChanged m_onChanged;
+    LatestChoice m_changes;
     QWidget *m_dropDownSlot;
     TesselDropDown *m_dropDown = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "orvane_auth_flow/auth_frame/auth_frame.h"
 
 #include "components/app_icon/app_icon.h"
-#include "detached_task.h"
 #include "orvane_auth_flow/auth_frame/auth_frame_colors.h"
 #include "orvane_auth_flow/auth_frame/auth_text_field.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
 #include "tessel/tessel_theme.h"
@@ -48,11 +48,7 @@ protected:
 class Logo : public QWidget
 {
 public:
-    explicit Logo(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(40, 40);
-    }
+    explicit Logo(QWidget *parent) : QWidget(parent) { setFixedSize(40, 40); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -84,9 +80,10 @@ protected:
 class LinkLine : public TsLabel
 {
 public:
-    LinkLine(std::function<void()> onPressed, QWidget *parent)
+    LinkLine(AsyncPressHandler onPressed, QString what, QWidget *parent)
         : TsLabel(parent, TsLabel::OwnMarkup)
         , m_onPressed(std::move(onPressed))
+        , m_what(std::move(what))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -96,18 +93,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onPressed();
+            press();
     }
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Space)
-            m_onPressed();
+            press();
         else
             TsLabel::keyPressEvent(event);
     }
 
 private:
-    std::function<void()> m_onPressed;
+    void press() { startGuardedPress(this, m_onPressed, {}, m_what); }
+
+    AsyncPressHandler m_onPressed;
+    QString m_what;
 };
 
 QString styledSpan(const QString &text, const TsTextStyle &style, std::optional<QColor> color = {}, int pixelSize = 0,
@@ -263,7 +263,8 @@ AuthTextField *AuthFrame::addTextField(const QString &labelKey, QLineEdit *input
     return field;
 }
 
-AuthTextField *AuthFrame::addPasswordField(const QString &labelKey, QLineEdit *input, std::function<void()> onToggleVisibility)
+AuthTextField *AuthFrame::addPasswordField(const QString &labelKey, QLineEdit *input,
+                                           std::function<void()> onToggleVisibility)
 {
     auto *field = new AuthTextField(QString(), input, true, std::move(onToggleVisibility));
     keepText(field, [this, field, labelKey] { field->setLabel(text(labelKey)); });
@@ -297,19 +298,12 @@ TsButton *AuthFrame::addButton(const QString &key, AsyncPressHandler onPressed, 
 
 QWidget *AuthFrame::addLink(const QString &leadKey, const QString &linkKey, const QString &routeName, bool belowColumn)
 {
-    const QPointer<AuthFrame> self(this);
-    auto *line = new LinkLine(
-        [self, routeName] {
-            if (!self)
-                return;
-            TransitionInfo instant;
-            instant.hasTransition = true;
-            instant.durationMs = 0;
-            launchDetached(pushNamed(self, routeName, {},
-                                     QVariantMap{{TransitionInfo::transitionInfoKey(), QVariant::fromValue(instant)}}),
-                           QStringLiteral("push:"));
-        },
-        nullptr);
+    TransitionInfo instant;
+    instant.hasTransition = true;
+    instant.durationMs = 0;
+    const QVariantMap extra{{TransitionInfo::transitionInfoKey(), QVariant::fromValue(instant)}};
+    // The press lasts while the page it opened shows: a second tap opens no second page.
+    auto *line = new LinkLine(pushingPress(this, routeName, extra), QStringLiteral("Link to ") + routeName, nullptr);
     keepText(line, [this, line, leadKey, linkKey] {
         const TesselTheme &theme = TesselTheme::of(this);
         line->setText(styledSpan(text(leadKey), theme.labelLarge())

@@ -12,6 +12,7 @@
 #include "custom_code/actions/user_folders.h"
 #include "log_categories.h"
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_model.h"
+#include "task_end.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
 
@@ -36,8 +37,14 @@ public:
         if (m_page)
             m_model->updatePage();
     }
+    // Every notice of the send comes here, its refusals too. A send that the end of the
+    // program cut short has failed at nothing: whatever its step gave, it tells nobody.
     void notice(const QString &text, int durationMs) const
     {
+        if (TaskEnd::reached()) {
+            qCDebug(lcEngine).noquote() << QStringLiteral("send notice dropped: the program is ending");
+            return;
+        }
         if (m_page)
             showNoticeSnackBar(m_page, text, durationMs);
     }
@@ -255,7 +262,11 @@ QCoro::Task<> sendPrompt(std::shared_ptr<MultiPromptWorkspaceModel> model, QPoin
     try {
         co_await sendAfterAccepted(steps);
     } catch (const std::exception &error) {
-        qCInfo(lcEngine).noquote() << (QStringLiteral("send failed: ") + QString::fromUtf8(error.what()));
+        const QString reason = QString::fromUtf8(error.what());
+        if (TaskEnd::reached())
+            qCDebug(lcEngine).noquote() << QStringLiteral("send ended with the program: ") + reason;
+        else
+            qCInfo(lcEngine).noquote() << (QStringLiteral("send failed: ") + reason);
         steps.refuse(ActionResult::ownTextFailure(kSendFailed), 4000);
     }
 }

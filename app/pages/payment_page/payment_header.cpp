@@ -5,8 +5,8 @@
 #include "components/initials_badge/initials_badge.h"
 #include "components/tap_area/tap_area.h"
 #include "custom_code/functions/get_initials.h"
-#include "detached_task.h"
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
 #include "tessel/tessel_theme.h"
@@ -51,9 +51,9 @@ PaymentHeader::PaymentHeader(QWidget *parent)
 
     connect(m_workspaceLink, &QPushButton::clicked, this,
             [this] { goNamed(this, QStringLiteral("MultiPromptWorkspace")); });
-    connect(m_avatar, &QAbstractButton::clicked, this, [this] {
-        launchDetached(pushNamed(this, QStringLiteral("UserProfile")), QStringLiteral("push profile:"));
-    });
+    // The press lasts while the profile shows: a second tap pushes no second profile.
+    connectGuardedPress(m_avatar, &QAbstractButton::clicked, pushingPress(this, QStringLiteral("UserProfile")),
+                        QStringLiteral("Open profile"));
     connect(&authenticatedUserStream(), &AuthenticatedUserStream::userRecord, this, &PaymentHeader::readName);
     readName();
     applyLook();

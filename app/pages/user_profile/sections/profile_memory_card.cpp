@@ -4,7 +4,6 @@
 #include "app_state.h"
 #include "components/action_feedback.h"
 #include "custom_code/actions/stores/memory_store.h"
-#include "detached_task.h"
 #include "pages/user_profile/user_profile_model.h"
 #include "tessel/internationalization.h"
 #include "tessel/notice_bar.h"
@@ -23,19 +22,23 @@ namespace {
 
 constexpr int kNoticeMs = 4000;
 
+// One change of the switch, run after the one before it has ended (LatestChoice): the
+// flag it finds in the app state is the stored one. It shows its choice (the about-me box
+// and the Projects card follow the flag), stores it, and shows the stored flag again when
+// storing failed: the prompt engine reads the stored flag, so the screen must not claim
+// otherwise.
 QCoro::Task<void> switchMemory(QPointer<UserProfileModel> model, QPointer<QWidget> context, bool on)
 {
     TsAppState &state = TsAppState::instance();
     const bool before = state.userMemoryEnabled;
-    model->memorySwitchValue = on;
-    model->updatePage();
-    // Shown at once: the about-me box and the Projects card follow the flag.
     state.userMemoryEnabled = on;
-    model->updatePage();
+    if (model) {
+        model->memorySwitchValue = on;
+        model->updatePage();
+    }
     const ActionResult stored = co_await setMemoryEnabled(on);
     if (stored)
         co_return;
-    // The prompt engine reads the stored flag, so the screen must not claim otherwise.
     state.userMemoryEnabled = before;
     if (model) {
         model->memorySwitchValue = before;
@@ -67,6 +70,7 @@ QCoro::Task<void> saveAboutMe(QPointer<UserProfileModel> model, QPointer<QWidget
 ProfileMemoryCard::ProfileMemoryCard(UserProfileModel *model, QWidget *parent)
     : ProfileSectionCard(parent)
     , m_model(model)
+    , m_memoryChanges(this, QStringLiteral("Memory switch"))
 {
     setObjectName(QStringLiteral("profileMemoryCard"));
     const QPointer<UserProfileModel> guardedModel(model);
@@ -78,7 +82,10 @@ ProfileMemoryCard::ProfileMemoryCard(UserProfileModel *model, QWidget *parent)
     connect(m_switch, &QCheckBox::toggled, this, [this, guardedModel](bool on) {
         if (!guardedModel)
             return;
-        launchDetached(switchMemory(guardedModel, QPointer<QWidget>(window()), on), QStringLiteral("memory switch:"));
+        // The switch keeps showing the user's latest choice while an earlier one is stored.
+        guardedModel->memorySwitchValue = on;
+        const QPointer<QWidget> context(window());
+        m_memoryChanges.choose([guardedModel, context, on] { return switchMemory(guardedModel, context, on); });
     });
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(m_title, 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile_section_card.h"
+#include "tessel/latest_choice.h"
 
 class AboutMeBox;
 class QCheckBox;
@@ -10,7 +11,8 @@ class UserProfileModel;
 
 // The memory card "Get To Know Me" of the profile screen: the memory switch, the
 // explanation and, while memory is on, the about-me box with "Edit" and "Save". A
-// switch or a save that the database refuses is undone on screen with a notice.
+// switch or a save that the database refuses is undone on screen with a notice. The
+// switch's changes are stored one at a time, the user's last choice last.
 class ProfileMemoryCard : public ProfileSectionCard
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ private:
     void updateCounter();
 
     UserProfileModel *m_model;
+    LatestChoice m_memoryChanges;
     QLabel *m_title;
     QCheckBox *m_switch;
     QLabel *m_explanation;

@@ -8,10 +8,10 @@
 #include "components/tap_area/tap_area.h"
 #include "components/theme_toggle/theme_toggle.h"
 #include "custom_code/functions/get_initials.h"
-#include "detached_task.h"
 #include "pages/multi_prompt_workspace/workspace_sidebar.h"
 #include "pages/user_profile/sections/profile_layout.h"
 #include "pages/user_profile/user_profile_model.h"
+#include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
 #include "tessel/tessel_theme.h"
@@ -113,9 +113,9 @@ QWidget *ProfileSidebar::buildNavigation()
 
     connect(m_workspace, &TapArea::clicked, this, [this] { goNamed(this, QStringLiteral("MultiPromptWorkspace")); });
     connect(m_chatHistory, &TapArea::clicked, this, [this] { goNamed(this, QStringLiteral("ChatHistory")); });
-    connect(m_payment, &TapArea::clicked, this, [this] {
-        launchDetached(pushNamed(this, QStringLiteral("PaymentPage")), QStringLiteral("push payment:"));
-    });
+    // The press lasts while the purchase screen shows: a second tap pushes no second one.
+    connectGuardedPress(m_payment, &TapArea::clicked, pushingPress(this, QStringLiteral("PaymentPage")),
+                        QStringLiteral("Open payment"));
     connect(m_manageKey, &TapArea::clicked, this,
             [this] { m_model->updatePage([model = m_model] { model->showKeyManagement = true; }); });
     return scroller;
