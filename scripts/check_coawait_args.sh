@@ -8,7 +8,7 @@
 # The check reads the syntax tree that clang builds with the flags of the normal build
 # (compile_commands.json in build/, or in $ORVANE_BUILD_DIR, which CMake writes when it
 # configures), so a line break or a name for a type changes nothing. It parses several
-# sources at once ($ORVANE_CHECK_JOBS, by default one per processor).
+# sources at once ($ORVANE_CHECK_JOBS, by default one per processor), the longest first.
 #
 # It parses each source under app/, platform/, host/, devserver/, tests/ and bench/ (not
 # tests/scripts/, the planted faults of its own test) whose translation unit says
@@ -45,6 +45,7 @@ if [ "${1:-}" = "--like" ]; then
   shift 2
 fi
 command -v clang-query-14 >/dev/null || fail "clang-query-14 is missing (package clang-tools-14)"
+command -v clang++-14 >/dev/null || fail "clang++-14 is missing (package clang-14)"
 build_dir="${ORVANE_BUILD_DIR:-$root/build}"
 [ -f "$build_dir/compile_commands.json" ] || fail "no $build_dir/compile_commands.json: configure the build first"
 build_dir="$(realpath "$build_dir")"
@@ -56,15 +57,20 @@ done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The tree that clang builds is large and made of many small pieces: with the heap on huge
+# pages, where the kernel gives them on request, and grown in large steps, clang takes
+# about a quarter less time to build it.
+export GLIBC_TUNABLES=glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864
 
 # Refuses a macro that spells a coroutine keyword, selects the sources (or takes the
-# FILEs) and writes the database of the normal build for clang: only the entries of the
-# sources to parse, with an entry for each that the build lacks, and without g++'s
-# -fcoroutines (clang has coroutines in C++20 without it).
-python3 - "$root" "$build_dir" "$work" "$like" "${files[@]}" <<'PY' || exit 2
-import functools, json, os, re, shlex, sys
+# FILEs), precompiles the headers that they share and writes the database of the normal
+# build for clang: only the entries of the sources to parse, longest first, with an entry
+# for each that the build lacks, and without g++'s -fcoroutines (clang has coroutines in
+# C++20 without it).
+python3 - "$root" "$build_dir" "$work" "$jobs" "$like" "${files[@]}" <<'PY' || exit 2
+import concurrent.futures, functools, json, os, re, shlex, subprocess, sys
 
-root, build_dir, work, like, files = *sys.argv[1:4], sys.argv[4], sys.argv[5:]
+root, build_dir, work, jobs, like, files = *sys.argv[1:4], int(sys.argv[4]), sys.argv[5], sys.argv[6:]
 folders = [os.path.join(root, f) for f in ("app", "platform", "host", "devserver", "tests", "bench")]
 fixtures = os.path.join(root, "tests", "scripts")
 
@@ -171,9 +177,10 @@ def find(name, search):
 
 @functools.lru_cache(maxsize=None)
 def translation_unit(source):
-    """The files of this tree and of the build that the source includes, itself too."""
+    """The files of this tree and of the build that the source includes, itself too, and
+    the #includes that lead out of them (to Qt, the standard library...)."""
     quoted, angled = search_folders(entry_of(source))
-    seen, todo = set(), [source]
+    seen, outside, todo = set(), set(), [source]
     while todo:
         path = todo.pop()
         if path in seen:
@@ -183,17 +190,64 @@ def translation_unit(source):
             found = find(name, ((os.path.dirname(path),) + quoted) if kind == '"' else angled)
             if found and readable(found):
                 todo.append(found)
-    return seen
+            else:
+                outside.add(f"<{name}>" if kind == "<" else f'"{name}"')
+    return seen, outside
 
 
 awaits = re.compile(r"\bco_await\b")
 if files:
     selected = files
 else:
-    selected = [s for s in ours if s.endswith(".cpp") and any(awaits.search(text(p)) for p in translation_unit(s))]
-json.dump([entry_of(s) for s in selected], open(os.path.join(work, "compile_commands.json"), "w"))
+    selected = [s for s in ours if s.endswith(".cpp") and any(awaits.search(text(p)) for p in translation_unit(s)[0])]
+
+
+def shared_flags(entry):
+    """The source's flags that its precompiled header is made with: all but its output,
+    its name and the folders of this tree and of the build."""
+    kept, arguments = [], iter(entry["arguments"][1:])
+    for argument in arguments:
+        if argument in ("-o", "-I", "-iquote"):
+            value = next(arguments, "")
+            if argument != "-o" and not readable(resolved(entry, value)):
+                kept += [argument, value]
+        elif not (argument == "-c" or names_source(entry, argument)
+                  or argument.startswith("-I") and readable(resolved(entry, argument[2:]))):
+            kept.append(argument)
+    return tuple(kept)
+
+
+# Most of clang's work on a source is parsing the headers of Qt and of the standard
+# library. The sources that the build compiles with the same flags share that work: the
+# headers from outside the tree that any of them includes are precompiled once for them
+# all, with the templates that those use (by clang 14, as clang-query is), and each source
+# is parsed after them. A source so sees declarations that it may not include itself, and
+# every one that it does.
+groups = {}
+for source in selected:
+    groups.setdefault(shared_flags(entry_of(source)), []).append(source)
+database, precompile = [], []
+for number, (flags, sources) in enumerate(sorted(groups.items(), key=lambda g: -len(g[1]))):
+    header, pch = (os.path.join(work, f"shared{number}.{ext}") for ext in ("h", "pch"))
+    with open(header, "w") as f:
+        for name in sorted(set().union(*(translation_unit(s)[1] for s in sources))):
+            f.write(f"#if __has_include({name})\n#include {name}\n#endif\n")
+    precompile.append(["clang++-14", *flags, "-w", "-fpch-instantiate-templates", "-x", "c++-header", header, "-o", pch])
+    for source in sources:
+        entry = entry_of(source)
+        database.append(dict(entry, arguments=[entry["arguments"][0], "-include-pch", pch, *entry["arguments"][1:]]))
+with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+    for done in pool.map(lambda command: subprocess.run(command, capture_output=True, text=True), precompile):
+        if done.returncode:
+            fail(f"clang could not precompile the shared headers ({' '.join(done.args)}):\n{done.stderr}")
+
+# A source whose own files are longer takes longer to parse: those go first, so that no
+# long one starts last and leaves the other processors idle.
+size = {s: sum(len(text(p)) for p in translation_unit(s)[0]) for s in selected}
+database.sort(key=lambda entry: -size[entry["file"]])
+json.dump(database, open(os.path.join(work, "compile_commands.json"), "w"))
 with open(os.path.join(work, "files"), "w") as f:
-    f.write("".join(s + "\n" for s in selected))
+    f.write("".join(entry["file"] + "\n" for entry in database))
 PY
 mapfile -t files <"$work/files"
 
