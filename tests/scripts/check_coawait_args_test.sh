@@ -59,8 +59,10 @@ fi
 # The whole checkout through a link, the build too where it lies inside.
 linked="$work/linked"
 ln -s "$root" "$linked"
-if check 1 "through a link" env -C "$linked" ORVANE_BUILD_DIR="${ORVANE_BUILD_DIR/#"$root"/$linked}" \
-  bash scripts/check_coawait_args.sh --like "$linked/${like#"$root"/}" "$fixture"; then
+# The script is named by its path through the link, as a shell that went there names it
+# (env -C would hand bash the resolved folder).
+if check 1 "through a link" env ORVANE_BUILD_DIR="${ORVANE_BUILD_DIR/#"$root"/$linked}" \
+  bash "$linked/scripts/check_coawait_args.sh" --like "$linked/${like#"$root"/}" "$linked/$fixture"; then
   expect_found "through a link" "$fixture"
 fi
 
