@@ -15,13 +15,18 @@ FittingScrollArea::FittingScrollArea(QWidget *widget, QWidget *parent) : QScroll
     viewport()->setAutoFillBackground(false);
 }
 
-int FittingScrollArea::heightForWidth(int width) const
+int heightAtWidth(const QWidget *widget, int width)
 {
-    if (widget()->hasHeightForWidth()) {
-        if (const int height = widget()->heightForWidth(width); height >= 0)
+    if (widget->hasHeightForWidth()) {
+        if (const int height = widget->heightForWidth(width); height >= 0)
             return height;
     }
-    return widget()->sizeHint().height();
+    return widget->sizeHint().height();
+}
+
+int FittingScrollArea::heightForWidth(int width) const
+{
+    return heightAtWidth(widget(), width);
 }
 
 QSize FittingScrollArea::sizeHint() const

@@ -8,6 +8,10 @@
 // short of room takes from its largest part first, usually this one, which then scrolls
 // up and down while the parts beside it stay in view. Only while it scrolls does it take
 // the keyboard focus, to be scrolled with the keys.
+// The height the widget needs at the width: its height for that width, or, when its
+// height does not depend on its width, the height of its size hint.
+int heightAtWidth(const QWidget *widget, int width);
+
 class FittingScrollArea : public QScrollArea
 {
 public:

@@ -33,12 +33,7 @@ QSize leastSize(const QWidget *content)
 // content is narrower than it would choose, so its height for that width counts.
 int heightAt(const QWidget *content, int width)
 {
-    int height = content->sizeHint().height();
-    if (content->hasHeightForWidth()) {
-        if (const int forWidth = content->heightForWidth(width); forWidth >= 0)
-            height = forWidth;
-    }
-    return std::max(height, leastSize(content).height());
+    return std::max(heightAtWidth(content, width), leastSize(content).height());
 }
 
 } // namespace
