@@ -1,7 +1,9 @@
 #include "modal_overlay.h"
 
 #include "fitting_scroll_area.h"
+#include "giving_column.h"
 #include "next_signal.h"
+#include "overlay_fit.h"
 #include "tessel_theme.h"
 #include "ts_button.h"
 #include "ts_label.h"
@@ -13,30 +15,9 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <optional>
-
-namespace {
-
-// The room a centred dialog leaves between itself and each edge of the window.
-constexpr int kDialogInset = 16;
-
-// The least size the content can be given.
-QSize leastSize(const QWidget *content)
-{
-    return content->minimumSizeHint().expandedTo(content->minimumSize()).expandedTo(QSize(0, 0));
-}
-
-// The height the content needs at the width: a text that wraps takes more lines when the
-// content is narrower than it would choose, so its height for that width counts.
-int heightAt(const QWidget *content, int width)
-{
-    return std::max(heightAtWidth(content, width), leastSize(content).height());
-}
-
-} // namespace
 
 ModalOverlay *ModalOverlay::open(QWidget *context, QWidget *content, Placement placement, int dismissResult)
 {
@@ -100,37 +81,16 @@ void ModalOverlay::applyLook()
     m_content->setPalette(contentPalette);
 }
 
-QRect ModalOverlay::cardArea() const
-{
-    if (m_placement == Placement::BottomSheet) {
-        const int height = std::min(heightAt(m_content, width()), this->height());
-        return QRect(0, this->height() - height, width(), height);
-    }
-    const QSize room = (size() - QSize(2 * kDialogInset, 2 * kDialogInset)).expandedTo(QSize(0, 0));
-    const QSize hint = m_content->sizeHint().expandedTo(leastSize(m_content));
-    // The width the content asks for within its own limits, then the height its lines need
-    // at that width.
-    const int wanted = std::max(m_content->minimumWidth(), std::min(hint.width(), m_content->maximumWidth()));
-    const int width = std::min(wanted, room.width());
-    const int height = std::min(heightAt(m_content, width), room.height());
-    return QRect((this->width() - width) / 2, (this->height() - height) / 2, width, height);
-}
-
 void ModalOverlay::placeContent()
 {
-    m_frame->setGeometry(cardArea());
-    // A content that can take the frame's size fills it (a message's text then scrolls
-    // inside its card); one that cannot is given the least it can be, and the frame
-    // scrolls it. A scroll bar takes its room from the other side.
-    const QSize frame = m_frame->size();
-    const QSize least = leastSize(m_content);
-    QSize size = frame.expandedTo(least);
     const int bar = m_frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_frame);
-    if (size.height() > frame.height())
-        size.setWidth(std::max(least.width(), frame.width() - bar));
-    if (size.width() > frame.width())
-        size.setHeight(std::max(least.height(), frame.height() - bar));
-    m_content->resize(size);
+    const OverlayFit fit = fitOverlay(m_content, size(), m_placement == Placement::BottomSheet, bar);
+    m_frame->setHorizontalScrollBarPolicy(fit.sidewaysBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_frame->setVerticalScrollBarPolicy(fit.upDownBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // While the whole content scrolls, the frame takes the focus, to be scrolled with the keys.
+    m_frame->setFocusPolicy(fit.sidewaysBar || fit.upDownBar ? Qt::TabFocus : Qt::NoFocus);
+    m_frame->setGeometry(fit.card);
+    m_content->resize(fit.content);
 }
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
@@ -209,7 +169,7 @@ public:
         setObjectName(QStringLiteral("messageDialog"));
         setMinimumWidth(320);
         setMaximumWidth(520);
-        auto *column = new QVBoxLayout(this);
+        auto *column = new GivingColumn(this);
         column->setContentsMargins(24, 24, 24, 20);
         column->setSpacing(12);
         m_title = new TsLabel(title, this);
@@ -220,7 +180,7 @@ public:
         m_text = new TsLabel(text);
         m_text->setWordWrap(true);
         // In a window too low for the whole text, the text scrolls under the title.
-        column->addWidget(new FittingScrollArea(m_text, this));
+        column->addGivingWidget(new FittingScrollArea(m_text, this));
         auto *row = new QHBoxLayout;
         row->addStretch(1);
         for (qsizetype i = 0; i < buttons.size(); ++i) {

@@ -12,10 +12,10 @@ class QScrollArea;
 // A non-blocking modal layer over a window: a dimmed scrim that covers the window and
 // holds one content widget, either centred (a dialog) or along the bottom edge at the
 // window's full width (a bottom sheet), as high as its lines need at the width it gets,
-// as far as the window allows; a content that cannot be as small as the window scrolls.
-// Nothing runs a nested event loop: callers await the result. A tap on the scrim or Esc
-// finishes with the overlay's dismiss result. The keyboard focus moves into the layer:
-// to the content's focus proxy when it names one.
+// as far as the window allows (see fitOverlay); a content that cannot be as small as the
+// window scrolls. Nothing runs a nested event loop: callers await the result. A tap on
+// the scrim or Esc finishes with the overlay's dismiss result. The keyboard focus moves
+// into the layer: to the content's focus proxy when it names one.
 class ModalOverlay : public QWidget, public TsLook
 {
     Q_OBJECT
@@ -44,7 +44,6 @@ protected:
 private:
     ModalOverlay(QWidget *window, QWidget *content, Placement placement, int dismissResult);
     void applyLook() override;
-    QRect cardArea() const;
     void placeContent();
 
     QWidget *m_content;

@@ -1,6 +1,6 @@
 // Every dialog and bottom sheet of the app shows all it says: each text at its full height
 // for the width it gets, inside the card, and every button in view, in English and Arabic,
-// in a large window and in a small one.
+// in a large window, a narrow one, a small one and a low one.
 
 #include "app_state.h"
 #include "company_world.h"
@@ -32,6 +32,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -77,24 +79,42 @@ QRect seenArea(const QWidget *widget, const QWidget *card, const QWidget *overla
     return scroller ? areaIn(scroller->viewport(), overlay) : areaIn(widget, overlay);
 }
 
-// What of the shown overlay cannot be read or reached; empty when all of it can. The
-// card is in view whole, unless `wholeMayScroll`: then the window is too small for the
-// least the card can be, and the card scrolls in it. A text inside the card may scroll
-// only where `textMayScroll`, in a window too low for all of it.
-QStringList hiddenParts(const ModalOverlay *overlay, bool wholeMayScroll, bool textMayScroll)
+// How much of a card may scroll in a window: none of it, sideways only (a card wider at
+// its least than the window, in a window with the height for all of it), or the whole
+// card (a window lower than the least the card can be).
+enum class Scrolling { None, Sideways, Whole };
+
+// What of the shown overlay cannot be read or reached; empty when all of it can. A text
+// inside the card may scroll only where `textMayScroll`, in a window too low for all of it.
+QStringList hiddenParts(const ModalOverlay *overlay, Scrolling scrolling, bool textMayScroll)
 {
     QStringList hidden;
     const QWidget *card = overlay->content();
     const QRect cardArea = areaIn(card, overlay);
     const QRect inView = card->visibleRegion().boundingRect();
-    if (inView != card->rect() && !wholeMayScroll)
-        hidden.append(QStringLiteral("the card shows %1x%2 of its %3x%4 in the window %5x%6")
-                          .arg(inView.width())
-                          .arg(inView.height())
+    const auto *frame = overlay->findChild<const QScrollArea *>(QStringLiteral("modalFrame"));
+    const QString shows = QStringLiteral("the card shows %1x%2 of its %3x%4 in the window %5x%6")
+                              .arg(inView.width())
+                              .arg(inView.height())
+                              .arg(card->width())
+                              .arg(card->height())
+                              .arg(overlay->width())
+                              .arg(overlay->height());
+    if (scrolling == Scrolling::None && inView != card->rect())
+        hidden.append(shows);
+    if (scrolling == Scrolling::Sideways && inView.height() != card->height())
+        hidden.append(shows);
+    if (scrolling != Scrolling::Whole && frame->verticalScrollBar()->isVisible())
+        hidden.append(QStringLiteral("a bar up and down shows in a window with the height for the card"));
+    // Every part of the card can be brought into view, none is left under a bar.
+    const QSize reach = frame->viewport()->size()
+        + QSize(frame->horizontalScrollBar()->maximum(), frame->verticalScrollBar()->maximum());
+    if (reach.width() < card->width() || reach.height() < card->height())
+        hidden.append(QStringLiteral("only %1x%2 of the card's %3x%4 can be scrolled into view")
+                          .arg(reach.width())
+                          .arg(reach.height())
                           .arg(card->width())
-                          .arg(card->height())
-                          .arg(overlay->width())
-                          .arg(overlay->height()));
+                          .arg(card->height()));
     for (const QLabel *label : card->findChildren<QLabel *>()) {
         if (!label->isVisibleTo(card) || label->text().isEmpty())
             continue;
@@ -157,9 +177,14 @@ void pressWhenReady(QWidget *button)
 struct Opening
 {
     std::function<void(CompanyWorld &, UserProfile *)> open;
-    // Wider or higher at its least than a small window: the whole card scrolls there.
-    bool wholeMayScroll = false;
+    // Wider at its least than a narrow window: the card scrolls sideways there.
+    bool wide = false;
 };
+
+QCoro::Task<> askOver(QWidget *window, QString title, QString text)
+{
+    co_await showConfirmDialog(window, title, text, QStringLiteral("Delete"), QStringLiteral("Cancel"));
+}
 
 QMap<QString, Opening> openings()
 {
@@ -198,7 +223,61 @@ QMap<QString, Opening> openings()
     all.insert(QStringLiteral("project name sheet"),
                {content([] { return new ProjectnamesheetABottom(QStringLiteral("Project A"), savesNothing); }, true)});
     all.insert(QStringLiteral("new project sheet"), {content([] { return new NewProjectSheet(savesNothing); }, true)});
+    const auto question = [](QString title, QString text) {
+        return [title, text](CompanyWorld &w, UserProfile *) {
+            launchDetached(askOver(w.window(), title, text), QStringLiteral("fit question:"));
+        };
+    };
+    // As a project's row asks it, without a title.
+    all.insert(QStringLiteral("untitled question"),
+               {question(QString(), QStringLiteral("Delete all facts in this project?"))});
+    all.insert(QStringLiteral("long-titled question"),
+               {question(QStringLiteral("Remove every member of the company from its plan, end each of their seats "
+                                        "and delete the projects they shared today?"),
+                         QStringLiteral("This cannot be undone."))});
     return all;
+}
+
+// A window, and what may scroll in it.
+struct WindowCase
+{
+    QSize size;
+    Scrolling narrow;   // of a card wider at its least than the window (a wide one)
+    Scrolling others;   // of every other card
+    bool textMayScroll; // a text inside a card
+};
+
+const QList<WindowCase> &windowCases()
+{
+    static const QList<WindowCase> cases{
+        {QSize(1280, 800), Scrolling::None, Scrolling::None, false},
+        {QSize(700, 1000), Scrolling::Sideways, Scrolling::None, false},
+        {QSize(340, 800), Scrolling::Sideways, Scrolling::None, false},
+        {QSize(480, 360), Scrolling::Whole, Scrolling::None, true},
+        {QSize(480, 250), Scrolling::Whole, Scrolling::Whole, true},
+    };
+    return cases;
+}
+
+// The company's fields with the cancellation date set, which the cancel question ends with.
+QJsonObject withCancelDate()
+{
+    return {{QStringLiteral("cancel_effective_at"),
+             QJsonObject{{QStringLiteral("timestampValue"), QStringLiteral("2027-02-03T12:00:00Z")}}}};
+}
+
+// Shows the main window, active, with the profile page loaded; null when it did not load.
+UserProfile *showProfile(CompanyWorld &w)
+{
+    QMainWindow &window = w.shell.mainWindow();
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window))
+        return nullptr;
+    w.router().goNamed(QStringLiteral("UserProfile"));
+    auto *page = w.page<UserProfile>();
+    if (!page || !QTest::qWaitFor([page] { return page->isPageLoadDone(); }, 10000))
+        return nullptr;
+    return page;
 }
 
 } // namespace
@@ -218,39 +297,34 @@ private slots:
     {
         QFETCH(QString, overlay);
         const Opening opening = openings().value(overlay);
-        // The cancellation date, which the cancel question ends with, is set.
-        CompanyWorld w({{QStringLiteral("cancel_effective_at"),
-                         QJsonObject{{QStringLiteral("timestampValue"), QStringLiteral("2027-02-03T12:00:00Z")}}}});
+        CompanyWorld w(withCancelDate());
         QMainWindow &window = w.shell.mainWindow();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        w.router().goNamed(QStringLiteral("UserProfile"));
-        auto *page = w.page<UserProfile>();
+        UserProfile *page = showProfile(w);
         QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(page->isPageLoadDone(), 10000);
 
-        for (const QSize size : {QSize(1280, 800), QSize(480, 360)}) {
+        for (const WindowCase &shape : windowCases()) {
             for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")}) {
                 const QString where =
-                    QStringLiteral("%1 at %2x%3: ").arg(language).arg(size.width()).arg(size.height());
+                    QStringLiteral("%1 at %2x%3: ").arg(language).arg(shape.size.width()).arg(shape.size.height());
                 MyApp::instance()->appearance().setLocale(language);
-                window.resize(size);
-                QTRY_COMPARE(window.size(), size);
+                window.resize(shape.size);
+                QTRY_COMPARE(window.size(), shape.size);
                 opening.open(w, page);
                 if (QTest::currentTestFailed())
                     return;
                 ModalOverlay *shown = nullptr;
                 QTRY_VERIFY2((shown = openOverlay(&window)), qPrintable(where + QStringLiteral("nothing opened")));
                 settleLayouts();
-                const bool small = size.width() < 1280;
-                const QStringList hidden = hiddenParts(shown, opening.wholeMayScroll && small, small);
+                const Scrolling scrolling = opening.wide ? shape.narrow : shape.others;
+                const QStringList hidden = hiddenParts(shown, scrolling, shape.textMayScroll);
                 QVERIFY2(hidden.isEmpty(), qPrintable(where + hidden.join(QStringLiteral("; "))));
                 if (!screenShotFolder().isEmpty())
                     saveScreenShot(&window,
-                                   QStringLiteral("fit-%1-%2")
+                                   QStringLiteral("fit-%1-%2x%3")
                                        .arg(overlay)
                                        .replace(QLatin1Char(' '), QLatin1Char('-'))
-                                       .arg(size.width()),
+                                       .arg(shape.size.width())
+                                       .arg(shape.size.height()),
                                    language, false);
                 while (ModalOverlay *top = openOverlay(&window)) {
                     top->done(top->dismissResult());

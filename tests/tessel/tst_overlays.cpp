@@ -177,6 +177,44 @@ private slots:
         QCOMPARE(awaitTask(std::move(choice)), 0);
     }
 
+    // A window too low for a message takes the height the card lacks from its text alone:
+    // the title and the buttons keep the height their lines need. A window too low even
+    // for that scrolls the whole card, every part at its full height.
+    void aLowWindowTakesItsHeightFromTheText_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("wholeScrolls");
+        QTest::newRow("low") << QSize(420, 300) << false;
+        QTest::newRow("too low") << QSize(420, 150) << true;
+    }
+    void aLowWindowTakesItsHeightFromTheText()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, wholeScrolls);
+        m_window->resize(window);
+        const QString title = QStringLiteral("A title long enough to wrap over three or four lines of this card");
+        const QString text = QStringLiteral("A sentence that wraps. ").repeated(12);
+        auto choice = showMessageDialog(m_window.get(), title, text, {"No", "Yes"}, 0);
+        auto *overlay = m_window->findChild<ModalOverlay *>();
+        QWidget *card = overlay->content();
+        QTRY_VERIFY(!card->findChild<QLabel *>()->size().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QList<QLabel *> labels = card->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 2);
+        QLabel *heading = labels.at(0);
+        QVERIFY(heading->heightForWidth(heading->width()) > 2 * heading->fontMetrics().lineSpacing());
+        QCOMPARE(heading->height(), heading->heightForWidth(heading->width()));
+        for (QAbstractButton *button : card->findChildren<QAbstractButton *>())
+            QCOMPARE(button->height(), button->sizeHint().height());
+        auto *textArea = qobject_cast<QScrollArea *>(labels.at(1)->parentWidget()->parentWidget());
+        auto *frame = overlay->findChild<QScrollArea *>(QStringLiteral("modalFrame"));
+        QCOMPARE(frame->verticalScrollBar()->isVisible(), wholeScrolls);
+        QCOMPARE(textArea->verticalScrollBar()->maximum() > 0, !wholeScrolls);
+        QVERIFY(QRect(QPoint(0, 0), m_window->size()).contains(frame->geometry()));
+        overlay->done(0);
+        QCOMPARE(awaitTask(std::move(choice)), 0);
+    }
+
     // A content that cannot be as small as the window is given the least it can be, and
     // the dialog scrolls it; in a window that holds it, it is shown whole and still.
     void aContentLargerThanTheWindowScrolls()

@@ -3,6 +3,7 @@
 #include "components/button2_widget.h"
 #include "custom_code/widgets/team_member_list.h"
 #include "tessel/fitting_scroll_area.h"
+#include "tessel/giving_column.h"
 #include "tessel/internationalization.h"
 #include "tessel/modal_overlay.h"
 #include "tessel/tessel_theme.h"
@@ -18,7 +19,7 @@ DialogNamedRevokememberdialog::DialogNamedRevokememberdialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("revokeMemberDialog"));
 
-    auto *column = new QVBoxLayout(this);
+    auto *column = new GivingColumn(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
     m_title = new TsLabel(this);
@@ -35,7 +36,7 @@ DialogNamedRevokememberdialog::DialogNamedRevokememberdialog(QWidget *parent)
     m_list = new TeamMemberList(holder);
     holderColumn->addWidget(m_list);
     holderColumn->addStretch(1);
-    column->addWidget(new FittingScrollArea(holder, this), 1);
+    column->addGivingWidget(new FittingScrollArea(holder, this), 1);
     column->addSpacing(12);
 
     m_close = new Button2(wrapWithModel(m_model->buttonModel.get(), refreshRequest(this)), QStringLiteral("Close"),
