@@ -44,7 +44,7 @@ ModalOverlay::ModalOverlay(QWidget *window, QWidget *content, Placement placemen
     , m_frame(new QScrollArea(this))
     , m_placement(placement)
     , m_dismissResult(dismissResult)
-    , m_focusBefore(QApplication::focusWidget())
+    , m_focusBefore(window->focusWidget())
 {
     setObjectName(QStringLiteral("modalOverlay"));
     setFocusPolicy(Qt::StrongFocus);
@@ -64,14 +64,12 @@ ModalOverlay::ModalOverlay(QWidget *window, QWidget *content, Placement placemen
     show();
     raise();
     content->show();
-    // Focus moves into the layer so that Esc and Tab stay inside it: to the control the
-    // content hands its focus to, else to the content's first widget.
+    // The layer takes the keyboard: the focus moves into it, and back when it goes astray.
+    connect(qApp, &QApplication::focusChanged, this, &ModalOverlay::keepFocusInside);
     if (content->focusProxy())
         content->setFocus(Qt::PopupFocusReason);
-    else if (QWidget *first = content->nextInFocusChain(); first && content->isAncestorOf(first))
-        first->setFocus(Qt::PopupFocusReason);
     else
-        setFocus(Qt::PopupFocusReason);
+        focusFirstControl(Qt::PopupFocusReason);
 }
 
 void ModalOverlay::applyLook()
@@ -113,11 +111,10 @@ void ModalOverlay::mousePressEvent(QMouseEvent *event)
 
 void ModalOverlay::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    // A key that the focused control left reaches the layer; none goes on to the window.
+    event->accept();
+    if (event->key() == Qt::Key_Escape)
         done(m_dismissResult);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ModalOverlay::paintEvent(QPaintEvent *)
@@ -125,14 +122,111 @@ void ModalOverlay::paintEvent(QPaintEvent *)
     QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
+namespace {
+
+// Whether Tab stops at the widget, as Qt decides it for a window's focus chain.
+bool takesTabFocus(const QWidget *widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() && widget->isEnabled()
+        && !widget->focusProxy();
+}
+
+} // namespace
+
+QList<QWidget *> ModalOverlay::controls() const
+{
+    QList<QWidget *> found;
+    QWidget *first = window();
+    for (QWidget *widget = first->nextInFocusChain(); widget && widget != first; widget = widget->nextInFocusChain()) {
+        if (widget != this && isAncestorOf(widget) && takesTabFocus(widget))
+            found.append(widget);
+    }
+    return found;
+}
+
+void ModalOverlay::focusControl(QWidget *control, Qt::FocusReason reason)
+{
+    control->setFocus(reason);
+    for (QWidget *holder = control->parentWidget(); holder && holder != this; holder = holder->parentWidget()) {
+        if (auto *scroller = qobject_cast<QScrollArea *>(holder);
+            scroller && scroller->widget() && scroller->widget()->isAncestorOf(control))
+            scroller->ensureWidgetVisible(control);
+    }
+}
+
+void ModalOverlay::focusFirstControl(Qt::FocusReason reason)
+{
+    const QList<QWidget *> all = controls();
+    if (all.isEmpty())
+        setFocus(reason);
+    else
+        focusControl(all.first(), reason);
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next)
+{
+    if (m_done)
+        return QWidget::focusNextPrevChild(next);
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    const QList<QWidget *> all = controls();
+    if (all.isEmpty()) {
+        setFocus(reason);
+        return true;
+    }
+    const qsizetype count = all.size();
+    qsizetype at = all.indexOf(window()->focusWidget());
+    if (at < 0)
+        at = next ? -1 : count;
+    focusControl(all.at((at + (next ? 1 : -1) + count) % count), reason);
+    return true;
+}
+
+bool ModalOverlay::isTopmost() const
+{
+    // Siblings are kept in their stacking order: the last one is shown on top.
+    const QObjectList &siblings = parentWidget()->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        if (auto *overlay = qobject_cast<ModalOverlay *>(*it); overlay && !overlay->m_done)
+            return overlay == this;
+    }
+    return false;
+}
+
+void ModalOverlay::keepFocusInside(QWidget *before, QWidget *focused)
+{
+    if (m_done)
+        return;
+    if (!focused) {
+        // A control of the layer let the focus go (a tap beside a sheet's fields): the
+        // layer keeps it, so that Esc still reaches it.
+        if (before && isAncestorOf(before) && window()->isActiveWindow() && isTopmost())
+            setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (focused->window() != window())
+        return;
+    if (focused == this || isAncestorOf(focused)) {
+        m_lastFocused = focused;
+        return;
+    }
+    if (!isTopmost())
+        return;
+    if (m_lastFocused && m_lastFocused != this && takesTabFocus(m_lastFocused))
+        focusControl(m_lastFocused, Qt::OtherFocusReason);
+    else
+        focusFirstControl(Qt::OtherFocusReason);
+}
+
 void ModalOverlay::done(int result)
 {
     if (m_done)
         return;
     m_done = true;
-    hide();
-    if (m_focusBefore)
+    // The focus goes back where it was before the layer hides, so that Qt does not pass
+    // it on to whatever follows the layer.
+    if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
         m_focusBefore->setFocus(Qt::OtherFocusReason);
+    hide();
     emit finished(result);
     deleteLater();
 }

@@ -14,8 +14,11 @@ class QScrollArea;
 // window's full width (a bottom sheet), as high as its lines need at the width it gets,
 // as far as the window allows (see fitOverlay); a content that cannot be as small as the
 // window scrolls. Nothing runs a nested event loop: callers await the result. A tap on
-// the scrim or Esc finishes with the overlay's dismiss result. The keyboard focus moves
-// into the layer: to the content's focus proxy when it names one.
+// the scrim or Esc finishes with the overlay's dismiss result.
+// The layer keeps the keyboard while it is the top one over its window: the focus moves
+// into it (to the content's focus proxy when it names one, else to its first control,
+// else to the layer itself), Tab and Shift+Tab go round its controls, no key reaches
+// what it covers, and when it ends the focus goes back where it was.
 class ModalOverlay : public QWidget, public TsLook
 {
     Q_OBJECT
@@ -37,6 +40,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -45,6 +49,14 @@ private:
     ModalOverlay(QWidget *window, QWidget *content, Placement placement, int dismissResult);
     void applyLook() override;
     void placeContent();
+    // The controls that take the focus by Tab, in their order.
+    QList<QWidget *> controls() const;
+    // Gives the control the focus and scrolls it into view.
+    void focusControl(QWidget *control, Qt::FocusReason reason);
+    void focusFirstControl(Qt::FocusReason reason);
+    bool isTopmost() const;
+    // Brings the focus back into the layer when it went to what the layer covers.
+    void keepFocusInside(QWidget *before, QWidget *focused);
 
     QWidget *m_content;
     QScrollArea *m_frame;
@@ -52,6 +64,7 @@ private:
     int m_dismissResult;
     bool m_done = false;
     QPointer<QWidget> m_focusBefore;
+    QPointer<QWidget> m_lastFocused;
 };
 
 // Shows the content as a centred dialog and gives the result it ends with.

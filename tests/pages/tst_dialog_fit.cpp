@@ -1,6 +1,7 @@
 // Every dialog and bottom sheet of the app shows all it says: each text at its full height
 // for the width it gets, inside the card, and every button in view, in English and Arabic,
-// in a large window, a narrow one, a small one and a low one.
+// in a large window, a narrow one, a small one and a low one. Each keeps the keyboard
+// while it shows.
 
 #include "app_state.h"
 #include "company_world.h"
@@ -259,6 +260,31 @@ const QList<WindowCase> &windowCases()
     return cases;
 }
 
+// Counts the keys that reach the widgets of a page.
+class KeysToPage : public QObject
+{
+public:
+    explicit KeysToPage(QWidget *page) : m_page(page) { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && watched->isWidgetType()
+            && m_page->isAncestorOf(static_cast<QWidget *>(watched)))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *m_page;
+};
+
+void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
 // The company's fields with the cancellation date set, which the cancel question ends with.
 QJsonObject withCancelDate()
 {
@@ -330,6 +356,71 @@ private slots:
                     top->done(top->dismissResult());
                     QTRY_VERIFY(openOverlay(&window) != top);
                 }
+            }
+        }
+    }
+
+    void theKeyboardStaysInTheCard_data() { everyTextAndButtonIsShown_data(); }
+
+    // Tab and Shift+Tab go round the controls of the top card and reach each of its
+    // buttons; no key reaches the page; Esc closes each layer, and the focus goes back
+    // to the layer below or to the page.
+    void theKeyboardStaysInTheCard()
+    {
+        QFETCH(QString, overlay);
+        const Opening opening = openings().value(overlay);
+        CompanyWorld w(withCancelDate());
+        QMainWindow &window = w.shell.mainWindow();
+        window.resize(1280, 800);
+        UserProfile *page = showProfile(w);
+        QVERIFY(page);
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            MyApp::instance()->appearance().setLocale(language);
+            opening.open(w, page);
+            if (QTest::currentTestFailed())
+                return;
+            ModalOverlay *top = nullptr;
+            QTRY_VERIFY((top = openOverlay(&window)));
+            settleLayouts();
+            KeysToPage keysToPage(page);
+            const auto inTop = [&] {
+                QWidget *focused = QApplication::focusWidget();
+                return focused && (focused == top || top->isAncestorOf(focused));
+            };
+            QVERIFY2(inTop(), qPrintable(language + QStringLiteral(": the focus is not in the card")));
+            for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+                QWidget *start = QApplication::focusWidget();
+                QSet<QWidget *> visited{start};
+                int presses = 0;
+                do {
+                    press(&window, Qt::Key_Tab, modifiers);
+                    QVERIFY2(inTop(),
+                             qPrintable(QStringLiteral("%1: Tab %2 left the card").arg(language).arg(presses)));
+                    visited.insert(QApplication::focusWidget());
+                } while (++presses < 80 && QApplication::focusWidget() != start);
+                QVERIFY2(QApplication::focusWidget() == start,
+                         qPrintable(language + QStringLiteral(": Tab does not come round")));
+                for (QWidget *widget : top->findChildren<QWidget *>()) {
+                    const bool button = qobject_cast<QAbstractButton *>(widget)
+                        || qobject_cast<GeneratedButton *>(widget);
+                    if (button && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus)
+                        QVERIFY2(visited.contains(widget),
+                                 qPrintable(language + QStringLiteral(": Tab passes a button by")));
+                }
+            }
+            press(&window, Qt::Key_Z);
+            press(&window, Qt::Key_Down);
+            QCOMPARE(keysToPage.count, 0);
+            while (top) {
+                press(&window, Qt::Key_Escape);
+                QTRY_VERIFY(openOverlay(&window) != top);
+                top = openOverlay(&window);
+                QWidget *focused = QApplication::focusWidget();
+                if (top)
+                    QVERIFY2(inTop(), qPrintable(language + QStringLiteral(": the focus left the layer below")));
+                else
+                    QVERIFY2(focused && page->isAncestorOf(focused),
+                             qPrintable(language + QStringLiteral(": the focus is not back on the page")));
             }
         }
     }

@@ -12,10 +12,14 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 // Answers each pick with the next scripted result (files, or nothing for a cancel).
 class ScriptedFilePicker final : public FilePicker
@@ -28,6 +32,51 @@ public:
         co_return answer;
     }
 };
+
+namespace {
+
+// Presses a key as the window system delivers it: to whatever holds the focus in the window.
+void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+void type(QWidget *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+// A card with a field, a button, and a hidden and a disabled button that Tab passes by.
+QWidget *formCard()
+{
+    auto *card = new QWidget;
+    auto *column = new QVBoxLayout(card);
+    column->addWidget(new QLabel(QStringLiteral("A form")));
+    column->addWidget(new QLineEdit);
+    auto *hidden = new QPushButton(QStringLiteral("Hidden"));
+    hidden->hide();
+    column->addWidget(hidden);
+    auto *disabled = new QPushButton(QStringLiteral("Disabled"));
+    disabled->setEnabled(false);
+    column->addWidget(disabled);
+    column->addWidget(new QPushButton(QStringLiteral("Save")));
+    return card;
+}
+
+// A sheet whose text field takes the focus when the sheet opens.
+QWidget *fieldSheet()
+{
+    auto *sheet = new QWidget;
+    auto *column = new QVBoxLayout(sheet);
+    auto *field = new QPlainTextEdit;
+    column->addWidget(field);
+    column->addWidget(new QPushButton(QStringLiteral("Save")));
+    sheet->setFocusProxy(field);
+    return sheet;
+}
+
+} // namespace
 
 class TestOverlays : public QObject
 {
@@ -144,6 +193,151 @@ private slots:
                  QRect(0, 400 - 120, 600, 120));
         QTest::mouseClick(m_window->findChild<ModalOverlay *>(), Qt::LeftButton, {}, QPoint(300, 20));
         QCOMPARE(awaitTask(std::move(sheet)), 7);
+    }
+
+    // Tab and Shift+Tab go round the controls of the card, past hidden and disabled
+    // ones, or stay on the layer when the card has none; nothing behind it takes the focus.
+    void tabGoesRoundTheCard_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("stops");
+        QTest::newRow("message") << QStringLiteral("message") << 2;
+        QTest::newRow("form") << QStringLiteral("form") << 2;
+        QTest::newRow("no controls") << QStringLiteral("label") << 0;
+    }
+    void tabGoesRoundTheCard()
+    {
+        QFETCH(QString, card);
+        QFETCH(int, stops);
+        QWidget *window = m_window.get();
+        auto *behind = new QLineEdit(window);
+        behind->show();
+        behind->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCOMPARE(QApplication::focusWidget(), behind);
+        QCoro::Task<int> shown = card == QStringLiteral("message")
+            ? showMessageDialog(window, "A title", "A text.", {"No", "Yes"}, 0)
+            : showDialog(window, card == QStringLiteral("form") ? formCard() : new QLabel("Only a text"), 0);
+        auto *overlay = window->findChild<ModalOverlay *>();
+        QVERIFY(overlay);
+        for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            QList<QWidget *> visited;
+            for (int i = 0; i < 2 * stops + 2; ++i) {
+                QWidget *focused = QApplication::focusWidget();
+                QVERIFY2(focused == overlay || overlay->isAncestorOf(focused),
+                         qPrintable(QStringLiteral("the focus went to %1")
+                                        .arg(focused ? focused->metaObject()->className() : "nothing")));
+                visited.append(focused);
+                press(window, Qt::Key_Tab, modifiers);
+            }
+            if (stops == 0) {
+                QCOMPARE(QSet<QWidget *>(visited.cbegin(), visited.cend()), QSet<QWidget *>{overlay});
+                continue;
+            }
+            // After the first press the focus is on a control; from then on it goes round.
+            const QList<QWidget *> round = visited.mid(1, stops);
+            QCOMPARE(QSet<QWidget *>(round.cbegin(), round.cend()).size(), stops);
+            for (int i = 1; i < visited.size(); ++i)
+                QCOMPARE(visited.at(i), round.at((i - 1) % stops));
+            for (QWidget *control : round)
+                QVERIFY(control->isVisible() && control->isEnabled() && control != overlay);
+        }
+        press(window, Qt::Key_Escape);
+        QCOMPARE(awaitTask(std::move(shown)), 0);
+        QCOMPARE(QApplication::focusWidget(), behind);
+        QVERIFY(behind->text().isEmpty());
+    }
+
+    // No key reaches what a layer covers, also when a widget behind it takes the focus
+    // while it shows; a layer over a layer keeps the keyboard in the top one; each gives
+    // the focus back where it was when it closes.
+    void keysNeverReachWhatTheLayerCovers()
+    {
+        QWidget *window = m_window.get();
+        auto *behind = new QLineEdit(window);
+        behind->show();
+        behind->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto first = showMessageDialog(window, "First", "A text.", {"No", "Yes"}, 0);
+        auto *lower = window->findChild<ModalOverlay *>();
+        type(window, "abc");
+        press(window, Qt::Key_Up);
+        behind->setFocus(); // a screen behind focuses its field, say after a load
+        QVERIFY(lower->isAncestorOf(QApplication::focusWidget()));
+        type(window, "de");
+        QCOMPARE(behind->text(), QString());
+
+        press(window, Qt::Key_Tab);
+        QWidget *lowerFocus = QApplication::focusWidget();
+        QVERIFY(lower->isAncestorOf(lowerFocus));
+        auto second = showDialog(window, formCard(), 5);
+        ModalOverlay *upper = ModalOverlay::of(QApplication::focusWidget());
+        QVERIFY(upper && upper != lower);
+        for (int i = 0; i < 6; ++i) {
+            press(window, Qt::Key_Tab, i % 2 ? Qt::ShiftModifier : Qt::NoModifier);
+            press(window, Qt::Key_Tab);
+            QCOMPARE(ModalOverlay::of(QApplication::focusWidget()), upper);
+        }
+        lowerFocus->setFocus(); // the layer below cannot take it either
+        QCOMPARE(ModalOverlay::of(QApplication::focusWidget()), upper);
+        press(window, Qt::Key_Escape);
+        QCOMPARE(awaitTask(std::move(second)), 5);
+        QVERIFY(!first.isReady());
+        QCOMPARE(QApplication::focusWidget(), lowerFocus);
+        press(window, Qt::Key_Escape);
+        QCOMPARE(awaitTask(std::move(first)), 0);
+        QCOMPARE(QApplication::focusWidget(), behind);
+        type(window, "f");
+        QCOMPARE(behind->text(), QStringLiteral("f"));
+    }
+
+    // Esc ends every layer that a tap on the scrim ends: a question without a title, a
+    // sheet whose text field holds the focus, a card without controls.
+    void escapeEndsEveryLayer_data()
+    {
+        QTest::addColumn<QString>("layer");
+        QTest::newRow("question without a title") << QStringLiteral("untitled");
+        QTest::newRow("sheet with a focused field") << QStringLiteral("sheet");
+        QTest::newRow("card without controls") << QStringLiteral("label");
+    }
+    void escapeEndsEveryLayer()
+    {
+        QFETCH(QString, layer);
+        QWidget *window = m_window.get();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCoro::Task<int> shown = layer == QStringLiteral("untitled")
+            ? showMessageDialog(window, QString(), "Delete all facts in this project?", {"Cancel", "Delete"}, 3)
+            : layer == QStringLiteral("sheet") ? showBottomSheet(window, fieldSheet(), 3)
+                                               : showDialog(window, new QLabel("Only a text"), 3);
+        if (layer == QStringLiteral("sheet"))
+            QVERIFY(qobject_cast<QPlainTextEdit *>(QApplication::focusWidget()));
+        press(window, Qt::Key_Escape);
+        QVERIFY(shown.isReady());
+        QCOMPARE(awaitTask(std::move(shown)), 3);
+        QVERIFY(!window->findChild<ModalOverlay *>() || !window->findChild<ModalOverlay *>()->isVisible());
+    }
+
+    // In a window too low for a message, its text scrolls with the keys once Tab reaches it.
+    void aScrollingTextScrollsWithTheKeys()
+    {
+        QWidget *window = m_window.get();
+        window->resize(480, 240);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QString text = QStringLiteral("A sentence that wraps. ").repeated(40);
+        auto choice = showMessageDialog(window, "A title", text, {"No", "Yes"}, 0);
+        QScrollArea *scroller = nullptr;
+        for (int i = 0; i < 4 && !scroller; ++i) {
+            press(window, Qt::Key_Tab);
+            if (auto *area = qobject_cast<QScrollArea *>(QApplication::focusWidget());
+                area && qobject_cast<QLabel *>(area->widget()))
+                scroller = area;
+        }
+        QVERIFY(scroller);
+        QCOMPARE(scroller->verticalScrollBar()->value(), 0);
+        press(window, Qt::Key_PageDown);
+        QVERIFY(scroller->verticalScrollBar()->value() > 0);
+        press(window, Qt::Key_Escape);
+        QCOMPARE(awaitTask(std::move(choice)), 0);
     }
 
     // A window too low for a message: the card fits the window, its title and buttons
