@@ -10,7 +10,9 @@
 #include "tessel/ts_spinner.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace typed = fakecloud::typed;
@@ -129,12 +131,12 @@ private slots:
         QTest::newRow("pending with date") << "business"
                                            << "2027-01-16T12:00:00Z"
                                            << "en"
-                                           << "A plan change is already scheduled for.\u2068Jan 16, 2027\u2069";
+                                           << "A plan change is already scheduled for.Jan\u00A016,\u00A02027";
         QTest::newRow("pending with date, Arabic") << "business"
                                                    << "2027-01-16T12:00:00Z"
                                                    << "ar"
-                                                   << "A plan change is already scheduled for.\u2068"
-                                                      "16 يناير 2027\u2069";
+                                                   << "A plan change is already scheduled for.\u200F"
+                                                      "16\u00A0يناير\u00A02027\u200F";
         QTest::newRow("pending without date") << "business"
                                               << ""
                                               << "en"
@@ -165,6 +167,51 @@ private slots:
             QCOMPARE(w.awaitNotices(), QStringList{notice});
             QVERIFY(!host.window.findChild<DialogNamedChangeplandialog *>());
         }
+    }
+
+    // The cancellation date reads as part of the question: it keeps one line at any
+    // width, and the marks that keep its direction change neither the font nor the
+    // spacing of the text (a bare copy of the text lays out alike).
+    void theCancelDateSitsInTheQuestion_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Arabic") << "ar";
+    }
+    void theCancelDateSitsInTheQuestion()
+    {
+        QFETCH(QString, language);
+        CompanyWorld w({{"cancel_effective_at", timestamp("2027-02-03T12:00:00Z")}});
+        setAppLanguage(w.window(), language);
+        CardHost host;
+        QTRY_VERIFY(host.card->record() && host.card->record()->cancelEffectiveAt());
+        QTest::mouseClick(host.card->cancelPlanButton(), Qt::LeftButton);
+        QTRY_VERIFY(CompanyWorld::messageDialog(&host.window));
+        const QLabel *question = CompanyWorld::messageDialog(&host.window)->findChildren<QLabel *>().value(1);
+        const QString text = question->text();
+        const QString after = QStringLiteral("after ");
+        const qsizetype dateStart = text.lastIndexOf(after) + after.size();
+        const qsizetype dateEnd = text.size() - 1; // the full stop
+
+        QString bareText = text;
+        bareText.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{2066}-\\x{2069}]")));
+        QLabel bare(bareText);
+        bare.setTextFormat(Qt::PlainText);
+        bare.setWordWrap(true);
+        bare.setFont(question->font());
+        QCOMPARE(question->sizeHint(), bare.sizeHint());
+        for (int width = 120; width <= 520; width += 8) {
+            QCOMPARE(question->heightForWidth(width), bare.heightForWidth(width));
+            QTextLayout layout(text, question->font());
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                line.setLineWidth(width);
+            layout.endLayout();
+            QVERIFY2(layout.lineForTextPosition(int(dateStart)).lineNumber()
+                         == layout.lineForTextPosition(int(dateEnd - 1)).lineNumber(),
+                     qPrintable(QStringLiteral("the date breaks at %1 px").arg(width)));
+        }
+        CompanyWorld::tapOutside(&host.window);
     }
 
     // Keep and a tap outside call nothing; a confirmed cancel keeps the service's answer
@@ -202,9 +249,7 @@ private slots:
                      QDateTime::fromString("2027-02-03T12:00:00Z", Qt::ISODate));
         QTRY_VERIFY(!host.card->cancelPlanButton()->isLoading());
         QTest::mouseClick(host.card->cancelPlanButton(), Qt::LeftButton);
-        QTRY_VERIFY(messageText(&host.window)
-                        .endsWith("You can delete your account after \u2068"
-                                  "3 Feb 2027\u2069."));
+        QTRY_VERIFY(messageText(&host.window).endsWith("You can delete your account after 3\u00A0Feb\u00A02027."));
         CompanyWorld::pressInOverlay(&host.window, "Confirm Cancel");
         QCOMPARE(w.awaitNotices(), QStringList{"Could not cancel the subscription. Please try again."});
         QCOMPARE(host.model->cancelPlanResult, std::nullopt);

@@ -143,10 +143,10 @@ QCoro::Task<void> AccountDeletionSection::deleteAccount()
         co_return;
     model->deleteAccountResult = deletion ? QStringLiteral("deleted") : deletion.message();
     if (deletion) {
-        if (!deletion.value().isEmpty())
-            showNoticeSnackBar(this,
-                               TsLocalizations::of(this).getText(QStringLiteral("w6s9cnv2"))
-                                   + isolateDirection(deletion.value().join(QStringLiteral(", "))));
+        if (!deletion.value().isEmpty()) {
+            const QString notice = TsLocalizations::of(this).getText(QStringLiteral("w6s9cnv2"));
+            showNoticeSnackBar(this, notice + isolateDirection(deletion.value().join(QStringLiteral(", ")), notice));
+        }
         // Held across the sign-out, so that it does not rebuild the routes under the
         // page; the page goes to the create-account page itself.
         const PreparedAuthEvent authEvent = prepareAuthEvent(this);

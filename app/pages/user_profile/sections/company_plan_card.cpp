@@ -30,6 +30,13 @@ const QString kCancelTextStart = QStringLiteral(
     "charges, and no refund for time already paid. After that, each member continues with individual credits. You "
     "can delete your account after ");
 
+// A date as a sentence of the card shows it, in the language's own form, on one line: a
+// no-break space keeps its day, month and year together.
+QString shownDate(const QString &format, const std::optional<QDateTime> &dateTime, const QString &language)
+{
+    return dateTimeFormat(format, dateTime, language).replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
 QString userCompanyId()
 {
     const std::optional<UsersRecord> &user = currentUserRecord();
@@ -194,10 +201,10 @@ QCoro::Task<void> CompanyPlanCard::changePlan(QPointer<CompanyPlanCard> self)
     if (!self || !self->m_record)
         co_return;
     if (!self->m_record->pendingPlanChange().isEmpty()) {
-        const QString date = dateTimeFormat(QStringLiteral("yMMMd"), self->m_record->pendingPlanEffectiveAt(),
-                                            TsLocalizations::of(self).languageCode());
-        showNoticeSnackBar(self, QStringLiteral("A plan change is already scheduled for.") + isolateDirection(date),
-                           kNoticeMs);
+        const QString date = shownDate(QStringLiteral("yMMMd"), self->m_record->pendingPlanEffectiveAt(),
+                                       TsLocalizations::of(self).languageCode());
+        const QString notice = QStringLiteral("A plan change is already scheduled for.");
+        showNoticeSnackBar(self, notice + isolateDirection(date, notice), kNoticeMs);
         co_return;
     }
     co_await showChangePlanDialog(self);
@@ -207,10 +214,10 @@ QCoro::Task<void> CompanyPlanCard::cancelPlan(QPointer<CompanyPlanCard> self)
 {
     if (!self || !self->m_record)
         co_return;
-    const QString date = dateTimeFormat(QStringLiteral("d MMM y"), self->m_record->cancelEffectiveAt(),
-                                        TsLocalizations::of(self).languageCode());
-    const bool confirmed = co_await showConfirmDialog(self, QStringLiteral("Cancel subscription?"),
-                                                      kCancelTextStart + isolateDirection(date) + QStringLiteral("."),
+    const QString date = shownDate(QStringLiteral("d MMM y"), self->m_record->cancelEffectiveAt(),
+                                   TsLocalizations::of(self).languageCode());
+    const QString text = kCancelTextStart + isolateDirection(date, kCancelTextStart) + QStringLiteral(".");
+    const bool confirmed = co_await showConfirmDialog(self, QStringLiteral("Cancel subscription?"), text,
                                                       QStringLiteral("Confirm Cancel"), QStringLiteral("Keep"));
     if (!confirmed || !self)
         co_return;
