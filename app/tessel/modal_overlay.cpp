@@ -65,11 +65,17 @@ ModalOverlay::ModalOverlay(QWidget *window, QWidget *content, Placement placemen
     raise();
     content->show();
     // The layer takes the keyboard: the focus moves into it, and back when it goes astray.
-    connect(qApp, &QApplication::focusChanged, this, &ModalOverlay::keepFocusInside);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &ModalOverlay::keepFocusInside);
     if (content->focusProxy())
         content->setFocus(Qt::PopupFocusReason);
     else
         focusFirstControl(Qt::PopupFocusReason);
+}
+
+ModalOverlay::~ModalOverlay()
+{
+    // Its controls give up the focus as they go, after this part of the layer is gone.
+    disconnect(m_focusWatch);
 }
 
 void ModalOverlay::applyLook()

@@ -30,6 +30,8 @@ public:
     // The overlay that holds the widget (or one of its ancestors), if any.
     static ModalOverlay *of(QWidget *widget);
 
+    ~ModalOverlay() override;
+
     // Ends the overlay with the result: it disappears and finished(result) follows once.
     void done(int result);
     QWidget *content() const { return m_content; }
@@ -65,6 +67,7 @@ private:
     bool m_done = false;
     QPointer<QWidget> m_focusBefore;
     QPointer<QWidget> m_lastFocused;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // Shows the content as a centred dialog and gives the result it ends with.
