@@ -5,15 +5,15 @@
 #include "url_opener.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
-#include <QPropertyAnimation>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QVariantAnimation>
 
 bool responsiveVisibility(const QWidget *view)
 {
@@ -125,16 +125,55 @@ void alignTextToStart(std::initializer_list<QLabel *> labels)
         alignTextToStart(label);
 }
 
-void fadeOutAndDelete(QWidget *widget, int durationMs)
+namespace {
+
+// The picture fadeOutPictureOf lays: drawn at the opacity the fade has reached straight
+// onto what lies under it. A graphics effect would first paint it again into a buffer of
+// its own at every frame.
+class FadingPicture : public QLabel
 {
-    auto *opacity = new QGraphicsOpacityEffect(widget);
-    widget->setGraphicsEffect(opacity);
-    auto *fade = new QPropertyAnimation(opacity, "opacity", widget);
+public:
+    explicit FadingPicture(QWidget *parent) : QLabel(parent) { }
+
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, pixmap());
+    }
+
+private:
+    double m_opacity = 1.0;
+};
+
+} // namespace
+
+QLabel *fadeOutPictureOf(QWidget *widget, int durationMs)
+{
+    const bool window = widget->isWindow();
+    auto *picture = new FadingPicture(window ? widget : widget->parentWidget());
+    picture->setPixmap(widget->grab());
+    picture->setGeometry(window ? widget->rect() : widget->geometry());
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setFocusPolicy(Qt::NoFocus);
+    picture->show();
+    picture->raise();
+    auto *fade = new QVariantAnimation(picture);
     fade->setDuration(durationMs);
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
-    QObject::connect(fade, &QPropertyAnimation::finished, widget, &QObject::deleteLater);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, picture,
+                     [picture](const QVariant &opacity) { picture->setOpacity(opacity.toDouble()); });
+    QObject::connect(fade, &QVariantAnimation::finished, picture, &QObject::deleteLater);
     fade->start();
+    return picture;
 }
 
 void scheduleRefresh(QWidget *view, std::function<void()> refresh)

@@ -58,8 +58,12 @@ QString openServicePage(const QString &url);
 void alignTextToStart(QLabel *label);
 void alignTextToStart(std::initializer_list<QLabel *> labels);
 
-// Fades the widget out over the given time and then deletes it.
-void fadeOutAndDelete(QWidget *widget, int durationMs);
+// Lays a picture of the widget as it looks now over the place it fills (over the whole
+// of it for a window), fades the picture out over the given time and deletes it. The
+// picture takes no mouse or keyboard input: what lies under it takes them at once, and
+// the widget itself may change, hide or go meanwhile. Works on a hidden widget too.
+// Gives the picture.
+QLabel *fadeOutPictureOf(QWidget *widget, int durationMs);
 
 // Asks for one refresh() of the view at the next turn of the event loop; several asks in
 // one turn give one refresh, and none runs once the view is gone.

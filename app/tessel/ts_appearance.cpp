@@ -125,12 +125,5 @@ void TsAppearance::fadeFromCurrentLook()
     QWidget *window = m_mainWindow;
     if (durationMs <= 0 || !window || !window->isVisible())
         return;
-    auto *cover = new QLabel(window);
-    cover->setObjectName(QStringLiteral("themeChangeCover"));
-    cover->setPixmap(window->grab());
-    cover->setGeometry(window->rect());
-    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cover->show();
-    cover->raise();
-    fadeOutAndDelete(cover, durationMs);
+    fadeOutPictureOf(window, durationMs)->setObjectName(QStringLiteral("themeChangeCover"));
 }

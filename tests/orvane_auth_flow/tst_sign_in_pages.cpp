@@ -29,8 +29,10 @@
 #include "tessel/nav/app_state_notifier.h"
 #include "tessel/nav/ts_router.h"
 #include "tessel/notice_bar.h"
+#include "tessel/tessel_animations.h"
 #include "tessel/tessel_drop_down.h"
 #include "tessel/tessel_theme.h"
+#include "tessel/ts_back_button.h"
 #include "tessel/ts_button.h"
 #include "tessel/ts_eye_toggle.h"
 
@@ -41,6 +43,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <vector>
 
@@ -300,14 +303,7 @@ private slots:
     {
         SignInWorld &w = *m_world;
         w.router().pushNamed("auth_3_Login");
-        Auth3Login *login = w.page<Auth3Login>();
-        QVERIFY(login);
-        const QString forgot = TsLocalizations::of(login).getText("l20mju52");
-        QWidget *link = nullptr;
-        for (QLabel *label : login->findChildren<QLabel *>())
-            if (label->accessibleName().endsWith(forgot))
-                link = label;
-        QVERIFY(link);
+        QWidget *link = linkOf(w.page<Auth3Login>(), "l20mju52");
         const QStringList opened{"/", "/auth3Login", "/auth3ForgotPassword"};
         QTest::mouseClick(link, Qt::LeftButton);
         QTest::mouseClick(link, Qt::LeftButton);
@@ -316,6 +312,31 @@ private slots:
         QTRY_VERIFY(!isPressRunning(link));
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(w.router().locations(), opened);
+    }
+
+    // A double-click on the back arrow of the forgot-password page, reached through the
+    // links as a user reaches it, goes back one page: the page that fades out takes
+    // no second click.
+    void doubleClickOnBackGoesBackOnePage()
+    {
+        SignInWorld &w = *m_world;
+        QWidget *window = &w.shell.mainWindow();
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        appTimings().animationsEnabled = true;
+        QTest::mouseClick(linkOf(w.page<Auth3Create>(), "ef9kuqiy"), Qt::LeftButton);
+        QTRY_VERIFY(w.page<Auth3Login>());
+        QTest::mouseClick(linkOf(w.page<Auth3Login>(), "l20mju52"), Qt::LeftButton);
+        QTRY_VERIFY(w.page<Auth3ForgotPassword>());
+        QWidget *forgot = w.router().currentPage();
+        // Clicked where it rests once the card's entrance is over.
+        QTRY_VERIFY(!forgot->findChild<EffectsView *>()->controller()->isRunning());
+        auto *arrow = forgot->findChild<TsBackButton *>();
+        const QPoint at = arrow->mapTo(window, arrow->rect().center());
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.router().locations(), (QStringList{"/", "/auth3Login"}));
+        QVERIFY(w.page<Auth3Login>());
     }
 
     // The page's own sign-in does not rebuild the routes, and a refused sign-in leaves
@@ -381,6 +402,16 @@ private slots:
     }
 
 private:
+    // The page's link whose words are the text of linkKey.
+    static QWidget *linkOf(QWidget *page, const char *linkKey)
+    {
+        const QString words = TsLocalizations::of(page).getText(QString::fromLatin1(linkKey));
+        for (QLabel *label : page ? page->findChildren<QLabel *>() : QList<QLabel *>())
+            if (label->accessibleName().endsWith(words))
+                return label;
+        qFatal("no link %s", linkKey);
+    }
+
     // Whether the screen shows the line's colour somewhere down the middle of the page's
     // dividing line. The window's screen image, not a fresh render of the widgets.
     static bool showsDivider(QWidget *page, const QColor &line)

@@ -5,19 +5,25 @@
 #include "pages/auth_gate/auth_gate_widget.h"
 #include "pages/corporate_onboarding/corporate_onboarding_widget.h"
 #include "route_table.h"
+#include "shell_fixture.h"
 #include "stub_cloud_services.h"
 #include "tessel/nav/loading_page.h"
 #include "tessel/nav/nav.h"
 #include "tessel/nav/serialization_util.h"
 #include "tessel/tessel_theme.h"
-#include "shell_fixture.h"
+#include "tessel/ts_back_button.h"
 
+#include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -37,6 +43,57 @@ QVariantMap withTransition(int durationMs)
     info.hasTransition = true;
     info.durationMs = durationMs;
     return {{TransitionInfo::transitionInfoKey(), QVariant::fromValue(info)}};
+}
+
+// "/below" is a page filled by a text field, so that a click anywhere on it lands in the
+// field; "/leaving" is filled by a red panel with a back arrow in its top left corner that
+// pops the page and counts its presses.
+QList<TsRoute> arrowOverFieldRoutes(int *arrowPresses)
+{
+    const auto below = [](const TsParameters &) -> TsPageContent {
+        return {"below", [] {
+                    auto *page = new QWidget;
+                    auto *layout = new QVBoxLayout(page);
+                    layout->setContentsMargins(0, 0, 0, 0);
+                    layout->addWidget(new QPlainTextEdit);
+                    return page;
+                }};
+    };
+    const auto leaving = [arrowPresses](const TsParameters &) -> TsPageContent {
+        return {"leaving", [arrowPresses] {
+                    // Like a screen's frame, the panel paints all of its ground itself.
+                    auto *page = new QWidget;
+                    auto *panel = new QWidget(page);
+                    panel->setAutoFillBackground(true);
+                    QPalette palette = panel->palette();
+                    palette.setColor(QPalette::Window, QColor(200, 40, 40));
+                    panel->setPalette(palette);
+                    auto *layout = new QVBoxLayout(page);
+                    layout->setContentsMargins(0, 0, 0, 0);
+                    layout->addWidget(panel);
+                    const TsBackButton::Look look = [](const TesselTheme &theme) {
+                        TesselIconButton::Configuration arrow;
+                        arrow.icon = TsIcon{TsGlyph::ArrowBack, 24, theme.primaryText()};
+                        return arrow;
+                    };
+                    const QPointer<QWidget> self(page);
+                    auto *arrow = new TsBackButton(
+                        look,
+                        [self, arrowPresses]() -> QCoro::Task<void> {
+                            ++*arrowPresses;
+                            if (self)
+                                safePop(self);
+                            co_return;
+                        },
+                        panel);
+                    arrow->move(10, 10);
+                    return page;
+                }};
+    };
+    return {
+        {QStringLiteral("root"), QStringLiteral("/"), false, [](const TsParameters &) { return pageOf<QWidget>(); }},
+        {QStringLiteral("below"), QStringLiteral("/below"), false, below},
+        {QStringLiteral("leaving"), QStringLiteral("/leaving"), false, leaving}};
 }
 
 } // namespace
@@ -128,8 +185,8 @@ private slots:
         QTest::addColumn<QStringList>("events"); // "-" is a user-less event
         QTest::addColumn<QList<bool>>("notifies");
         QTest::newRow("first event") << QStringList{"-"} << QList<bool>{true};
-        QTest::newRow("sign-in, refresh, other user") << QStringList{"-", "a", "a", "b"}
-                                                      << QList<bool>{true, true, false, true};
+        QTest::newRow("sign-in, refresh, other user")
+            << QStringList{"-", "a", "a", "b"} << QList<bool>{true, true, false, true};
         QTest::newRow("sign-out") << QStringList{"a", "-"} << QList<bool>{true, true};
         QTest::newRow("user-less twice") << QStringList{"-", "-"} << QList<bool>{true, true};
     }
@@ -226,7 +283,8 @@ private slots:
         QVERIFY(!awaitTask(std::move(nothing)).isValid());
 
         m_router->pushNamed(QStringLiteral("auth_3_Login"));
-        QCoro::Task<QVariant> workspace = pushNamedAuth(m_router->currentPage(), QStringLiteral("MultiPromptWorkspace"), true);
+        QCoro::Task<QVariant> workspace = pushNamedAuth(m_router->currentPage(), QStringLiteral("MultiPromptWorkspace"),
+                                                        true);
         QCOMPARE(m_router->locations(), (QStringList{"/", "/auth3Login", "/multiPromptWorkspace"}));
         goNamedAuth(m_router->currentPage(), QStringLiteral("auth_3_verifyemail"), true);
         QCOMPARE(m_router->locations(), QStringList{"/auth3Verifyemail"});
@@ -274,28 +332,72 @@ private slots:
         awaitTask(std::move(waiting));
     }
 
-    // With animations on: a 0 ms transition shows the page at once; popping it fades it
-    // out over the page below for the reverse time.
+    // With animations on: a 0 ms transition shows the page at once. Popping it makes the
+    // page below current and hides the page at once; on the screen the page fades out
+    // over the page below for the reverse time.
     void zeroTransitionShowsAtOnceAndLeavesSlowly()
     {
         appTimings().animationsEnabled = true;
-        appTimings().pageTransitionMs = 80;
-        startSignedOut();
-        m_router->view()->show();
-        QWidget *root = m_router->currentPage();
-        m_router->pushNamed(QStringLiteral("auth_3_Login"), {}, {}, withTransition(0));
-        QPointer<QWidget> login = m_router->currentPage();
-        QCOMPARE(m_router->view()->currentWidget(), login.data());
-        QVERIFY(login->isVisible());
-        QVERIFY(!login->graphicsEffect());
+        appTimings().pageTransitionMs = 1000;
+        showArrowOverField();
+        const QPoint at = m_router->view()->rect().center();
+        m_router->push(QStringLiteral("/below"));
+        QWidget *below = m_router->currentPage();
+        const QColor belowLook = shownColour(at, true);
+        m_router->push(QStringLiteral("/leaving"), withTransition(0));
+        QPointer<QWidget> leaving = m_router->currentPage();
+        QVERIFY(leaving->isVisible());
+        QVERIFY(!leaving->graphicsEffect());
+        const QColor leavingLook = shownColour(at, true);
+        QVERIFY(leavingLook != belowLook);
 
         m_router->pop();
-        QCOMPARE(m_router->currentPage(), root);
-        QCOMPARE(m_router->location(), QStringLiteral("/"));
-        QVERIFY(login);
-        QVERIFY(login->isVisible());
-        QVERIFY(login->graphicsEffect());
-        QTRY_VERIFY(!login);
+        QCOMPARE(m_router->currentPage(), below);
+        QCOMPARE(m_router->location(), QStringLiteral("/below"));
+        QVERIFY(!leaving || !leaving->isVisible());
+        QTRY_VERIFY(shownColour(at) != leavingLook && shownColour(at) != belowLook);
+        QTRY_COMPARE(shownColour(at), belowLook);
+        QTRY_VERIFY(!leaving);
+    }
+
+    // While a popped page fades out, a second click where its back arrow was and a key
+    // after it reach the page below, and nothing of the leaving page: the arrow goes back
+    // once, whether it was clicked or pressed by key (the focus then left with its page).
+    void leavingPageTakesNoInput_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("arrow clicked") << false;
+        QTest::newRow("arrow pressed by key") << true;
+    }
+    void leavingPageTakesNoInput()
+    {
+        QFETCH(bool, byKey);
+        appTimings().animationsEnabled = true;
+        appTimings().pageTransitionMs = 60000; // the test ends well within the transition
+        showArrowOverField();
+        m_router->push(QStringLiteral("/below"));
+        QWidget *below = m_router->currentPage();
+        auto *field = below->findChild<QPlainTextEdit *>();
+        m_router->push(QStringLiteral("/leaving"), withTransition(0));
+        auto *arrow = m_router->currentPage()->findChild<TsBackButton *>();
+        QWindow *window = m_router->view()->windowHandle();
+        const QPoint at = arrow->mapTo(m_router->view(), arrow->rect().center());
+        if (byKey) {
+            arrow->setFocus();
+            QTest::keyClick(window, Qt::Key_Space);
+            QVERIFY(below->isAncestorOf(QApplication::focusWidget()));
+        } else {
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(m_router->locations(), (QStringList{"/", "/below"}));
+        QCOMPARE(m_arrowPresses, 1);
+
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(m_router->locations(), (QStringList{"/", "/below"}));
+        QCOMPARE(m_arrowPresses, 1);
+        QVERIFY(field->hasFocus());
+        QCOMPARE(field->toPlainText(), QStringLiteral(" "));
     }
 
     void transitionFadesPageIn()
@@ -318,17 +420,17 @@ private slots:
         QTest::addColumn<std::optional<QString>>("selectedPlanYearly");
         QTest::addColumn<std::optional<QString>>("planKey");
         const std::optional<QString> none;
-        QTest::newRow("only the plan key") << NavParams{{"selectedPlan", none}, {"planKey", QString("team_one")}} << none
-                                           << none << std::optional<QString>("team_one");
+        QTest::newRow("only the plan key") << NavParams{{"selectedPlan", none}, {"planKey", QString("team_one")}}
+                                           << none << none << std::optional<QString>("team_one");
         QTest::newRow("all three") << NavParams{{"selectedPlan", QString("145")},
                                                 {"selectedPlanYearly", QString("1595")},
                                                 {"planKey", QString("team_one")}}
                                    << std::optional<QString>("145") << std::optional<QString>("1595")
                                    << std::optional<QString>("team_one");
-        QTest::newRow("delimiters in values") << NavParams{{"planKey", QString("a&b=c d+é?#")}} << none << none
-                                              << std::optional<QString>("a&b=c d+é?#");
-        QTest::newRow("empty text stays a text") << NavParams{{"selectedPlan", QString("")}} << std::optional<QString>("")
-                                                 << none << none;
+        QTest::newRow("delimiters in values")
+            << NavParams{{"planKey", QString("a&b=c d+é?#")}} << none << none << std::optional<QString>("a&b=c d+é?#");
+        QTest::newRow("empty text stays a text")
+            << NavParams{{"selectedPlan", QString("")}} << std::optional<QString>("") << none << none;
     }
     void corporateOnboardingTakesItsQuery()
     {
@@ -382,16 +484,36 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("page");
-        QTest::newRow("workspace") << "MultiPromptWorkspace" << "/multiPromptWorkspace" << "MultiPromptWorkspace";
-        QTest::newRow("history") << "ChatHistory" << "/chatHistory" << "ChatHistory";
-        QTest::newRow("profile") << "UserProfile" << "/userProfile" << "UserProfile";
-        QTest::newRow("create") << "auth_3_Create" << "/auth3Create" << "Auth3Create";
-        QTest::newRow("login") << "auth_3_Login" << "/auth3Login" << "Auth3Login";
-        QTest::newRow("forgot") << "auth_3_ForgotPassword" << "/auth3ForgotPassword" << "Auth3ForgotPassword";
-        QTest::newRow("payment") << "PaymentPage" << "/paymentPage" << "PaymentPage";
-        QTest::newRow("onboarding") << "CorporateOnboarding" << "/corporateOnboarding" << "CorporateOnboarding";
-        QTest::newRow("gate") << "AuthGate" << "/authGate" << "AuthGate";
-        QTest::newRow("verify") << "auth_3_verifyemail" << "/auth3Verifyemail" << "Auth3Verifyemail";
+        QTest::newRow("workspace") << "MultiPromptWorkspace"
+                                   << "/multiPromptWorkspace"
+                                   << "MultiPromptWorkspace";
+        QTest::newRow("history") << "ChatHistory"
+                                 << "/chatHistory"
+                                 << "ChatHistory";
+        QTest::newRow("profile") << "UserProfile"
+                                 << "/userProfile"
+                                 << "UserProfile";
+        QTest::newRow("create") << "auth_3_Create"
+                                << "/auth3Create"
+                                << "Auth3Create";
+        QTest::newRow("login") << "auth_3_Login"
+                               << "/auth3Login"
+                               << "Auth3Login";
+        QTest::newRow("forgot") << "auth_3_ForgotPassword"
+                                << "/auth3ForgotPassword"
+                                << "Auth3ForgotPassword";
+        QTest::newRow("payment") << "PaymentPage"
+                                 << "/paymentPage"
+                                 << "PaymentPage";
+        QTest::newRow("onboarding") << "CorporateOnboarding"
+                                    << "/corporateOnboarding"
+                                    << "CorporateOnboarding";
+        QTest::newRow("gate") << "AuthGate"
+                              << "/authGate"
+                              << "AuthGate";
+        QTest::newRow("verify") << "auth_3_verifyemail"
+                                << "/auth3Verifyemail"
+                                << "Auth3Verifyemail";
     }
     void everyRouteHasItsPathAndPage()
     {
@@ -419,8 +541,33 @@ private:
         settle();
     }
 
+    // A router over arrowOverFieldRoutes, shown in a window of its own that has the focus.
+    void showArrowOverField()
+    {
+        m_arrowPresses = 0;
+        m_router = std::make_unique<TsRouter>(
+            arrowOverFieldRoutes(&m_arrowPresses), notifier(), [](const TsParameters &) { return pageOf<QWidget>(); },
+            QStringLiteral("/"), QList<TsRouteObserver *>{});
+        startSignedOut();
+        m_router->view()->resize(400, 300);
+        m_router->view()->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_router->view()));
+    }
+
+    // The colour the screen shows at the point of the router's view; painted first when
+    // asked, else as the event loop last painted it.
+    QColor shownColour(QPoint at, bool paintFirst = false) const
+    {
+        QWidget *view = m_router->view();
+        if (paintFirst)
+            view->repaint();
+        const QImage shown = view->screen()->grabWindow(view->winId()).toImage();
+        return shown.pixelColor(at * view->devicePixelRatio());
+    }
+
     std::unique_ptr<ShellFixture> m_shell;
     std::unique_ptr<TsRouter> m_router;
+    int m_arrowPresses = 0;
 };
 
 QTEST_MAIN(TestRouter)

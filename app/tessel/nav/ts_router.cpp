@@ -8,6 +8,7 @@
 #include "tessel/tessel_util.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
@@ -118,7 +119,8 @@ TransitionInfo transitionOf(const std::optional<QVariantMap> &extra)
 
 } // namespace
 
-TsParameters::TsParameters(QVariantMap pathParameters, QueryParameters queryParameters, std::optional<QVariantMap> extra)
+TsParameters::TsParameters(QVariantMap pathParameters, QueryParameters queryParameters,
+                           std::optional<QVariantMap> extra)
     : m_pathParameters(std::move(pathParameters))
     , m_queryParameters(std::move(queryParameters))
     , m_extra(std::move(extra))
@@ -217,7 +219,8 @@ QStackedWidget *TsRouter::view() const
     return m_view.data();
 }
 
-std::unique_ptr<TsRouter::Entry> TsRouter::entryFor(const QString &location, const std::optional<QVariantMap> &extra) const
+std::unique_ptr<TsRouter::Entry> TsRouter::entryFor(const QString &location,
+                                                    const std::optional<QVariantMap> &extra) const
 {
     const ParsedLocation parsed = parseLocation(location);
     auto entry = std::make_unique<Entry>();
@@ -280,24 +283,23 @@ void TsRouter::fadeIn(QWidget *page, int durationMs)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-// Takes the entry's page out of the stack. A page that came in with a transition of its
-// own leaves by fading out over the page below it.
+// Takes the entry's page out of the stack and deletes it. A page that came in with a
+// transition of its own leaves as a picture of it that fades out over the page below:
+// the page itself goes at once, so that while it fades nothing of it takes a click or a
+// key (a second click on its back arrow would go back a second page), and the page
+// below takes them from the start.
 void TsRouter::removePage(Entry &entry, bool reverseTransition)
 {
     QWidget *page = entry.page.data();
     if (!page)
         return;
-    m_view->removeWidget(page);
     const int durationMs = appTimings().pageTransitionMs;
-    if (!reverseTransition || !entry.transition.hasTransition || !appTimings().animationsEnabled || durationMs <= 0) {
-        page->hide();
-        page->deleteLater();
-        return;
-    }
-    page->setGeometry(m_view->rect());
-    page->show();
-    page->raise();
-    fadeOutAndDelete(page, durationMs);
+    if (reverseTransition && entry.transition.hasTransition && appTimings().animationsEnabled && durationMs > 0
+        && m_view->isVisible())
+        fadeOutPictureOf(page, durationMs)->setObjectName(QStringLiteral("leavingPagePicture"));
+    m_view->removeWidget(page);
+    page->hide();
+    page->deleteLater();
 }
 
 void TsRouter::go(const QString &location, const std::optional<QVariantMap> &extra)
@@ -343,9 +345,8 @@ QCoro::Task<QVariant> TsRouter::push(const QString &location, const std::optiona
     qCInfo(lcRouter).noquote() << "pushing" << location;
     std::unique_ptr<Entry> entry = entryFor(location, extra);
     // Deleted later: the last owner may let go of it inside its own queued signal.
-    entry->pushResult = std::shared_ptr<TsPushResult>(new TsPushResult, [](TsPushResult *object) {
-        object->deleteLater();
-    });
+    entry->pushResult = std::shared_ptr<TsPushResult>(new TsPushResult,
+                                                      [](TsPushResult *object) { object->deleteLater(); });
     QCoro::Task<QVariant> popResult = awaitPopResult(entry->pushResult);
     QWidget *previous = currentPage();
     show(*entry);
@@ -358,7 +359,8 @@ QCoro::Task<QVariant> TsRouter::push(const QString &location, const std::optiona
 }
 
 QCoro::Task<QVariant> TsRouter::pushNamed(const QString &name, const QVariantMap &pathParameters,
-                                      const QueryParameters &queryParameters, const std::optional<QVariantMap> &extra)
+                                          const QueryParameters &queryParameters,
+                                          const std::optional<QVariantMap> &extra)
 {
     const QString location = namedLocation(name, pathParameters, queryParameters);
     if (location.isEmpty()) {
@@ -392,7 +394,8 @@ void TsRouter::pop(const QVariant &result)
 QString TsRouter::namedLocation(const QString &name, const QVariantMap &pathParameters,
                                 const QueryParameters &queryParameters) const
 {
-    const auto route = std::find_if(m_routes.cbegin(), m_routes.cend(), [&](const TsRoute &r) { return r.name == name; });
+    const auto route = std::find_if(m_routes.cbegin(), m_routes.cend(),
+                                    [&](const TsRoute &r) { return r.name == name; });
     if (route == m_routes.cend())
         return QString();
     QStringList segments = normalisedPath(route->path).split(QLatin1Char('/'));

@@ -106,8 +106,9 @@ class TsRouter : public QObject
 {
     Q_OBJECT
 public:
-    TsRouter(QList<TsRoute> routes, AppStateNotifier &notifier, std::function<TsPageContent(const TsParameters &)> errorBuilder,
-             const QString &initialLocation, QList<TsRouteObserver *> observers, QObject *parent = nullptr);
+    TsRouter(QList<TsRoute> routes, AppStateNotifier &notifier,
+             std::function<TsPageContent(const TsParameters &)> errorBuilder, const QString &initialLocation,
+             QList<TsRouteObserver *> observers, QObject *parent = nullptr);
     ~TsRouter() override;
 
     // The router whose view holds the context, else the router made last.
@@ -118,19 +119,21 @@ public:
     AppStateNotifier &notifier() const { return m_notifier; }
 
     void go(const QString &location, const std::optional<QVariantMap> &extra = std::nullopt);
-    void goNamed(const QString &name, const QVariantMap &pathParameters = {}, const QueryParameters &queryParameters = {},
-                 const std::optional<QVariantMap> &extra = std::nullopt);
+    void goNamed(const QString &name, const QVariantMap &pathParameters = {},
+                 const QueryParameters &queryParameters = {}, const std::optional<QVariantMap> &extra = std::nullopt);
     // Shows the page at once; the task ends with the value the page is popped with (an
     // invalid value when the page goes without one, as when a go replaces the stack), at
     // a later turn of the event loop. Nobody needs to await it.
     QCoro::Task<QVariant> push(const QString &location, const std::optional<QVariantMap> &extra = std::nullopt);
     QCoro::Task<QVariant> pushNamed(const QString &name, const QVariantMap &pathParameters = {},
-                                const QueryParameters &queryParameters = {},
-                                const std::optional<QVariantMap> &extra = std::nullopt);
+                                    const QueryParameters &queryParameters = {},
+                                    const std::optional<QVariantMap> &extra = std::nullopt);
     // A push that showed nothing: ends at once with an invalid value.
     static QCoro::Task<QVariant> noPopResult();
     bool canPop() const;
-    // Pops the top page; the only page is never popped.
+    // Pops the top page; the only page is never popped. The page below takes clicks and
+    // keys at once: a page that came in with a transition is seen to fade out over it,
+    // but only as a picture that takes no input.
     void pop(const QVariant &result = {});
 
     // The location of a route by name, with its path parameters filled in and the query
