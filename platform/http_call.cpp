@@ -23,19 +23,24 @@ class HttpManagerPool : public QObject
 public:
     static constexpr int kRequestsPerManager = 6;
 
-    // The pool of the calling thread, made on first use. It goes with the application
-    // object on the main thread, and on any other thread with dropOfThisThread() or else
-    // with the end of the thread.
+    // The pool of the calling thread, made on first use. On the main thread it goes when
+    // the application object begins to go, while events still reach every thread: gone
+    // with the application's children, its managers' own threads would still handle
+    // events while the application object is half destroyed, which crashed now and then
+    // at exit. On any other thread it goes with dropOfThisThread() or else with the end
+    // of the thread.
     static HttpManagerPool &ofThisThread()
     {
         HttpManagerPool *&pool = threadPool();
         if (!pool) {
             pool = new HttpManagerPool;
             QThread *thread = QThread::currentThread();
-            if (QCoreApplication *app = QCoreApplication::instance(); app && thread == app->thread())
+            if (QCoreApplication *app = QCoreApplication::instance(); app && thread == app->thread()) {
                 pool->setParent(app);
-            else
+                qAddPostRoutine(&HttpManagerPool::dropOfThisThread);
+            } else {
                 QObject::connect(thread, &QThread::finished, pool, &QObject::deleteLater);
+            }
         }
         return *pool;
     }
@@ -440,7 +445,8 @@ QString HttpStream::failureText() const
 
 void HttpStream::abort()
 {
-    if (m_reply && m_reply->isRunning())
+    // A reply goes with its manager, which goes with the pool at the end of the program.
+    if (m_manager && m_reply && m_reply->isRunning())
         m_reply->abort();
 }
 
