@@ -4,6 +4,7 @@
 #include "giving_column.h"
 #include "next_signal.h"
 #include "overlay_fit.h"
+#include "scroll_into_view.h"
 #include "tessel_theme.h"
 #include "ts_button.h"
 #include "ts_label.h"
@@ -156,7 +157,7 @@ void ModalOverlay::focusControl(QWidget *control, Qt::FocusReason reason)
     for (QWidget *holder = control->parentWidget(); holder && holder != this; holder = holder->parentWidget()) {
         if (auto *scroller = qobject_cast<QScrollArea *>(holder);
             scroller && scroller->widget() && scroller->widget()->isAncestorOf(control))
-            scroller->ensureWidgetVisible(control);
+            scrollIntoView(scroller, control);
     }
 }
 
@@ -203,8 +204,8 @@ void ModalOverlay::keepFocusInside(QWidget *before, QWidget *focused)
     if (m_done)
         return;
     if (!focused) {
-        // A control of the layer let the focus go (a tap beside a sheet's fields): the
-        // layer keeps it, so that Esc still reaches it.
+        // A control of the layer let the focus go by itself (a tap beside a field has
+        // already given it to the layer): the layer keeps it, so that Esc still reaches it.
         if (before && isAncestorOf(before) && window()->isActiveWindow() && isTopmost())
             setFocus(Qt::OtherFocusReason);
         return;

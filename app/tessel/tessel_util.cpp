@@ -129,11 +129,12 @@ namespace {
 
 // The picture fadeOutPictureOf lays: drawn at the opacity the fade has reached straight
 // onto what lies under it. A graphics effect would first paint it again into a buffer of
-// its own at every frame.
+// its own at every frame. Once what it covers takes another size, the picture shows a
+// layout that is no more: it goes at once.
 class FadingPicture : public QLabel
 {
 public:
-    explicit FadingPicture(QWidget *parent) : QLabel(parent) { }
+    explicit FadingPicture(QWidget *parent) : QLabel(parent) { parent->installEventFilter(this); }
 
     void setOpacity(double opacity)
     {
@@ -142,6 +143,15 @@ public:
     }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize && isVisible()) {
+            hide();
+            deleteLater();
+        }
+        return QLabel::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

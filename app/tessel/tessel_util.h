@@ -61,7 +61,8 @@ void alignTextToStart(std::initializer_list<QLabel *> labels);
 // Lays a picture of the widget as it looks now over the place it fills (over the whole
 // of it for a window), fades the picture out over the given time and deletes it. The
 // picture takes no mouse or keyboard input: what lies under it takes them at once, and
-// the widget itself may change, hide or go meanwhile. Works on a hidden widget too.
+// the widget itself may change, hide or go meanwhile. Works on a hidden widget too. The
+// fade ends at once when the picture's parent (the window, for a window) is resized.
 // Gives the picture.
 QLabel *fadeOutPictureOf(QWidget *widget, int durationMs);
 

@@ -6,8 +6,8 @@
 #include "pages/multi_prompt_workspace/multi_prompt_workspace_widget.h"
 #include "platform_services.h"
 #include "preferences_store.h"
-#include "stub_cloud_services.h"
 #include "shell_fixture.h"
+#include "stub_cloud_services.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(TsLocalizations::of(page).getText(QStringLiteral("13qypld3")), QStringLiteral("المشاريع"));
         QCOMPARE(PlatformServices::preferences().getString(kLocaleKey), std::optional<QString>("ar"));
         QVERIFY(toolkitCancelText() != englishCancel); // the toolkit's own Arabic texts
-        QCOMPARE(shell->page(), page);                  // the page shown stays
+        QCOMPARE(shell->page(), page);                 // the page shown stays
         auto *arabicButton = page->findChild<QAbstractButton *>(QStringLiteral("languageArabic"));
         QCOMPARE(arabicButton->text(), QStringLiteral("عربي"));
 
@@ -133,6 +133,24 @@ private slots:
         shell->setThemeMode(ThemeMode::Dark);
         QVERIFY(shell->mainWindow()->findChild<QLabel *>(QStringLiteral("themeChangeCover")));
         QTRY_VERIFY(!shell->mainWindow()->findChild<QLabel *>(QStringLiteral("themeChangeCover")));
+    }
+
+    // A window resized while the theme's cover fades shows the new layout at once.
+    void resizeEndsTheThemeFade()
+    {
+        appTimings().themeChangeMs = 60000; // the test ends well within the fade
+        auto *shell = new MyApp(m_shell->mainWindow());
+        QWidget *window = shell->mainWindow();
+        window->resize(800, 600);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        shell->setThemeMode(ThemeMode::Dark);
+        QPointer<QLabel> cover = window->findChild<QLabel *>(QStringLiteral("themeChangeCover"));
+        QVERIFY(cover && cover->isVisible());
+        window->resize(900, 700);
+        QTRY_COMPARE(window->size(), QSize(900, 700));
+        QVERIFY(!cover || !cover->isVisible());
+        QTRY_VERIFY(!cover);
     }
 
     void startUpShowsTheShell()

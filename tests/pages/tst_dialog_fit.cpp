@@ -325,6 +325,10 @@ private slots:
         const Opening opening = openings().value(overlay);
         CompanyWorld w(withCancelDate());
         QMainWindow &window = w.shell.mainWindow();
+        // The profile page holds the window wider than the narrow cases; the dialogs are
+        // tried in them all the same, as over a page that lets the window be that narrow
+        // or on a screen narrower than the page.
+        window.setMinimumSize(1, 1);
         UserProfile *page = showProfile(w);
         QVERIFY(page);
 

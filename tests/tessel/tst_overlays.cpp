@@ -11,6 +11,7 @@
 #include "test_environment.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -248,6 +250,50 @@ private slots:
         QVERIFY(behind->text().isEmpty());
     }
 
+    // A card wider than the window scrolls sideways; Tab brings each of its buttons
+    // wholly into view, with the interface read either way.
+    void tabBringsAWideCardsControlsIntoView_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void tabBringsAWideCardsControlsIntoView()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget *window = m_window.get();
+        window->setLayoutDirection(direction);
+        window->resize(400, 300);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *card = new QWidget;
+        auto *row = new QHBoxLayout(card);
+        for (int i = 0; i < 5; ++i) {
+            auto *button = new QPushButton(QString::number(i));
+            button->setFixedWidth(130);
+            row->addWidget(button);
+        }
+        QCoro::Task<int> shown = showDialog(window, card, 0);
+        auto *frame = window->findChild<QScrollArea *>(QStringLiteral("modalFrame"));
+        QVERIFY(frame && frame->horizontalScrollBar()->isVisible());
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 12; ++i) {
+            press(window, Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            if (focused == frame)
+                continue; // the frame takes the focus too, to be scrolled with the keys
+            QVERIFY(card->isAncestorOf(focused));
+            reached.insert(focused);
+            const QRect at(focused->mapTo(frame->viewport(), QPoint(0, 0)), focused->size());
+            QVERIFY2(
+                frame->viewport()->rect().contains(at),
+                qPrintable(
+                    QStringLiteral("the button %1 is out of view").arg(static_cast<QPushButton *>(focused)->text())));
+        }
+        QCOMPARE(reached.size(), 5);
+        press(window, Qt::Key_Escape);
+        QCOMPARE(awaitTask(std::move(shown)), 0);
+    }
+
     // No key reaches what a layer covers, also when a widget behind it takes the focus
     // while it shows; a layer over a layer keeps the keyboard in the top one; each gives
     // the focus back where it was when it closes.
@@ -298,6 +344,7 @@ private slots:
         QTest::addColumn<QString>("layer");
         QTest::newRow("question without a title") << QStringLiteral("untitled");
         QTest::newRow("sheet with a focused field") << QStringLiteral("sheet");
+        QTest::newRow("sheet whose field lets the focus go") << QStringLiteral("let-go sheet");
         QTest::newRow("card without controls") << QStringLiteral("label");
     }
     void escapeEndsEveryLayer()
@@ -307,10 +354,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCoro::Task<int> shown = layer == QStringLiteral("untitled")
             ? showMessageDialog(window, QString(), "Delete all facts in this project?", {"Cancel", "Delete"}, 3)
-            : layer == QStringLiteral("sheet") ? showBottomSheet(window, fieldSheet(), 3)
-                                               : showDialog(window, new QLabel("Only a text"), 3);
-        if (layer == QStringLiteral("sheet"))
+            : layer.endsWith(QStringLiteral("sheet")) ? showBottomSheet(window, fieldSheet(), 3)
+                                                      : showDialog(window, new QLabel("Only a text"), 3);
+        if (layer.endsWith(QStringLiteral("sheet")))
             QVERIFY(qobject_cast<QPlainTextEdit *>(QApplication::focusWidget()));
+        // A tap beside the field gives the focus to the layer before the sheet clears the
+        // field's; here the field gives it up by itself.
+        if (layer == QStringLiteral("let-go sheet"))
+            QApplication::focusWidget()->clearFocus();
         press(window, Qt::Key_Escape);
         QVERIFY(shown.isReady());
         QCOMPARE(awaitTask(std::move(shown)), 3);

@@ -360,6 +360,28 @@ private slots:
         QTRY_VERIFY(!leaving);
     }
 
+    // A window resized while a popped page fades out shows the page below in its new
+    // layout at once: no picture of the old one stays over it.
+    void resizeDuringTheFadeEndsIt()
+    {
+        appTimings().animationsEnabled = true;
+        appTimings().pageTransitionMs = 60000; // the test ends well within the transition
+        showArrowOverField();
+        const QPoint at = m_router->view()->rect().center();
+        m_router->push(QStringLiteral("/below"));
+        const QColor belowLook = shownColour(at, true);
+        m_router->push(QStringLiteral("/leaving"), withTransition(0));
+        m_router->pop();
+        QPointer<QLabel> picture = m_router->view()->findChild<QLabel *>(QStringLiteral("leavingPagePicture"));
+        QVERIFY(picture && picture->isVisible());
+        QTRY_VERIFY(shownColour(at) != belowLook);
+        m_router->view()->resize(500, 400);
+        QTRY_COMPARE(m_router->view()->size(), QSize(500, 400));
+        QVERIFY(!picture || !picture->isVisible());
+        for (const QPoint point : {at, QPoint(450, 350)})
+            QCOMPARE(shownColour(point, true), belowLook);
+    }
+
     // While a popped page fades out, a second click where its back arrow was and a key
     // after it reach the page below, and nothing of the leaving page: the arrow goes back
     // once, whether it was clicked or pressed by key (the focus then left with its page).

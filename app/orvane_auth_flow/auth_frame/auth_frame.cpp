@@ -6,6 +6,7 @@
 #include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
+#include "tessel/page_scroller.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/ts_button.h"
 #include "tessel/ts_label.h"
@@ -17,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -181,12 +181,8 @@ AuthFrame::AuthFrame(const QString &captionKey, CardEntrance entrance, Animation
     contentLayout->addLayout(m_belowColumn);
     contentLayout->addStretch(1);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = new PageScroller(content);
     scroll->setObjectName(QStringLiteral("authCard"));
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumWidth(kCardMaxWidth);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

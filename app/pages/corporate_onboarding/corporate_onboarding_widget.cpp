@@ -7,9 +7,9 @@
 #include "pages/corporate_onboarding/ready_step.h"
 #include "pages/corporate_onboarding/step_node.h"
 #include "tessel/internationalization.h"
+#include "tessel/page_scroller.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -39,10 +39,7 @@ CorporateOnboarding::CorporateOnboarding(std::optional<QString> selectedPlan, st
     };
     setupAnimations({&textOnPageLoadAnimation, &containerOnPageLoadAnimation}, this);
 
-    auto *scroller = new QScrollArea(this);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    auto *content = new QWidget(scroller);
+    auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 32, 24, 32);
     column->setSpacing(32);
@@ -69,7 +66,7 @@ CorporateOnboarding::CorporateOnboarding(std::optional<QString> selectedPlan, st
     centred->addStretch(1);
     column->addLayout(centred);
     column->addStretch(1);
-    scroller->setWidget(content);
+    auto *scroller = new PageScroller(content, this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

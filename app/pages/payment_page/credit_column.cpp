@@ -80,7 +80,8 @@ CreditColumn::CreditColumn(PaymentPageModel *model, QWidget *parent)
     auto *aboutLayout = new QVBoxLayout(m_aboutBox);
     aboutLayout->setContentsMargins(16, 10, 16, 10);
     aboutLayout->addWidget(m_about);
-    m_aboutBox->setFixedHeight(108);
+    // 108 high, and higher where the column is so narrow that its lines need more.
+    m_aboutBox->setMinimumHeight(108);
     auto *cards = new QHBoxLayout;
     cards->setSpacing(16);
     cards->addWidget(m_balanceCard, 1);

@@ -5,10 +5,10 @@
 #include "credit_column.h"
 #include "detached_task.h"
 #include "payment_header.h"
+#include "tessel/page_scroller.h"
 #include "tessel/tessel_theme.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,11 +16,7 @@ namespace {
 
 QScrollArea *scrolling(QWidget *content, QWidget *parent)
 {
-    auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
+    auto *area = new PageScroller(content, parent);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return area;

@@ -20,6 +20,7 @@
 #include "pages/user_profile/sections/profile_sidebar.h"
 #include "pages/user_profile/sections/profile_updates_row.h"
 #include "tessel/internationalization.h"
+#include "tessel/page_scroller.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
 #include "tessel/ts_label.h"
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -89,12 +89,8 @@ UserProfile::UserProfile(QWidget *parent) : QWidget(parent), m_model(createModel
     m_model->memorySwitchValue = TsAppState::instance().userMemoryEnabled;
 
     m_sidebar = new ProfileSidebar(m_model.get(), this);
-    m_scroller = new QScrollArea(this);
+    m_scroller = new PageScroller(buildContent(), this);
     m_scroller->setObjectName(QStringLiteral("profileContent"));
-    m_scroller->setFrameShape(QFrame::NoFrame);
-    m_scroller->setWidgetResizable(true);
-    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroller->setWidget(buildContent());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -118,7 +114,7 @@ UserProfile::~UserProfile()
 
 QWidget *UserProfile::buildContent()
 {
-    m_content = new QWidget(m_scroller);
+    m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("profileSections"));
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(32, 28, 32, 0);

@@ -14,6 +14,7 @@
 #include "tessel/async_press.h"
 #include "tessel/internationalization.h"
 #include "tessel/nav/nav.h"
+#include "tessel/page_scroller.h"
 #include "tessel/tessel_theme.h"
 #include "tessel/tessel_util.h"
 #include "tessel/ts_label.h"
@@ -21,7 +22,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,11 +73,7 @@ QWidget *ProfileSidebar::buildHead()
 
 QWidget *ProfileSidebar::buildNavigation()
 {
-    auto *scroller = new QScrollArea(this);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget(scroller);
+    auto *list = new QWidget;
     list->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +104,7 @@ QWidget *ProfileSidebar::buildNavigation()
     column->addWidget(m_manageKey);
     column->addWidget(m_themeToggle, 0, Qt::AlignLeading);
     column->addStretch(1);
-    scroller->setWidget(list);
+    auto *scroller = new PageScroller(list, this);
     scroller->viewport()->setAutoFillBackground(false);
 
     connect(m_workspace, &TapArea::clicked, this, [this] { goNamed(this, QStringLiteral("MultiPromptWorkspace")); });
