@@ -4,6 +4,7 @@
 #include "auth/auth_user_streams.h"
 #include "route_table.h"
 #include "tessel/notice_bar.h"
+#include "tessel/page_scroller.h"
 #include "update_notice.h"
 
 #include <QMainWindow>
@@ -16,8 +17,7 @@ MyApp *g_shell = nullptr;
 
 } // namespace
 
-MyApp::MyApp(QMainWindow &window)
-    : m_window(&window)
+MyApp::MyApp(QMainWindow &window) : m_window(&window)
 {
     Q_ASSERT_X(!g_shell, "MyApp", "one shell per process");
     g_shell = this;
@@ -34,8 +34,9 @@ MyApp::MyApp(QMainWindow &window)
     setPage(m_router->view());
     AppStateNotifier *notifier = m_appStateNotifier;
     notifier->setUidSource(&AuthUserStreams::sourceUid);
-    connect(&AuthUserStreams::instance(), &AuthUserStreams::userEvent, this,
-            [notifier](const BaseAuthUser &user) { notifier->update({user.uid(), user.loggedIn()}); });
+    connect(&AuthUserStreams::instance(), &AuthUserStreams::userEvent, this, [notifier](const BaseAuthUser &user) {
+        notifier->update({user.uid(), user.loggedIn()});
+    });
     startAuthUserStreams();
     QTimer::singleShot(appTimings().splashMs, this, [notifier] { notifier->stopShowingSplashImage(); });
 }
@@ -68,10 +69,16 @@ QMainWindow *MyApp::mainWindow() const
 
 void MyApp::setPage(QWidget *page)
 {
-    m_window->setCentralWidget(page); // deletes the page shown before
+    // The window keeps the page's least size. Where a window manager or the screen makes
+    // it smaller all the same, the page scrolls in it rather than being cut.
+    auto *holder = new PageScroller(page, nullptr, Qt::Horizontal | Qt::Vertical);
+    holder->setObjectName(QStringLiteral("windowPageHolder"));
+    holder->setFocusPolicy(Qt::NoFocus);
+    m_window->setCentralWidget(holder); // deletes the page shown before
 }
 
 QWidget *MyApp::page() const
 {
-    return m_window->centralWidget();
+    const auto *holder = qobject_cast<const QScrollArea *>(m_window->centralWidget());
+    return holder ? holder->widget() : nullptr;
 }

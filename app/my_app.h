@@ -42,8 +42,9 @@ public:
     TsAppearance &appearance() const { return *m_appearance; }
 
     QMainWindow *mainWindow() const;
-    // The page shown in the centre of the main window; the window takes it over and the
-    // page shown before is deleted.
+    // The page shown in the centre of the main window, which scrolls it only when the
+    // window is smaller than the page's least size; the window takes it over and the page
+    // shown before is deleted.
     void setPage(QWidget *page);
     QWidget *page() const;
 

@@ -154,11 +154,7 @@ QList<QWidget *> ModalOverlay::controls() const
 void ModalOverlay::focusControl(QWidget *control, Qt::FocusReason reason)
 {
     control->setFocus(reason);
-    for (QWidget *holder = control->parentWidget(); holder && holder != this; holder = holder->parentWidget()) {
-        if (auto *scroller = qobject_cast<QScrollArea *>(holder);
-            scroller && scroller->widget() && scroller->widget()->isAncestorOf(control))
-            scrollIntoView(scroller, control);
-    }
+    scrollIntoViewWithin(control, this);
 }
 
 void ModalOverlay::focusFirstControl(Qt::FocusReason reason)

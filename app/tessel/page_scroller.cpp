@@ -6,17 +6,29 @@
 #include <QEvent>
 #include <QScrollBar>
 
-PageScroller::PageScroller(QWidget *content, QWidget *parent) : QScrollArea(parent)
+namespace {
+
+// The least size a layout gives the widget: the least it was set to, else its hint.
+QSize leastSizeOf(const QWidget *widget)
+{
+    const QSize set = widget->minimumSize();
+    const QSize hint = widget->minimumSizeHint();
+    return {set.width() > 0 ? set.width() : hint.width(), set.height() > 0 ? set.height() : hint.height()};
+}
+
+} // namespace
+
+PageScroller::PageScroller(QWidget *content, QWidget *parent, Qt::Orientations holds)
+    : QScrollArea(parent)
+    , m_holds(holds)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidget(content);
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *focused) {
-        if (focused && widget() && widget()->isAncestorOf(focused))
-            scrollIntoView(this, focused);
-    });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *focused) { bringFocusIntoView(focused); });
 }
 
 PageScroller::~PageScroller()
@@ -31,10 +43,26 @@ QSize PageScroller::minimumSizeHint() const
     const QSize least = QScrollArea::minimumSizeHint();
     if (!widget())
         return least;
-    const QSize held = widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
+    const QSize held = leastSizeOf(widget());
     const int frame = 2 * frameWidth();
-    return {held.width() + verticalScrollBar()->sizeHint().width() + frame,
-            std::max(least.height(), std::min(held.height(), leastViewHeight) + frame)};
+    const int width = m_holds & Qt::Horizontal
+        ? held.width() + (m_holds & Qt::Vertical ? 0 : verticalScrollBar()->sizeHint().width())
+        : least.width();
+    const int height = m_holds & Qt::Vertical ? held.height() : std::min(held.height(), leastViewHeight);
+    return {std::max(least.width(), width + frame), std::max(least.height(), height + frame)};
+}
+
+void PageScroller::bringFocusIntoView(QWidget *focused)
+{
+    if (!focused || !widget() || !widget()->isAncestorOf(focused))
+        return;
+    // The innermost scroller around the control brings it into view in every one, from
+    // the inside out.
+    for (QWidget *holder = focused->parentWidget(); holder != this; holder = holder->parentWidget()) {
+        if (dynamic_cast<PageScroller *>(holder))
+            return;
+    }
+    scrollIntoViewWithin(focused);
 }
 
 bool PageScroller::focusNextPrevChild(bool next)

@@ -40,3 +40,11 @@ void scrollIntoView(QScrollArea *area, const QWidget *child)
     QScrollBar *down = area->verticalScrollBar();
     down->setValue(down->value() + shiftShowing(wanted.y(), wanted.height(), viewStart.y(), room.height()));
 }
+
+void scrollIntoViewWithin(const QWidget *child, const QWidget *top)
+{
+    for (QWidget *holder = child->parentWidget(); holder && holder != top; holder = holder->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(holder))
+            scrollIntoView(area, child);
+    }
+}

@@ -8,3 +8,7 @@ class QWidget;
 // the sideways bar right in a right-to-left area, where the bar's start shows the right
 // end of what it holds.
 void scrollIntoView(QScrollArea *area, const QWidget *child);
+
+// Brings the child into view in every scroll area it lies in below `top` (the window when
+// null), the innermost first.
+void scrollIntoViewWithin(const QWidget *child, const QWidget *top = nullptr);

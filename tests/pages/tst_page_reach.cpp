@@ -1,7 +1,8 @@
-// Every page shows all it holds in every window the program allows: each control and
-// each text can be brought wholly into view by the page's own scrolling, with a bar the
-// user can see, and none lies over another; Tab brings the control it reaches into view.
-// In English and Arabic, in a tall window, a narrow one and the least one.
+// Every page shows all it holds in every window: each control and each text can be
+// brought wholly into view by the page's own scrolling, with a bar the user can see, and
+// none lies over another; Tab brings the control it reaches into view. In English and
+// Arabic, in a tall window, a narrow one, the least one the program allows, and one
+// smaller still.
 
 #include "auth/auth_util.h"
 #include "await_outcome.h"
@@ -90,6 +91,13 @@ bool wholeInSight(const QWidget *widget)
     return shownPart(widget) == rectIn(widget, widget->window());
 }
 
+// Whether the part of the widget (in its own coordinates) is wholly in sight.
+bool partInSight(const QWidget *widget, const QRect &part)
+{
+    const QRect inWindow = part.translated(widget->mapTo(widget->window(), QPoint(0, 0)));
+    return shownPart(widget).contains(inWindow);
+}
+
 // The scroll areas that move the widget, innermost first.
 QList<QScrollArea *> scrollersOf(const QWidget *widget)
 {
@@ -109,17 +117,24 @@ void scrollAllToStart(QWidget *page)
     }
 }
 
-// Moves one bar of the area so that the widget's span lies in the view's span, found by
+// How a window shows a page: in one it allows, every control that fits in its view comes
+// wholly into view, and the bars that bring it there are in sight; in a window smaller
+// than it allows, every part of a control can be brought into view, by bars that may
+// themselves have to be scrolled into sight.
+enum class Window { Allowed, Forced };
+
+// Moves one bar of the area so that the part of the widget lies in the view, found by
 // trying the bar rather than by reading the toolkit's sense of direction. Gives what
 // stops it, or nothing.
-QString scrollSpanIntoView(QScrollArea *area, const QWidget *widget, Qt::Orientation orientation)
+QString scrollPartIntoView(QScrollArea *area, const QWidget *widget, const QRect &part, Qt::Orientation orientation,
+                           Window window)
 {
     QScrollBar *bar = orientation == Qt::Horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
     const auto start = [&] {
-        const QPoint at = widget->mapTo(area->viewport(), QPoint(0, 0));
+        const QPoint at = widget->mapTo(area->viewport(), part.topLeft());
         return orientation == Qt::Horizontal ? at.x() : at.y();
     };
-    const int length = orientation == Qt::Horizontal ? widget->width() : widget->height();
+    const int length = orientation == Qt::Horizontal ? part.width() : part.height();
     const int room = orientation == Qt::Horizontal ? area->viewport()->width() : area->viewport()->height();
     const int from = start();
     if (from >= 0 && from + length <= room)
@@ -137,27 +152,47 @@ QString scrollSpanIntoView(QScrollArea *area, const QWidget *widget, Qt::Orienta
     bar->setValue(step == 0 ? was : was + shift / step);
     if (step == 0 || start() < 0 || start() + length > room)
         return QStringLiteral("the bar %1 cannot bring %2 into view").arg(where, nameOf(widget));
-    if (!bar->isVisible() || !wholeInSight(bar))
+    const bool barShown = bar->isVisible() && (window == Window::Forced || wholeInSight(bar));
+    if (!barShown)
         return QStringLiteral("%1 scrolls %2 with no bar in sight").arg(nameOf(widget), where);
     return {};
 }
 
-// What stops the widget from being brought wholly into view, or nothing.
-QString bringIntoView(QWidget *widget)
+// The parts of the widget that must each be brought wholly into view: the widget itself,
+// or in a forced window, where it is larger than a view it lies in, its corners as large
+// as the smallest of those views.
+QList<QRect> partsOf(const QWidget *widget, Window window)
 {
-    for (QScrollArea *area : scrollersOf(widget)) {
-        for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical})
-            if (const QString fault = scrollSpanIntoView(area, widget, orientation); !fault.isEmpty())
-                return fault;
-    }
-    if (!wholeInSight(widget)) {
-        const QRect shown = shownPart(widget);
-        return QStringLiteral("%1 shows %2x%3 of its %4x%5")
-            .arg(nameOf(widget))
-            .arg(shown.width())
-            .arg(shown.height())
-            .arg(widget->width())
-            .arg(widget->height());
+    QSize room = widget->window()->size();
+    for (const QScrollArea *area : scrollersOf(widget))
+        room = room.boundedTo(area->viewport()->size());
+    if (window == Window::Allowed || (widget->width() <= room.width() && widget->height() <= room.height()))
+        return {widget->rect()};
+    const QSize corner = widget->size().boundedTo(room);
+    const QRect whole = widget->rect();
+    return {QRect(whole.topLeft(), corner), QRect(QPoint(whole.right() - corner.width() + 1, whole.top()), corner),
+            QRect(QPoint(whole.left(), whole.bottom() - corner.height() + 1), corner),
+            QRect(whole.bottomRight() - QPoint(corner.width() - 1, corner.height() - 1), corner)};
+}
+
+// What stops the widget from being brought into view, or nothing.
+QString bringIntoView(QWidget *widget, Window window)
+{
+    for (const QRect &part : partsOf(widget, window)) {
+        for (QScrollArea *area : scrollersOf(widget)) {
+            for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical})
+                if (const QString fault = scrollPartIntoView(area, widget, part, orientation, window); !fault.isEmpty())
+                    return fault;
+        }
+        if (!partInSight(widget, part)) {
+            const QRect shown = shownPart(widget);
+            return QStringLiteral("%1 shows %2x%3 of its %4x%5")
+                .arg(nameOf(widget))
+                .arg(shown.width())
+                .arg(shown.height())
+                .arg(widget->width())
+                .arg(widget->height());
+        }
     }
     return {};
 }
@@ -180,7 +215,7 @@ const QWidget *commonAncestor(const QWidget *a, const QWidget *b)
 }
 
 // What of the page cannot be read or reached; empty when all of it can.
-QStringList unreachableParts(QWidget *page)
+QStringList unreachableParts(QWidget *page, Window window)
 {
     QStringList faults;
     const QList<QWidget *> controls = controlsOf(page);
@@ -195,7 +230,7 @@ QStringList unreachableParts(QWidget *page)
                               .arg(control->height())
                               .arg(least.width())
                               .arg(neededHeight));
-        if (const QString fault = bringIntoView(control); !fault.isEmpty())
+        if (const QString fault = bringIntoView(control, window); !fault.isEmpty())
             faults.append(fault);
     }
     scrollAllToStart(page);
@@ -341,7 +376,12 @@ private slots:
         QVERIFY2(shown, "the page did not open");
         const QPointer<QWidget> guard(shown);
         QStringList faults;
-        for (const QSize asked : {QSize(700, 1000), QSize(480, 800), QSize(1, 1)}) {
+        // The last size is smaller than any page allows, as a window manager that does not
+        // keep a window's least size, or a small screen, makes it.
+        const QSize forced(480, 300);
+        for (const QSize asked : {QSize(700, 1000), QSize(480, 800), QSize(1, 1), forced}) {
+            if (asked == forced)
+                window.setMinimumSize(1, 1);
             for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")}) {
                 MyApp::instance()->appearance().setLocale(language);
                 settleLayouts();
@@ -359,7 +399,8 @@ private slots:
                                        .arg(window.width())
                                        .arg(window.height()),
                                    language, false);
-                for (const QString &fault : unreachableParts(shown) + tabLeavesOutOfView(shown))
+                const Window kind = asked == forced ? Window::Forced : Window::Allowed;
+                for (const QString &fault : unreachableParts(shown, kind) + tabLeavesOutOfView(shown))
                     faults.append(where + fault);
             }
         }
