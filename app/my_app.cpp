@@ -17,7 +17,8 @@ MyApp *g_shell = nullptr;
 
 } // namespace
 
-MyApp::MyApp(QMainWindow &window) : m_window(&window)
+MyApp::MyApp(QMainWindow &window)
+    : m_window(&window)
 {
     Q_ASSERT_X(!g_shell, "MyApp", "one shell per process");
     g_shell = this;
@@ -34,9 +35,8 @@ MyApp::MyApp(QMainWindow &window) : m_window(&window)
     setPage(m_router->view());
     AppStateNotifier *notifier = m_appStateNotifier;
     notifier->setUidSource(&AuthUserStreams::sourceUid);
-    connect(&AuthUserStreams::instance(), &AuthUserStreams::userEvent, this, [notifier](const BaseAuthUser &user) {
-        notifier->update({user.uid(), user.loggedIn()});
-    });
+    connect(&AuthUserStreams::instance(), &AuthUserStreams::userEvent, this,
+            [notifier](const BaseAuthUser &user) { notifier->update({user.uid(), user.loggedIn()}); });
     startAuthUserStreams();
     QTimer::singleShot(appTimings().splashMs, this, [notifier] { notifier->stopShowingSplashImage(); });
 }

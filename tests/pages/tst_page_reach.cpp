@@ -288,7 +288,6 @@ QWidget *openRoute(CompanyWorld &w, const QString &route)
     w.router().goNamed(route);
     [[maybe_unused]] const bool routed = QTest::qWaitFor([&w, route] { return w.router().currentRouteName() == route; },
                                                          5000);
-    QTest::qWait(200); // the page's first load
     return w.router().currentRouteName() == route ? w.router().currentPage() : nullptr;
 }
 
