@@ -86,16 +86,16 @@ QRect shownPart(const QWidget *widget)
     return shown;
 }
 
-bool wholeInSight(const QWidget *widget)
-{
-    return shownPart(widget) == rectIn(widget, widget->window());
-}
-
 // Whether the part of the widget (in its own coordinates) is wholly in sight.
 bool partInSight(const QWidget *widget, const QRect &part)
 {
     const QRect inWindow = part.translated(widget->mapTo(widget->window(), QPoint(0, 0)));
     return shownPart(widget).contains(inWindow);
+}
+
+bool wholeInSight(const QWidget *widget)
+{
+    return partInSight(widget, widget->rect());
 }
 
 // The scroll areas that move the widget, innermost first.
